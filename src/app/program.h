@@ -1,0 +1,58 @@
+// The program thread: start-up, the main cycle with its refresh every hundredth pass, waits and
+// step boundaries, failure reports and the two endings. All of the program's state lives in one
+// Program, created fresh for each run (and for each test).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "app/failure.h"
+#include "app/settings.h"
+#include "desktop/desktop.h"
+#include "desktop/menu_bar.h"
+#include "display/frame.h"
+#include "display/surface.h"
+#include "spotlog/item_file.h"
+#include "spotlog/scan.h"
+
+inline const std::string program_title_text = "Hearmap V0.09 28/06/16";
+
+struct Program {
+    explicit Program(Desktop& desktop);
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    Desktop& desktop;
+    FailureState failures;
+    std::unique_ptr<DrawingSurface> surface;
+    ChartConstants chart;
+    ItemFiles files;
+    Settings settings;
+    ScanState scan;
+    MenuBar menu;
+    std::string program_title;
+    int32_t refresh_counter = 0;
+    std::string last_key;
+};
+
+// The program thread's entry: start-up, then the main cycle. Never returns; the program ends
+// through end_with_prompt or end_now.
+[[noreturn]] void run_program(Program& program);
+
+// Pauses the program thread for at least `seconds`, honouring pause and close requests in
+// 9-millisecond slices.
+void wait_seconds(Program& program, double seconds);
+// Run after every step: holds while paused, ends on a close request, reports a pending failure.
+void step_boundary(Program& program, uint32_t step_number);
+// The StepBoundary hook handed to the lower layers; it calls step_boundary(program, n).
+StepBoundary program_step_boundary(Program& program);
+// Shows the failure dialog; returns only when the user chooses to continue.
+void report_failure(Program& program, uint32_t step_number);
+// Takes one key from the queue: "" when empty or while a failure is pending.
+std::string read_key(Program& program);
+void read_settings(Program& program);
+// One refresh: settings, frame and legend, counter to 0, scan (the main cycle's steps 3 and 4).
+void run_refresh(Program& program);
+[[noreturn]] void end_with_prompt(Program& program);
+[[noreturn]] void end_now(Program& program);

@@ -1,0 +1,51 @@
+// The spot log scan: at every refresh the whole heard log is read again from its start and each
+// record is shown on the latest-spot line, classified, tested for an echo and plotted.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "app/failure.h"
+#include "app/settings.h"
+#include "display/frame.h"
+#include "display/surface.h"
+#include "spotlog/item_file.h"
+
+// One record of the heard log, fields in file order.
+struct SpotRecord {
+    std::string call;
+    std::string match_text;  // joined after the call for the echo test
+    std::string time_text;   // hh:mm:ss by character positions
+    std::string item4;       // read, not used
+    int16_t snr = 0;
+    std::string item6;       // read, not used
+};
+
+// What the scan keeps; it lives for the whole run, not for one scan.
+struct ScanState {
+    SpotRecord current;
+    std::string prev_call;
+    std::string prev_match_text;
+    int32_t prev_seconds = 0;
+    int32_t seconds = 0;
+    std::string other_calls;  // every unlisted call of this scan, each followed by one blank
+};
+
+// Everything one scan reads and writes.
+struct ScanContext {
+    const Settings& settings;
+    const ChartConstants& chart;
+    ScanState& state;
+    ItemFiles& files;
+    DrawingSurface& surface;
+    StepBoundary boundary;
+};
+
+// Reads the log named by the settings on file number 1 and plots it. Leaves file 1 open.
+void scan_spot_log(ScanContext& scan);
+
+int32_t seconds_of_day(const std::string& time_text);
+long double text_value(const std::string& text);
+std::string number_text(int16_t n);
+// 1-based position of the first occurrence of needle in haystack, 0 when absent.
+int32_t find_text(const std::string& haystack, const std::string& needle);
