@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Installs what Hearmap needs from Debian's packages (only what is missing, with sudo when not
+# root), then configures and builds it.
+#
+#   scripts/setup.sh run|test [BUILD_DIR]
+#
+# "run" installs what the program and its demo need; "test" adds the test tools (GoogleTest,
+# Xvfb and the X utilities the end-to-end tests drive the window with, clang for the sanitizer
+# and fuzzing builds).
+set -euo pipefail
+
+purpose=${1:-run}
+top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${2:-$top/build}
+
+packages=(g++ cmake make pkg-config libpng-dev freeglut3-dev libglew-dev libgl-dev libx11-dev
+          xdg-utils)
+if [ "$purpose" = test ]; then
+  packages+=(googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils x11-apps
+             imagemagick python3 python3-xlib clang-14 libclang-rt-14-dev time)
+fi
+
+missing=()
+for package in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$package")
+  fi
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get -o DPkg::Lock::Timeout=600 update -qq
+  $sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DHEARMAP_BUILD_TESTS=$([ "$purpose" = test ] && echo ON || echo OFF) >/dev/null
+cmake --build "$build" -j"$(nproc)"

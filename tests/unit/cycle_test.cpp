@@ -1,0 +1,208 @@
+// The program thread on the scripted desktop: start-up, passes and refreshes, keys, waits with
+// pause and close, failure dialogs and the endings.
+#include <gtest/gtest.h>
+
+#include "app/program.h"
+#include "expected_picture.h"
+#include "fake/fake_desktop.h"
+#include "temp_dir.h"
+
+namespace {
+
+const char* const demo_settings = "heard.log\nY\nG4OWN\nK1ABC\nDL2XYZ\nJA1QRP\nVK3AB\nW9ZZZ\nF5OOO\n";
+const char* const demo_log =
+    "Heard log\n"
+    "K1ABC,FN42,12:00:00,14.074,-5,FT8\n"
+    "DL2XYZ,JO62,12:00:15,14.074,3,FT8\n"
+    "EA1AAA,IN53,12:01:00,14.074,-12,FT8\n";
+
+// Pass p of the main cycle starts at 1000 + 100 (p - 1) ms on the fake clock: the start-up wait
+// takes one second and every pass waits 0.1 s.
+int64_t pass_start(int pass) { return 1000 + 100 * static_cast<int64_t>(pass - 1); }
+
+struct CycleFixture : ::testing::Test {
+    TempDir dir;
+    FakeDesktop fake;
+    std::unique_ptr<WorkingDirectory> working;
+    std::unique_ptr<Program> program;
+
+    void SetUp() override {
+        dir.write("Hearmap.SET", demo_settings);
+        dir.write("heard.log", demo_log);
+        working = std::make_unique<WorkingDirectory>(dir.path);
+        program = std::make_unique<Program>(fake.desktop);
+    }
+    void run() { EXPECT_THROW(run_program(*program), ProgramEnded); }
+    bool prompt_shown() const { return cells_show(*program->surface, 30, 1, "Press any key to continue", 15); }
+    bool latest_spot_shows(const std::string& text) const {
+        return cells_show(*program->surface, 22, 50, text, 15);
+    }
+};
+
+TEST_F(CycleFixture, RefreshesOnPasses1_101_201AndPicksUpTheGrowingLog) {
+    std::vector<int32_t> counters;
+    for (int pass = 1; pass <= 250; ++pass)
+        fake.at(pass_start(pass) + 50, [&] { counters.push_back(program->refresh_counter); });
+    fake.at(5000, [&] { dir.append("heard.log", "NEW1,FN42,13:00:00,14.074,7,FT8\n"); });
+    bool before = true, after = false;
+    fake.at(pass_start(101) - 50, [&] { before = latest_spot_shows("EA1AAA 12:01:00 -12 dB"); });
+    fake.at(pass_start(101) + 50, [&] { after = latest_spot_shows("NEW1 13:00:00  7 dB"); });
+    fake.at(pass_start(250) + 60, [&] { fake.link.close_requested = true; });
+    run();
+
+    ASSERT_EQ(counters.size(), 250u);
+    for (int pass = 1; pass <= 250; ++pass) EXPECT_EQ(counters[pass - 1], (pass - 1) % 100) << "pass " << pass;
+    EXPECT_TRUE(before);
+    EXPECT_TRUE(after);
+    EXPECT_EQ(fake.titles, std::vector<std::string>{"Hearmap V0.09 28/06/16"});
+    EXPECT_TRUE(fake.dialogs.empty());
+    EXPECT_FALSE(prompt_shown());
+    EXPECT_EQ(fake.end_calls, 1);
+}
+
+TEST_F(CycleFixture, EscIsReadOnlyAfterTheWholeScanAndQueuedKeysDoNotEndThePrompt) {
+    fake.type_key(27, 1);
+    fake.type_key('a', 30);  // typed before the prompt: discarded
+    bool prompt_at_pass_one = false;
+    fake.at(pass_start(1) + 50, [&] { prompt_at_pass_one = prompt_shown(); });
+    fake.at(3000, [&] { fake.type_key('b', 48); });
+    run();
+
+    EXPECT_TRUE(prompt_at_pass_one);
+    EXPECT_TRUE(prompt_shown());
+    EXPECT_TRUE(latest_spot_shows("EA1AAA 12:01:00 -12 dB"));
+    EXPECT_GE(fake.now_ms, 3000);
+    EXPECT_LE(fake.now_ms, 3100);
+    EXPECT_TRUE(program->files.open_files.empty());
+    EXPECT_EQ(fake.end_calls, 1);
+}
+
+TEST_F(CycleFixture, EscBehindThreeKeysEndsOnTheFourthPass) {
+    fake.at(pass_start(41) + 50, [&] {
+        for (uint8_t key : {'x', 'y', 'z'}) fake.type_key(key, 0);
+        fake.type_key(27, 1);
+    });
+    bool early = true, later = false;
+    fake.at(pass_start(45) - 10, [&] { early = prompt_shown(); });
+    fake.at(pass_start(45) + 50, [&] { later = prompt_shown(); });
+    fake.at(20000, [&] { fake.type_key(13, 28); });
+    run();
+    EXPECT_FALSE(early);
+    EXPECT_TRUE(later);
+}
+
+TEST_F(CycleFixture, ExtendedKeysNeverEndTheProgram) {
+    fake.at(1050, [&] {
+        fake.type_key(0, 27);  // an extended key whose second byte is 27
+        fake.type_key(0, 72);  // Up
+        fake.type_key(0, 1);
+    });
+    fake.at(2000, [&] { fake.link.close_requested = true; });
+    run();
+    EXPECT_FALSE(prompt_shown());
+    EXPECT_LT(fake.now_ms, 2010);
+}
+
+TEST_F(CycleFixture, CloseDuringAWaitEndsWithinTheSlice) {
+    fake.at(1550, [&] { fake.link.close_requested = true; });
+    run();
+    EXPECT_GE(fake.now_ms, 1550);
+    EXPECT_LT(fake.now_ms, 1560);
+    EXPECT_FALSE(prompt_shown());
+    EXPECT_EQ(fake.end_calls, 1);
+}
+
+TEST_F(CycleFixture, PauseHoldsTheCycleUntilReleased) {
+    int32_t held_early = -1, held_late = -1, resumed = -1;
+    fake.at(1550, [&] { fake.link.pause_requested = true; });
+    fake.at(2000, [&] { held_early = program->refresh_counter; });
+    fake.at(9000, [&] { held_late = program->refresh_counter; });
+    fake.at(9500, [&] { fake.link.pause_requested = false; });
+    fake.at(9800, [&] { resumed = program->refresh_counter; });
+    fake.at(9900, [&] { fake.link.close_requested = true; });
+    run();
+    EXPECT_EQ(held_early, 5);
+    EXPECT_EQ(held_late, 5);
+    EXPECT_GT(resumed, 5);
+}
+
+TEST_F(CycleFixture, MissingSettingsFileGivesTenReportsThenNoEndsAtOnce) {
+    unlink(dir.file("Hearmap.SET").c_str());
+    for (int i = 0; i < 10; ++i) fake.answers.push_back(DialogAnswer::yes);
+    fake.answers.push_back(DialogAnswer::no);
+    run();
+
+    ASSERT_EQ(fake.dialogs.size(), 11u);
+    EXPECT_EQ(fake.dialogs[0].title, "Unhandled Error #53");
+    EXPECT_EQ(fake.dialogs[0].text, "Line:152\nFile not found\nContinue?");
+    for (int step = 153; step <= 161; ++step) {
+        EXPECT_EQ(fake.dialogs[step - 152].title, "Unhandled Error #52");
+        EXPECT_EQ(fake.dialogs[step - 152].text, "Line:" + std::to_string(step) + "\nBad file name or number\nContinue?");
+    }
+    // The scan then opens the empty log path.
+    EXPECT_EQ(fake.dialogs[10].title, "Unhandled Error #53");
+    EXPECT_EQ(fake.dialogs[10].text, "Line:261\nFile not found\nContinue?");
+    for (const FakeDialog& dialog : fake.dialogs) EXPECT_EQ(dialog.buttons, DialogButtons::yes_no);
+    EXPECT_EQ(fake.end_calls, 1);
+    EXPECT_FALSE(prompt_shown());
+    EXPECT_LT(fake.now_ms, 1100);  // No ends at once, in the first pass
+}
+
+TEST_F(CycleFixture, CloseRequestedDuringADialogTakesEffectAfterYes) {
+    dir.write("heard.log", "");  // the leading item meets the end of the file
+    fake.on_dialog = [&](const FakeDialog&) { fake.link.close_requested = true; };
+    run();
+    ASSERT_EQ(fake.dialogs.size(), 1u);
+    EXPECT_EQ(fake.dialogs[0].text, "Line:262\nInput past end of file\nContinue?");
+    EXPECT_EQ(fake.end_calls, 1);
+}
+
+TEST_F(CycleFixture, MissingMenuLibraryIsCriticalAndNothingElseRuns) {
+    fake.has_user32 = false;
+    run();
+    ASSERT_EQ(fake.dialogs.size(), 1u);
+    EXPECT_EQ(fake.dialogs[0].title, "Critical Error");
+    EXPECT_EQ(fake.dialogs[0].text, "Cannot find dynamic library file");
+    EXPECT_EQ(fake.dialogs[0].buttons, DialogButtons::ok);
+    EXPECT_TRUE(fake.titles.empty());
+    EXPECT_EQ(fake.now_ms, 0);
+    EXPECT_EQ(fake.end_calls, 1);
+}
+
+TEST_F(CycleFixture, MissingMenuFunctionIsCriticalAfterTheLookupsBeforeIt) {
+    fake.missing_functions = {"GetMenuItemCount"};
+    run();
+    EXPECT_EQ(fake.looked_up,
+              (std::vector<std::string>{"CreateMenu", "SetMenu", "InsertMenuItemA", "GetMenuItemCount"}));
+    ASSERT_EQ(fake.dialogs.size(), 1u);
+    EXPECT_EQ(fake.dialogs[0].title, "Critical Error");
+    EXPECT_EQ(fake.dialogs[0].text, "Sub/Function does not exist in dynamic library");
+    EXPECT_TRUE(fake.titles.empty());
+}
+
+TEST(Waits, WaitSecondsSleepsInSlicesAndRejectsBadTimes) {
+    FakeDesktop fake;
+    Program program(fake.desktop);
+    std::vector<int64_t> sleeps;
+    int64_t last = 0;
+    fake.on_sleep = [&](int64_t now) {
+        sleeps.push_back(now - last);
+        last = now;
+    };
+    wait_seconds(program, 0.1);
+    EXPECT_EQ(fake.now_ms, 100);
+    EXPECT_EQ(sleeps, (std::vector<int64_t>{9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 1}));
+
+    for (double bad : {-0.001, 2147483.648}) {
+        wait_seconds(program, bad);
+        EXPECT_EQ(program.failures.pending_failure, 5);
+        step_boundary(program, 7);
+        ASSERT_FALSE(fake.dialogs.empty());
+        EXPECT_EQ(fake.dialogs.back().title, "Unhandled Error #5");
+        EXPECT_EQ(fake.dialogs.back().text, "Line:7\nIllegal function call\nContinue?");
+        EXPECT_EQ(program.failures.pending_failure, 0);
+    }
+    EXPECT_EQ(fake.now_ms, 100);
+}
+
+}  // namespace
