@@ -8,7 +8,7 @@ top=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # checkout.
 demo="$top/build/demo"
 mkdir -p "$demo"
-cp "$top/demo/"* "$demo/"
+cp "$top/demo/"* "$top/data/Hearmap Help.txt" "$demo/"
 cd "$demo"
 if [ -n "${DISPLAY:-}" ] && [ -x "$top/build/hearmap" ]; then
   exec "$top/build/hearmap"
