@@ -42,6 +42,7 @@ def main():
     parser.add_argument("--seed", type=int, default=1606)
     parser.add_argument("--snr-min", type=int, default=-13)
     parser.add_argument("--snr-max", type=int, default=22)
+    parser.add_argument("--echoes", type=float, default=0.02, help="share of records that are echoes")
     args = parser.parse_args()
     rng = random.Random(args.seed)
 
@@ -49,17 +50,21 @@ def main():
     while len(calls) < args.stations:
         calls.add(make_call(rng))
     stations = [(call, make_locator(rng)) for call in sorted(calls)]
-    stations += [(OWN_CALL, "IO91")] + [(call, make_locator(rng)) for call in WATCHED]
     rng.shuffle(stations)
-    # A few stations are heard very often, most rarely (a Zipf-like weighting).
+    # The watched calls are among the busiest stations and the own call is heard now and then;
+    # past them a few stations are heard very often, most rarely (a Zipf-like weighting).
+    for rank, call in zip([4, 9, 15, 22, 30, 40], WATCHED):
+        stations.insert(rank, (call, make_locator(rng)))
     weights = [1.0 / (rank + 1) ** 0.9 for rank in range(len(stations))]
+    stations.append((OWN_CALL, "IO91"))
+    weights.append(weights[30])
 
     seconds_total = args.days * 86400
     times = sorted(rng.randrange(seconds_total) for _ in range(args.records))
     lines = ["16/12/2026"]
     previous = None
     for t in times:
-        if previous and rng.random() < 0.02:
+        if previous and rng.random() < args.echoes:
             call, locator, snr = previous[0], previous[1], previous[2] + rng.randint(-2, 2)
             t = previous[3] + rng.randint(1, 19)
         else:
