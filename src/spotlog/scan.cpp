@@ -1,0 +1,337 @@
+#include "spotlog/scan.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+namespace {
+
+// Step numbers shown in failure reports for the scan's file operations. Drawing and text calls
+// cannot fail and pass 0.
+constexpr uint32_t step_open_log = 261;
+constexpr uint32_t step_leading_item = 262;
+constexpr uint32_t step_first_record = 263;
+constexpr uint32_t step_end_test = 264;
+constexpr uint32_t step_next_record = 266;
+constexpr uint32_t no_step = 0;
+
+constexpr int32_t log_file = 1;
+constexpr int32_t scan_text_colour = 15;  // every text of the scan, unlisted spots and echo rings
+constexpr int32_t own_ring_colour = 12;   // the two outer rings of an own-call spot
+constexpr int64_t echo_window_seconds = 20;
+constexpr size_t other_calls_row_width = 56;
+constexpr int32_t first_other_calls_row = 26;
+constexpr int32_t last_other_calls_row = 29;
+
+// The per-record values that decide how a spot is drawn.
+struct SpotMarks {
+    int32_t marker_colour = scan_text_colour;
+    int32_t listed = 0;
+    int32_t echo = 0;
+};
+
+// Slices by character position: a slice past the end is empty, one that reaches it stops there.
+std::string first_characters(const std::string& text, size_t count) { return text.substr(0, count); }
+std::string middle_characters(const std::string& text, size_t position, size_t count) {
+    if (position < 1 || position > text.size()) return std::string();
+    return text.substr(position - 1, count);
+}
+std::string last_characters(const std::string& text, size_t count) {
+    return text.size() <= count ? text : text.substr(text.size() - count);
+}
+
+// Rounds to the nearest whole number with halves to even, whatever rounding mode the floating
+// environment is in, and stores the result as a 32-bit signed value. Values beyond the 32-bit
+// range saturate at its ends and NaN gives 0; the scan's own values never come near either,
+// because the time fields it reads are at most two characters long.
+int32_t round_to_int32(long double value) {
+    if (std::isnan(value)) return 0;
+    long double whole = std::floor(value);
+    const long double fraction = value - whole;  // exact for a binary floating-point value
+    if (fraction > 0.5L || (fraction == 0.5L && std::fmod(whole, 2.0L) != 0.0L)) whole += 1.0L;
+    if (whole >= 2147483647.0L) return std::numeric_limits<int32_t>::max();
+    if (whole <= -2147483648.0L) return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(whole);
+}
+
+void print_at(ScanContext& scan, int32_t row, int32_t column, const std::string& text) {
+    locate_text(scan.surface, row, column);
+    step_boundary(scan.boundary, no_step);
+    print_text(scan.surface, text);
+    step_boundary(scan.boundary, no_step);
+}
+
+void print_piece(ScanContext& scan, const std::string& text) {
+    print_text(scan.surface, text);
+    step_boundary(scan.boundary, no_step);
+}
+
+void draw_ring(ScanContext& scan, int64_t x, int64_t y, int radius, int32_t colour) {
+    draw_circle(scan.surface, static_cast<double>(x), static_cast<double>(y), radius, colour);
+    step_boundary(scan.boundary, no_step);
+}
+
+// Six items, one step: once a failure is raised the reader does nothing, so the items after
+// the failing one keep their values.
+void read_record(ScanContext& scan) {
+    SpotRecord& record = scan.state.current;
+    read_text_item(scan.files, log_file, record.call);
+    read_text_item(scan.files, log_file, record.match_text);
+    read_text_item(scan.files, log_file, record.time_text);
+    read_text_item(scan.files, log_file, record.item4);
+    read_integer_item(scan.files, log_file, record.snr);
+    read_text_item(scan.files, log_file, record.item6);
+}
+
+// Only 22 cells are blanked: a shorter spot after a long one leaves the tail of the long one.
+void show_latest_spot(ScanContext& scan) {
+    const SpotRecord& record = scan.state.current;
+    print_at(scan, 22, 35, "Latest spot:");
+    print_at(scan, 22, 50, std::string(22, ' '));
+    locate_text(scan.surface, 22, 50);
+    step_boundary(scan.boundary, no_step);
+    // One print per piece: the fit rule may move a later piece to the next row on its own.
+    print_piece(scan, record.call);
+    print_piece(scan, " ");
+    print_piece(scan, record.time_text);
+    print_piece(scan, " ");
+    print_piece(scan, number_text(record.snr) + " ");
+    print_piece(scan, "dB    ");
+}
+
+// Every comparison is made, so the last match wins: a watched call that is also the own call is
+// drawn as the own call.
+SpotMarks classify(const ScanContext& scan) {
+    const std::string& call = scan.state.current.call;
+    SpotMarks marks;
+    for (int k = 1; k <= 6; ++k) {
+        if (call == scan.settings.watch_calls[k]) {
+            marks.marker_colour = watch_colours[k];
+            marks.listed = 1;
+        }
+    }
+    if (call == scan.settings.own_call) {
+        marks.marker_colour = own_colour;
+        marks.listed = 1;
+    }
+    return marks;
+}
+
+// The call and match text are joined before the comparison, so where the item boundary falls
+// does not count. The window is compared without wrapping at the 32-bit limit.
+bool is_echo(const ScanState& state) {
+    const SpotRecord& record = state.current;
+    if (record.call + record.match_text != state.prev_call + state.prev_match_text) return false;
+    return static_cast<int64_t>(state.seconds) < static_cast<int64_t>(state.prev_seconds) + echo_window_seconds;
+}
+
+// An echo is announced on the echo line; with echo display off it is drawn as an unlisted call,
+// even when its call is watched or is the own call.
+void handle_echo(ScanContext& scan, SpotMarks& marks) {
+    marks.marker_colour = own_colour;
+    marks.echo = 1;
+    marks.listed = 1;
+    set_text_colour(scan.surface, scan_text_colour);
+    step_boundary(scan.boundary, no_step);
+    print_at(scan, 24, 38, std::string(25, ' '));
+    if (scan.settings.echo_display == "Y") {
+        locate_text(scan.surface, 24, 38);
+        step_boundary(scan.boundary, no_step);
+        print_piece(scan, scan.state.current.call);
+        print_piece(scan, " (LDE)");
+    } else {
+        marks.echo = 0;
+        marks.listed = 0;
+    }
+}
+
+// The list of unlisted calls: four rows of 56 characters; whatever lies beyond stays in the
+// text but is never shown.
+void show_other_calls(ScanContext& scan) {
+    const std::string& other_calls = scan.state.other_calls;
+    for (int32_t row = first_other_calls_row; row <= last_other_calls_row; ++row) {
+        const size_t first = 1 + other_calls_row_width * static_cast<size_t>(row - first_other_calls_row);
+        print_at(scan, row, 19, std::string(other_calls_row_width, ' '));
+        print_at(scan, row, 19, middle_characters(other_calls, first, other_calls_row_width));
+    }
+}
+
+void draw_spot(ScanContext& scan, const SpotMarks& marks) {
+    const SpotRecord& record = scan.state.current;
+    // 24 pixels per hour and 0.4 per minute across; 6.4 pixels per dB up, 0 dB 65 above the base.
+    const long double hours = text_value(first_characters(record.time_text, 2));
+    const long double minutes = text_value(middle_characters(record.time_text, 4, 2));
+    const long double pixels_per_db = static_cast<long double>(6.4);  // the double nearest 6.4
+    const int32_t plot_x = round_to_int32(hours * 24.0L + minutes / 2.5L);
+    const int32_t plot_y = round_to_int32(static_cast<long double>(record.snr) * pixels_per_db + 65.0L);
+    const int64_t x = static_cast<int64_t>(scan.chart.chart_x0) + plot_x;
+    const int64_t y = static_cast<int64_t>(scan.chart.chart_y0) - plot_y;
+
+    if (marks.listed != 1) {
+        set_pixel(scan.surface, static_cast<float>(x), static_cast<float>(y), scan_text_colour);
+        step_boundary(scan.boundary, no_step);
+        if (find_text(scan.state.other_calls, record.call) == 0) scan.state.other_calls += record.call + " ";
+        show_other_calls(scan);
+        return;
+    }
+    set_pixel(scan.surface, static_cast<float>(x), static_cast<float>(y), marks.marker_colour);
+    step_boundary(scan.boundary, no_step);
+    for (int radius : {3, 2, 1}) draw_ring(scan, x, y, radius, marks.marker_colour);
+    if (marks.marker_colour == own_colour) {
+        for (int radius : {5, 6}) draw_ring(scan, x, y, radius, own_ring_colour);
+    }
+    // An echo carries the own colour, so these rings cover the red ones just drawn.
+    if (marks.echo == 1) {
+        for (int radius : {5, 6}) draw_ring(scan, x, y, radius, scan_text_colour);
+    }
+}
+
+// Digits of a number text, collected with the decimal point and exponent taken apart.
+struct DecimalParts {
+    std::string digits;        // mantissa digits, the decimal point left out
+    int64_t point_shift = 0;   // how many of them stand after the decimal point
+    int64_t exponent = 0;
+};
+
+// A power of ten beyond this overflows or underflows a long double whatever the digits, so the
+// text handed to the conversion never needs a larger one.
+constexpr int64_t exponent_limit = 1000000;
+// Exponent digits are counted exactly up to here; this keeps the sums below far from the
+// 64-bit limit however long the text is.
+constexpr int64_t exponent_cap = 1000000000000000;
+
+long double decimal_value(const DecimalParts& parts, bool negative) {
+    size_t first_nonzero = parts.digits.find_first_not_of('0');
+    if (first_nonzero == std::string::npos) return 0.0L;
+    // The digits as a whole number times a power of ten, written without a decimal point so
+    // that the conversion does not depend on the locale; it is correctly rounded, so whole
+    // numbers that a long double can hold come out exact.
+    int64_t scale = parts.exponent - parts.point_shift;
+    if (scale > exponent_limit) scale = exponent_limit;
+    if (scale < -exponent_limit - static_cast<int64_t>(parts.digits.size()))
+        scale = -exponent_limit - static_cast<int64_t>(parts.digits.size());
+    const std::string written = parts.digits.substr(first_nonzero) + "e" + std::to_string(scale);
+    const int saved_errno = errno;
+    const long double magnitude = std::strtold(written.c_str(), nullptr);
+    errno = saved_errno;
+    return negative ? -magnitude : magnitude;
+}
+
+int digit_value(char c, int base) {
+    int value = -1;
+    if (c >= '0' && c <= '9') value = c - '0';
+    else if (c >= 'A' && c <= 'F') value = c - 'A' + 10;
+    else if (c >= 'a' && c <= 'f') value = c - 'a' + 10;
+    return value < base ? value : -1;
+}
+
+long double based_value(const std::string& text, size_t start, int base) {
+    long double value = 0.0L;
+    for (size_t i = start; i < text.size(); ++i) {
+        const int digit = digit_value(text[i], base);
+        if (digit < 0) break;
+        value = value * base + digit;
+    }
+    return value;
+}
+
+}  // namespace
+
+void scan_spot_log(ScanContext& scan) {
+    ScanState& state = scan.state;
+    state.other_calls.clear();
+
+    open_for_items(scan.files, scan.settings.log_path, log_file);
+    step_boundary(scan.boundary, step_open_log);
+    std::string leading_item;
+    read_text_item(scan.files, log_file, leading_item);  // read and discarded
+    step_boundary(scan.boundary, step_leading_item);
+    // The first record only serves as the previous record of the first pass: it is never shown
+    // or drawn, and gets no seconds of its own.
+    read_record(scan);
+    step_boundary(scan.boundary, step_first_record);
+
+    for (;;) {
+        // A failing end test answers "not at the end", so the loop goes on after the report.
+        const bool at_end = at_end_of_file(scan.files, log_file);
+        step_boundary(scan.boundary, step_end_test);
+        if (at_end) break;
+
+        state.prev_call = state.current.call;
+        state.prev_match_text = state.current.match_text;
+        state.prev_seconds = state.seconds;
+        read_record(scan);
+        step_boundary(scan.boundary, step_next_record);
+        state.seconds = seconds_of_day(state.current.time_text);
+
+        show_latest_spot(scan);
+        SpotMarks marks = classify(scan);
+        if (is_echo(state)) handle_echo(scan, marks);
+        draw_spot(scan, marks);
+    }
+}
+
+int32_t seconds_of_day(const std::string& time_text) {
+    const long double hours = text_value(first_characters(time_text, 2));
+    const long double minutes = text_value(middle_characters(time_text, 4, 2));
+    const long double seconds = text_value(last_characters(time_text, 2));
+    return round_to_int32(hours * 3600.0L + minutes * 60.0L + seconds);
+}
+
+long double text_value(const std::string& text) {
+    // Blanks and tabs count nowhere, not even between digits.
+    std::string packed;
+    packed.reserve(text.size());
+    for (char c : text)
+        if (c != ' ' && c != '\t') packed += c;
+
+    if (!packed.empty() && packed[0] == '&') {
+        if (packed.size() < 3) return 0.0L;
+        if (packed[1] == 'H' || packed[1] == 'h') return based_value(packed, 2, 16);
+        if (packed[1] == 'O' || packed[1] == 'o') return based_value(packed, 2, 8);
+        return 0.0L;
+    }
+
+    size_t i = 0;
+    bool negative = false;
+    if (i < packed.size() && (packed[i] == '+' || packed[i] == '-')) negative = packed[i++] == '-';
+    DecimalParts parts;
+    bool seen_point = false;
+    for (; i < packed.size(); ++i) {
+        const char c = packed[i];
+        if (c >= '0' && c <= '9') {
+            parts.digits += c;
+            if (seen_point) ++parts.point_shift;
+        } else if (c == '.' && !seen_point) {
+            seen_point = true;
+        } else {
+            break;
+        }
+    }
+    if (i < packed.size() && (packed[i] == 'D' || packed[i] == 'E' || packed[i] == 'd' || packed[i] == 'e')) {
+        ++i;
+        bool exponent_negative = false;
+        if (i < packed.size() && (packed[i] == '+' || packed[i] == '-')) exponent_negative = packed[i++] == '-';
+        int64_t exponent = 0;
+        for (; i < packed.size() && packed[i] >= '0' && packed[i] <= '9'; ++i)
+            if (exponent <= exponent_cap) exponent = exponent * 10 + (packed[i] - '0');
+        parts.exponent = exponent_negative ? -exponent : exponent;
+    }
+    return decimal_value(parts, negative);
+}
+
+std::string number_text(int16_t n) {
+    const std::string digits = std::to_string(n);
+    return n < 0 ? digits : " " + digits;
+}
+
+int32_t find_text(const std::string& haystack, const std::string& needle) {
+    if (haystack.empty()) return 0;
+    if (needle.empty()) return 1;
+    const size_t found = haystack.find(needle);
+    if (found == std::string::npos) return 0;
+    // Positions beyond the 32-bit range (a list of over 2 GB) are reported as its largest value.
+    if (found >= static_cast<size_t>(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
+    return static_cast<int32_t>(found + 1);
+}
