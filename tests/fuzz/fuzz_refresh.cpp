@@ -1,0 +1,126 @@
+// Fuzzes one whole refresh: the settings file, the frame and legend, and the scan of the heard log.
+//
+// Input: the settings file's bytes, the line "----LOG----", then the heard log's bytes (without
+// the line, everything is the settings file and the log is empty). Both are written into a
+// directory of the fuzzer's own, which is the working directory; the log is "heard.log" there,
+// beside a subdirectory "dir" and a FIFO "fifo" that the settings may name instead. Slashes and
+// backslashes in the settings become underscores, so no path leaves that directory.
+//
+// The display is set up once and one refresh runs, on a desktop that answers the first 40
+// failure reports Yes and the next one No (the No unwinds with ProgramEnded, as in the
+// renderer). A log that cannot be opened makes the scan ask forever, so the limit ends it.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <ftw.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "app/program.h"
+
+namespace {
+
+constexpr int yes_answers = 40;
+const char log_marker[] = "\n----LOG----\n";
+
+struct FuzzDesktop {
+    int64_t now_ms = 0;
+    int reports = 0;
+    WindowLink link;
+    Desktop desktop;
+
+    FuzzDesktop() {
+        desktop.context = this;
+        desktop.link = &link;
+        desktop.clock_ms = [](void* context) { return static_cast<FuzzDesktop*>(context)->now_ms; };
+        desktop.sleep_ms = [](void* context, int64_t ms) { static_cast<FuzzDesktop*>(context)->now_ms += ms; };
+        desktop.set_window_title = [](void*, const std::string&) {};
+        desktop.message_box = [](void* context, const std::string&, const std::string&, DialogButtons buttons) {
+            if (buttons == DialogButtons::ok) return DialogAnswer::ok;
+            return static_cast<FuzzDesktop*>(context)->reports++ < yes_answers ? DialogAnswer::yes : DialogAnswer::no;
+        };
+        desktop.load_library = [](void*, const char*) -> LibraryHandle { return nullptr; };
+        desktop.get_proc_address = [](void*, LibraryHandle, const char*) -> void* { return nullptr; };
+        desktop.find_window = [](void*, const char*, const char*) -> WindowHandle { return nullptr; };
+        desktop.run_command = [](void*, const std::string&) {};
+        desktop.end_program = [](void*) {};
+    }
+};
+
+std::string work_dir;
+
+void write_file(const char* name, const uint8_t* data, size_t size) {
+    std::FILE* file = std::fopen(name, "wb");
+    if (!file || (size > 0 && std::fwrite(data, 1, size, file) != size) || std::fclose(file) != 0) {
+        std::perror(name);
+        std::abort();
+    }
+}
+
+[[noreturn]] void broken(const char* what) {
+    std::fprintf(stderr, "refresh left %s\n", what);
+    std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    char pattern[] = "/dev/shm/hearmap-fuzz-XXXXXX";
+    char fallback[] = "/tmp/hearmap-fuzz-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    if (!made) made = mkdtemp(fallback);
+    if (!made || chdir(made) != 0) {
+        std::perror("hearmap fuzz: working directory");
+        std::abort();
+    }
+    work_dir = made;
+    if (mkdir("dir", 0700) != 0 || mkfifo("fifo", 0600) != 0) {
+        std::perror("hearmap fuzz: odd paths");
+        std::abort();
+    }
+    std::atexit([] {
+        nftw(work_dir.c_str(), [](const char* name, const struct stat*, int, struct FTW*) { return ::remove(name); },
+             16, FTW_DEPTH | FTW_PHYS);
+    });
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string input(reinterpret_cast<const char*>(data), size);
+    size_t marker = input.find(log_marker);
+    std::string settings = input.substr(0, marker);
+    std::string log = marker == std::string::npos ? "" : input.substr(marker + sizeof log_marker - 1);
+    for (char& c : settings)
+        if (c == '/' || c == '\\') c = '_';
+    write_file("Hearmap.SET", reinterpret_cast<const uint8_t*>(settings.data()), settings.size());
+    write_file("heard.log", reinterpret_cast<const uint8_t*>(log.data()), log.size());
+
+    FuzzDesktop fuzz_desktop;
+    Program program(fuzz_desktop.desktop);
+    bool ended = false;
+    try {
+        prepare_display(*program.surface, program.chart, program_step_boundary(program));
+        program.refresh_counter = 100;
+        run_refresh(program);
+        close_file(program.files, 1);
+        step_boundary(program, 0);
+    } catch (const ProgramEnded&) {
+        ended = true;  // the failure answered No stays pending: the program is over
+        if (fuzz_desktop.reports != yes_answers + 1) broken("the program without a No");
+    }
+    if (fuzz_desktop.reports > yes_answers + 1) broken("reports after a No");
+    if (!program.files.open_files.empty()) broken("a file open");
+    if (!ended && program.failures.pending_failure != 0) broken("a failure pending");
+    flush_surface(*program.surface);
+    const DrawingSurface& surface = *program.surface;
+    if (surface.cursor_row < 1 || surface.cursor_row > text_rows || surface.cursor_column < 1 ||
+        surface.cursor_column > text_columns)
+        broken("the text cursor off the grid");
+    for (int y = 0; y < surface_height; ++y)
+        for (int x = 0; x < surface_width; ++x)
+            if (surface.pixels[y][x] > 15) broken("a pixel outside the palette");
+    return 0;
+}
