@@ -2,28 +2,37 @@
 // line-separated items, handed out one at a time as text or as a 16-bit integer.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "app/failure.h"
+#include "spotlog/platform_file.h"
 
 // The file numbers a caller may open: 1 to max_file_number.
 constexpr int32_t max_file_number = 255;
 
 struct ItemFile {
     int32_t number = 0;       // 0 while the slot holds no open file
-    int handle = -1;          // platform file handle
+    PlatformFileHandle handle = no_platform_file;
     uint64_t position = 0;    // offset of the next byte to read
     bool at_end_flag = false; // a read met the end of the file or a byte 26
     // Bytes read ahead of `position`: the file is read through this buffer, not byte by byte.
     std::vector<uint8_t> buffer;
     uint64_t buffer_start = 0;  // file offset of buffer[0]
+    size_t buffer_length = 0;   // how many bytes of `buffer` hold file data
+    std::string item;           // the text item being read; swapped into the caller's target
 };
 
 struct ItemFiles {
     std::vector<ItemFile> open_files;  // the files that are open, at most a handful
     FailureState* failures = nullptr;  // required: every operation raises through it
+    // Bytes read from the system at a time. Tests make it tiny so that items cross buffer refills.
+    size_t buffer_size = 64 * 1024;
+    // When set, every end test takes the file's size from the system, as the rules state it,
+    // instead of answering from the buffer (see at_end_of_file); for differential tests.
+    bool literal_end_test = false;
 };
 
 void open_for_items(ItemFiles& files, const std::string& path, int32_t number);
@@ -31,5 +40,8 @@ void open_for_items(ItemFiles& files, const std::string& path, int32_t number);
 void read_text_item(ItemFiles& files, int32_t number, std::string& target);
 void read_integer_item(ItemFiles& files, int32_t number, int16_t& target);
 bool at_end_of_file(ItemFiles& files, int32_t number);
+// Closing a number that is not open does nothing. Like every operation here, it does nothing while a
+// failure is pending.
 void close_file(ItemFiles& files, int32_t number);
+// Releases every open file whatever is pending: for the end of the program and of a test.
 void close_all_files(ItemFiles& files);

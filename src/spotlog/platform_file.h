@@ -1,0 +1,48 @@
+// The operating system's side of the item reader: opening, reading, sizing and closing a file, and
+// finding a file name without regard to letter case. Every system call the reader makes lives behind
+// these few functions, so a Windows build is one more source file beside platform_file_posix.cpp.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// An open file of the system (a file descriptor on POSIX; a HANDLE fits as well).
+using PlatformFileHandle = intptr_t;
+constexpr PlatformFileHandle no_platform_file = -1;
+
+// The failure codes that the system's refusals turn into (messages in app/failure.cpp).
+enum FileFailure : int32_t {
+    file_ok = 0,
+    file_not_found = 53,      // also every refusal without a code of its own
+    device_unavailable = 68,
+    permission_denied = 70,
+    file_access_error = 75,
+    path_not_found = 76,
+};
+
+// The program writes its paths Windows-style; here a backslash becomes the system's separator.
+std::string native_path(const std::string& path);
+
+// The name under which `path` (a native path) is found without regard to ASCII letter case: the path
+// itself when an entry of exactly that name exists (even a dangling symbolic link: the exact name is
+// always preferred); else, in the directory the path names, the entry whose name equals the last
+// component ignoring case. When several entries match, the byte-wise smallest name is taken, so the
+// choice does not depend on the order of the directory listing. When nothing matches, or the directory
+// cannot be listed, `path` is returned unchanged and the open that follows reports why. Only the last
+// component is matched this way; the directories of the path must be written in their own case.
+std::string resolve_path_any_case(const std::string& path);
+
+// Opens the existing regular file `path` (as the program writes it) for reading only, shared with
+// processes that go on reading and writing it. Returns file_ok and sets `handle`, or a failure code.
+int32_t platform_open_for_reading(const std::string& path, PlatformFileHandle& handle);
+
+// Reads up to `size` bytes at `offset`. Returns the number of bytes read, 0 at the end of the file, or
+// -1 with `failure` set when the system refuses the read.
+int64_t platform_read_at(PlatformFileHandle handle, uint64_t offset, uint8_t* dest, size_t size,
+                         int32_t& failure);
+
+// The file's size at this moment; false when the system cannot tell it.
+bool platform_file_size(PlatformFileHandle handle, uint64_t& size);
+
+void platform_close(PlatformFileHandle handle);

@@ -1,0 +1,154 @@
+// The item reader's file access on POSIX systems (Linux).
+#if !defined(_WIN32)
+
+#define _FILE_OFFSET_BITS 64  // logs beyond 2 GiB on 32-bit systems too
+
+#include "spotlog/platform_file.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace {
+
+bool same_ignoring_ascii_case(const char* a, const std::string& b) {
+    size_t i = 0;
+    for (; a[i] != '\0'; ++i) {
+        if (i == b.size()) return false;
+        unsigned char x = static_cast<unsigned char>(a[i]);
+        unsigned char y = static_cast<unsigned char>(b[i]);
+        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
+        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
+        if (x != y) return false;
+    }
+    return i == b.size();
+}
+
+// The directory part of a native path: "." for a bare name, "/" for a name in the root.
+std::string directory_of(const std::string& path) {
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+int32_t failure_of_open(int error, const std::string& path) {
+    switch (error) {
+    case ENOENT: {
+        // A missing file in an existing directory is "File not found"; a missing directory on the
+        // way to it is "Path not found".
+        struct stat st;
+        if (stat(directory_of(path).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return path_not_found;
+        return file_not_found;
+    }
+    case ENOTDIR:  // a component of the path that should be a directory is a file
+        return path_not_found;
+    case EACCES:
+    case EPERM:
+        return permission_denied;
+    case ENXIO: {
+        // A socket cannot be opened at all (ENXIO); it is a path that is not a regular file, refused
+        // like a FIFO or a device. Otherwise ENXIO means a device that is not there.
+        struct stat st;
+        if (stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) return file_access_error;
+        return device_unavailable;
+    }
+    case ENODEV:
+    case ENOMEDIUM:
+    case EIO:  // the medium or device failed while the file was being opened
+        return device_unavailable;
+    default:  // ELOOP, ENAMETOOLONG, EMFILE, ...: no code of their own
+        return file_not_found;
+    }
+}
+
+}  // namespace
+
+std::string native_path(const std::string& path) {
+    std::string native = path;
+    for (char& c : native)
+        if (c == '\\') c = '/';
+    return native;
+}
+
+std::string resolve_path_any_case(const std::string& path) {
+    if (path.empty()) return path;
+    struct stat st;
+    if (lstat(path.c_str(), &st) == 0 || errno != ENOENT) return path;
+    size_t slash = path.rfind('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.empty() || name == "." || name == "..") return path;
+    DIR* dir = opendir(directory_of(path).c_str());
+    if (!dir) return path;
+    std::string best;
+    bool found = false;
+    while (const dirent* entry = readdir(dir)) {
+        if (!same_ignoring_ascii_case(entry->d_name, name)) continue;
+        if (!found || best.compare(entry->d_name) > 0) best = entry->d_name;
+        found = true;
+    }
+    closedir(dir);
+    if (!found) return path;
+    return path.substr(0, slash == std::string::npos ? 0 : slash + 1) + best;
+}
+
+int32_t platform_open_for_reading(const std::string& path, PlatformFileHandle& handle) {
+    // A byte 0 would end the name early at the system's interface and open another file.
+    if (path.empty() || path.find('\0') != std::string::npos) return file_not_found;
+    std::string native = resolve_path_any_case(native_path(path));
+    // Reading and writing by other processes stay allowed: Linux locks nothing on open. O_NONBLOCK
+    // keeps the open of a FIFO without a writer from hanging; such paths are refused just below.
+    int fd;
+    do {
+        fd = open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return failure_of_open(errno, native);
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+        close(fd);
+        return file_access_error;
+    }
+    // A directory is refused as access denied. FIFOs, sockets and devices are refused as "Path/File
+    // access error": one would hang waiting for a writer, another (/dev/zero) never ends, and none of
+    // them is a file the program could sensibly read as a log.
+    if (S_ISDIR(st.st_mode)) {
+        close(fd);
+        return permission_denied;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        close(fd);
+        return file_access_error;
+    }
+    int flags = fcntl(fd, F_GETFL);
+    if (flags != -1) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    handle = fd;
+    return file_ok;
+}
+
+int64_t platform_read_at(PlatformFileHandle handle, uint64_t offset, uint8_t* dest, size_t size,
+                         int32_t& failure) {
+    if (offset > static_cast<uint64_t>(INT64_MAX)) return 0;
+    ssize_t n;
+    do {
+        n = pread(static_cast<int>(handle), dest, size, static_cast<off_t>(offset));
+    } while (n < 0 && errno == EINTR);
+    if (n >= 0) return n;
+    failure = (errno == EACCES || errno == EPERM) ? permission_denied : file_access_error;
+    return -1;
+}
+
+bool platform_file_size(PlatformFileHandle handle, uint64_t& size) {
+    struct stat st;
+    if (fstat(static_cast<int>(handle), &st) != 0) return false;
+    size = static_cast<uint64_t>(st.st_size);
+    return true;
+}
+
+void platform_close(PlatformFileHandle handle) {
+    if (handle != no_platform_file) close(static_cast<int>(handle));
+}
+
+#endif  // !_WIN32
