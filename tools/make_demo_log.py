@@ -10,6 +10,7 @@ and locator again within 20 seconds); the own call and the watched calls of the 
 among the stations. Times run on over several days when --days is above 1.
 """
 import argparse
+import itertools
 import random
 import string
 
@@ -58,6 +59,9 @@ def main():
     weights = [1.0 / (rank + 1) ** 0.9 for rank in range(len(stations))]
     stations.append((OWN_CALL, "IO91"))
     weights.append(weights[30])
+    # Cumulative weights once, so that a draw costs a binary search rather than a pass over every
+    # station (the same draws as passing the weights themselves).
+    cum_weights = list(itertools.accumulate(weights))
 
     seconds_total = args.days * 86400
     times = sorted(rng.randrange(seconds_total) for _ in range(args.records))
@@ -68,7 +72,7 @@ def main():
             call, locator, snr = previous[0], previous[1], previous[2] + rng.randint(-2, 2)
             t = previous[3] + rng.randint(1, 19)
         else:
-            call, locator = rng.choices(stations, weights)[0]
+            call, locator = rng.choices(stations, cum_weights=cum_weights)[0]
             # Signals are strongest around local noon and weakest at night.
             hour = (t % 86400) / 3600.0
             base = 2 + 8 * max(0.0, 1 - abs(hour - 13) / 9)

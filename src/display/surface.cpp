@@ -5,6 +5,7 @@
 // (code 5) checks all its arguments before it changes anything.
 #include "display/surface.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -37,8 +38,118 @@ void fail(DrawingSurface& surface) {
 
 uint8_t low_bits(int32_t colour) { return static_cast<uint8_t>(colour & 15); }
 
+// Each of the 256 bit patterns of a glyph row as eight pixel bytes, 0xFF where the pattern has a
+// set pixel (the most significant bit is the leftmost pixel): a glyph row is drawn as whole bytes.
+struct RowMasks {
+    uint8_t bytes[256][glyph_width] = {};
+    constexpr RowMasks() {
+        for (int pattern = 0; pattern < 256; ++pattern)
+            for (int bit = 0; bit < glyph_width; ++bit) bytes[pattern][bit] = (pattern & (0x80 >> bit)) ? 0xFF : 0;
+    }
+};
+constexpr RowMasks row_masks;
+
+uint8_t cell_colours(const DrawingSurface& surface) {
+    return static_cast<uint8_t>((surface.foreground_index & 15) | (surface.background_index & 15) << 4);
+}
+
+// The one place where a text cell becomes pixels: the whole 8 x 16 cell is overwritten, glyph
+// pixels in the foreground, the rest in the background. Row and column count from 0 here.
+void draw_glyph(DrawingSurface& surface, int row, int column, uint8_t byte, uint8_t colours) {
+    const uint8_t* glyph = vga_font_8x16[byte];
+    const uint64_t ones = 0x0101010101010101u;
+    const uint64_t foreground = ones * (colours & 15), background = ones * (colours >> 4);
+    const int left = glyph_width * column, top = glyph_height * row;
+    for (int line = 0; line < glyph_height; ++line) {
+        uint64_t mask;
+        std::memcpy(&mask, row_masks.bytes[glyph[line]], sizeof mask);
+        const uint64_t eight_pixels = (foreground & mask) | (background & ~mask);
+        std::memcpy(&surface.pixels[top + line][left], &eight_pixels, sizeof eight_pixels);
+    }
+}
+
+// ---- text cells kept for later (see TextCells); rows and columns count from 0 ----
+
+void forget_all_cells(TextCells& cells) {
+    std::memset(cells.pending, 0, sizeof cells.pending);
+    std::memset(cells.shown, 0, sizeof cells.shown);
+    cells.any_pending = false;
+}
+
+// Draws the glyph waiting in a cell, unless the cell's pixels show exactly that glyph already.
+void draw_pending_cell(DrawingSurface& surface, int row, int column) {
+    TextCells& cells = surface.cells;
+    cells.pending[row][column] = false;
+    const uint8_t glyph = cells.glyph[row][column], colours = cells.colours[row][column];
+    if (cells.shown[row][column] && cells.shown_glyph[row][column] == glyph &&
+        cells.shown_colours[row][column] == colours)
+        return;
+    draw_glyph(surface, row, column, glyph, colours);
+    cells.shown_glyph[row][column] = glyph;
+    cells.shown_colours[row][column] = colours;
+    cells.shown[row][column] = true;
+}
+
+// Run before anything but a whole glyph changes pixels of a cell: a glyph printed there earlier
+// must be drawn first, and the cell no longer shows a glyph of its own.
+inline void touch_cell(DrawingSurface& surface, int row, int column) {
+    if (surface.cells.pending[row][column]) draw_pending_cell(surface, row, column);
+    surface.cells.shown[row][column] = false;
+}
+
+// The same for every cell with a pixel in x0-x1, y0-y1 (on the surface, x0 <= x1, y0 <= y1).
+void touch_cells(DrawingSurface& surface, int x0, int y0, int x1, int y1) {
+    for (int row = y0 / glyph_height; row <= y1 / glyph_height; ++row)
+        for (int column = x0 / glyph_width; column <= x1 / glyph_width; ++column) touch_cell(surface, row, column);
+}
+
+// Before x0-x1, y0-y1 is painted over in one colour: a glyph waiting in a cell wholly inside the
+// rectangle would be covered anyway and is dropped unseen; cells it only crosses are touched.
+void cover_cells(DrawingSurface& surface, int x0, int y0, int x1, int y1) {
+    TextCells& cells = surface.cells;
+    for (int row = y0 / glyph_height; row <= y1 / glyph_height; ++row) {
+        const bool whole_rows = y0 <= row * glyph_height && (row + 1) * glyph_height - 1 <= y1;
+        for (int column = x0 / glyph_width; column <= x1 / glyph_width; ++column) {
+            if (whole_rows && x0 <= column * glyph_width && (column + 1) * glyph_width - 1 <= x1) {
+                cells.pending[row][column] = false;
+                cells.shown[row][column] = false;
+            } else {
+                touch_cell(surface, row, column);
+            }
+        }
+    }
+}
+
+// Notes a glyph for a cell; it is drawn later (see TextCells).
+inline void note_cell(DrawingSurface& surface, int row, int column, uint8_t byte) {
+    TextCells& cells = surface.cells;
+    cells.glyph[row][column] = byte;
+    cells.colours[row][column] = cell_colours(surface);
+    cells.pending[row][column] = true;
+    cells.any_pending = true;
+}
+
+// Bytes that print_text acts on instead of drawing their glyph.
+bool is_control_byte(uint8_t byte) {
+    return byte == 7 || (byte >= 9 && byte <= 13) || (byte >= 28 && byte <= 31);
+}
+
+// True when no byte of the text is a control byte: the common case, tested without a branch per
+// byte.
+bool plain_bytes(std::string_view text) {
+    uint8_t lowest = 255;
+    for (char c : text) lowest = std::min(lowest, static_cast<uint8_t>(c));
+    if (lowest >= 32) return true;
+    for (char c : text)
+        if (is_control_byte(static_cast<uint8_t>(c))) return false;
+    return true;
+}
+
 void plot(DrawingSurface& surface, int x, int y, uint8_t colour) {
-    if (x >= 0 && x <= max_x && y >= 0 && y <= max_y) surface.pixels[y][x] = colour;
+    if (x >= 0 && x <= max_x && y >= 0 && y <= max_y) {
+        touch_cell(surface, y / glyph_height, x / glyph_width);
+        surface.pixels[y][x] = colour;
+    }
 }
 
 // Nearest integer, halves to even (the default rounding mode). NaN stays NaN.
@@ -115,6 +226,63 @@ struct Offset {
     long a = 0, c = 0;
 };
 
+constexpr double circle_pi = 3.14159265358979323846;
+
+// The points of a circle of radius r with n steps per quarter, in the order they are plotted.
+template <typename Plot>
+void trace_circle(double r, long n, Plot&& plot) {
+    const double b = (circle_pi / 2) / static_cast<double>(n);
+    const double cos_b = std::cos(b), sin_b = std::sin(b);
+    double cos_t = 1, sin_t = 0;
+    auto candidate = [&] {
+        return Offset{static_cast<long>(std::floor(cos_t * r + 0.5)), static_cast<long>(std::floor(sin_t * r + 0.5))};
+    };
+    // A candidate is only plotted once the next one has moved more than a pixel away from the
+    // last plotted point; this thins out the corners of the staircase.
+    Offset last = candidate(), pending = last;
+    plot(last);
+    for (long k = 1; k <= n; ++k) {
+        const double next_cos = cos_t * cos_b - sin_t * sin_b;
+        sin_t = sin_t * cos_b + cos_t * sin_b;
+        cos_t = next_cos;
+        const Offset point = candidate();
+        if (std::labs(point.a - last.a) > 1 || std::labs(point.c - last.c) > 1) {
+            plot(pending);
+            last = pending;
+        }
+        pending = point;
+    }
+    plot(pending);
+}
+
+// The kept shape of radius r, worked out now if it is new; null for a shape too large to keep.
+const CircleShape* circle_shape(DrawingSurface& surface, double r, long n) {
+    for (const CircleShape& shape : surface.circle_shapes)
+        if (shape.radius == r) return &shape;
+    // At most n + 2 points: the first, one per later step, and the last.
+    if (n + 2 > CircleShape::max_points) return nullptr;
+    CircleShape& shape = surface.circle_shapes[surface.next_circle_shape];
+    surface.next_circle_shape = (surface.next_circle_shape + 1) % static_cast<int>(std::size(surface.circle_shapes));
+    shape = CircleShape{};
+    trace_circle(r, n, [&shape](Offset point) {
+        shape.a[shape.count] = static_cast<int16_t>(point.a);
+        shape.c[shape.count] = static_cast<int16_t>(point.c);
+        ++shape.count;
+        shape.max_a = std::max<int16_t>(shape.max_a, static_cast<int16_t>(std::labs(point.a)));
+        shape.max_c = std::max<int16_t>(shape.max_c, static_cast<int16_t>(std::labs(point.c)));
+    });
+    shape.radius = r;
+    return &shape;
+}
+
+// touch_cells for the part of x0-x1, y0-y1 that lies on the surface, if any.
+void touch_box(DrawingSurface& surface, long x0, long y0, long x1, long y1) {
+    if (x1 < 0 || y1 < 0 || x0 > max_x || y0 > max_y) return;
+    touch_cells(surface, static_cast<int>(std::max(x0, 0L)), static_cast<int>(std::max(y0, 0L)),
+                static_cast<int>(std::min(x1, static_cast<long>(max_x))),
+                static_cast<int>(std::min(y1, static_cast<long>(max_y))));
+}
+
 void plot_quadrants(DrawingSurface& surface, long px, long py, Offset o, uint8_t colour) {
     const long xs[4] = {px + o.a, px - o.a, px - o.a, px + o.a};
     const long ys[4] = {py - o.c, py - o.c, py + o.c, py + o.c};
@@ -123,24 +291,29 @@ void plot_quadrants(DrawingSurface& surface, long px, long py, Offset o, uint8_t
             surface.pixels[ys[i]][xs[i]] = colour;
 }
 
-// The one place where a text cell becomes pixels: the whole 8 x 16 cell is overwritten.
-void draw_glyph(DrawingSurface& surface, int row, int column, uint8_t byte) {
-    const uint8_t* glyph = vga_font_8x16[byte];
-    const int left = glyph_width * (column - 1), top = glyph_height * (row - 1);
-    for (int line = 0; line < glyph_height; ++line) {
-        uint8_t* out = &surface.pixels[top + line][left];
-        for (int bit = 0; bit < glyph_width; ++bit)
-            out[bit] = (glyph[line] & (0x80 >> bit)) ? surface.foreground_index : surface.background_index;
-    }
+// Moves the cells of text rows 2-29 (counted from 1) up by one row, as the pixels move.
+template <typename Cell>
+void scroll_cells(Cell (&cells)[text_rows][text_columns]) {
+    std::memmove(cells[0], cells[1], sizeof cells[0] * (scroll_rows - 1));
 }
 
-// Rows 1-29 move up one text row; row 30 stays where it is.
+// Rows 1-29 move up one text row; row 30 stays where it is. Text cells move with their pixels,
+// glyphs still waiting to be drawn included; the emptied row 29 holds no glyph.
 void scroll_text(DrawingSurface& surface) {
     const size_t row_bytes = sizeof surface.pixels[0];
     std::memmove(surface.pixels[0], surface.pixels[glyph_height],
                  row_bytes * glyph_height * (scroll_rows - 1));
     std::memset(surface.pixels[glyph_height * (scroll_rows - 1)], surface.background_index,
                 row_bytes * glyph_height);
+    TextCells& cells = surface.cells;
+    scroll_cells(cells.glyph);
+    scroll_cells(cells.colours);
+    scroll_cells(cells.pending);
+    scroll_cells(cells.shown_glyph);
+    scroll_cells(cells.shown_colours);
+    scroll_cells(cells.shown);
+    std::memset(cells.pending[scroll_rows - 1], 0, sizeof cells.pending[0]);
+    std::memset(cells.shown[scroll_rows - 1], 0, sizeof cells.shown[0]);
 }
 
 void line_break(DrawingSurface& surface) {
@@ -154,7 +327,14 @@ void line_break(DrawingSurface& surface) {
 // Draws one glyph at the cursor and advances; text that ends just past column 80 keeps the
 // cursor there (held) instead of breaking the line.
 void put_glyph(DrawingSurface& surface, uint8_t byte, bool last_byte) {
-    draw_glyph(surface, surface.cursor_row, surface.cursor_column, byte);
+    const int row = surface.cursor_row - 1, column = surface.cursor_column - 1;
+    if (surface.literal) {
+        surface.cells.pending[row][column] = false;
+        surface.cells.shown[row][column] = false;
+        draw_glyph(surface, row, column, byte, cell_colours(surface));
+    } else {
+        note_cell(surface, row, column, byte);
+    }
     if (++surface.cursor_column > text_columns) {
         if (last_byte) {
             surface.cursor_column = text_columns;
@@ -170,7 +350,10 @@ void put_byte(DrawingSurface& surface, uint8_t byte, bool last_byte) {
     int& column = surface.cursor_column;
     switch (byte) {
     case 7:
-        if (surface.sleep_ms) surface.sleep_ms(surface.sleep_context, 250);
+        if (surface.sleep_ms) {
+            flush_surface(surface);  // the text so far shows during the pause
+            surface.sleep_ms(surface.sleep_context, 250);
+        }
         break;
     case 9:  // spaces up to and including the next column that is a multiple of 8
         for (;;) {
@@ -226,12 +409,14 @@ void init_surface(DrawingSurface& surface) {
     surface.cursor_row = 1;
     surface.cursor_column = 1;
     surface.cursor_held = false;
+    forget_all_cells(surface.cells);
     surface.selected.store(true);
 }
 
 void clear_surface(DrawingSurface& surface) {
     if (blocked(surface)) return;
     std::memset(surface.pixels, surface.background_index, sizeof surface.pixels);
+    forget_all_cells(surface.cells);
     surface.cursor_row = 1;
     surface.cursor_column = 1;
 }
@@ -254,7 +439,7 @@ void set_pixel(DrawingSurface& surface, float x, float y, int32_t colour) {
     const double px = nearest_even(x), py = nearest_even(y);
     // Written so that NaN fails the test too.
     if (!(px >= 0 && px <= max_x && py >= 0 && py <= max_y)) return;
-    surface.pixels[static_cast<int>(py)][static_cast<int>(px)] = low_bits(colour);
+    plot(surface, static_cast<int>(px), static_cast<int>(py), low_bits(colour));
 }
 
 void draw_line(DrawingSurface& surface, float x1, float y1, float x2, float y2, int32_t colour) {
@@ -287,6 +472,7 @@ void fill_box(DrawingSurface& surface, float x1, float y1, float x2, float y2, i
     const int y0 = top < 0 ? 0 : static_cast<int>(top);
     const int y9 = bottom > max_y ? max_y : static_cast<int>(bottom);
     const uint8_t index = low_bits(colour);
+    cover_cells(surface, x0, y0, x9, y9);
     for (int y = y0; y <= y9; ++y) std::memset(&surface.pixels[y][x0], index, x9 - x0 + 1);
 }
 
@@ -306,38 +492,27 @@ void draw_circle(DrawingSurface& surface, double centre_x, double centre_y, doub
         centre_y - r - 0.5 > max_y)
         return;
     if (r < 0.5) return;
-    const double pi = 3.14159265358979323846;
-    const double quarter_steps = std::floor(2 * pi * r / 4 + 0.5);
+    const double quarter_steps = std::floor(2 * circle_pi * r / 4 + 0.5);
     if (quarter_steps > max_circle_steps) return;
 
     // Both are now within a few million of the surface, so they fit a long.
     const long px = static_cast<long>(std::round(centre_x));
     const long py = static_cast<long>(std::round(centre_y));
     const long n = static_cast<long>(quarter_steps);
-    const double b = (pi / 2) / static_cast<double>(n);
-    const double cos_b = std::cos(b), sin_b = std::sin(b);
     const uint8_t index = low_bits(colour);
 
-    double cos_t = 1, sin_t = 0;
-    auto candidate = [&] {
-        return Offset{static_cast<long>(std::floor(cos_t * r + 0.5)), static_cast<long>(std::floor(sin_t * r + 0.5))};
-    };
-    // A candidate is only plotted once the next one has moved more than a pixel away from the
-    // last plotted point; this thins out the corners of the staircase.
-    Offset last = candidate(), pending = last;
-    plot_quadrants(surface, px, py, last, index);
-    for (long k = 1; k <= n; ++k) {
-        const double next_cos = cos_t * cos_b - sin_t * sin_b;
-        sin_t = sin_t * cos_b + cos_t * sin_b;
-        cos_t = next_cos;
-        const Offset point = candidate();
-        if (std::labs(point.a - last.a) > 1 || std::labs(point.c - last.c) > 1) {
-            plot_quadrants(surface, px, py, pending, index);
-            last = pending;
-        }
-        pending = point;
+    // The centre only moves the points of the shape, so a kept shape of this radius gives the
+    // very pixels that stepping would.
+    if (const CircleShape* shape = surface.literal ? nullptr : circle_shape(surface, r, n)) {
+        touch_box(surface, px - shape->max_a, py - shape->max_c, px + shape->max_a, py + shape->max_c);
+        for (int i = 0; i < shape->count; ++i) plot_quadrants(surface, px, py, Offset{shape->a[i], shape->c[i]}, index);
+        return;
     }
-    plot_quadrants(surface, px, py, pending, index);
+    // No point lies further than r + 1 from the centre in either direction (the carried cosine
+    // and sine stay within a hair of 1).
+    const long reach = static_cast<long>(r) + 2;
+    touch_box(surface, px - reach, py - reach, px + reach, py + reach);
+    trace_circle(r, n, [&](Offset point) { plot_quadrants(surface, px, py, point, index); });
 }
 
 void set_text_colour(DrawingSurface& surface, int32_t index) {
@@ -361,7 +536,7 @@ void locate_text(DrawingSurface& surface, int32_t row, int32_t column) {
     surface.cursor_held = false;
 }
 
-void print_text(DrawingSurface& surface, const std::string& text) {
+void print_text(DrawingSurface& surface, std::string_view text) {
     if (blocked(surface) || text.empty()) return;
     // Fit rule: a text that would run past column 80 starts on the next row instead. Every byte
     // counts, control bytes included.
@@ -372,8 +547,32 @@ void print_text(DrawingSurface& surface, const std::string& text) {
         surface.cursor_held = false;
         line_break(surface);
     }
+    // A run of glyphs that ends on this row, as most texts do, is noted cell by cell in one go;
+    // byte by byte it would come to the same cells and the same cursor.
+    const size_t first = static_cast<size_t>(surface.cursor_column - 1);
+    if (!surface.literal && first + text.size() <= static_cast<size_t>(text_columns) && plain_bytes(text)) {
+        TextCells& cells = surface.cells;
+        const int row = surface.cursor_row - 1;
+        std::memcpy(&cells.glyph[row][first], text.data(), text.size());
+        std::memset(&cells.colours[row][first], cell_colours(surface), text.size());
+        std::memset(&cells.pending[row][first], true, text.size());
+        cells.any_pending = true;
+        surface.cursor_column += static_cast<int>(text.size());
+        if (surface.cursor_column > text_columns) {
+            surface.cursor_column = text_columns;
+            surface.cursor_held = true;
+        }
+        return;
+    }
     for (size_t i = 0; i < text.size(); ++i)
         put_byte(surface, static_cast<uint8_t>(text[i]), i + 1 == text.size());
 }
 
-void flush_surface(DrawingSurface&) {}
+void flush_surface(DrawingSurface& surface) {
+    TextCells& cells = surface.cells;
+    if (!cells.any_pending) return;
+    for (int row = 0; row < text_rows; ++row)
+        for (int column = 0; column < text_columns; ++column)
+            if (cells.pending[row][column]) draw_pending_cell(surface, row, column);
+    cells.any_pending = false;
+}

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "app/failure.h"
 
@@ -30,6 +31,33 @@ extern const uint8_t vga_font_8x16[256][16];
 
 extern const Rgb default_palette[16];
 
+// Text printed but not yet turned into pixels. A glyph always overwrites its whole cell, so only
+// the last glyph printed into a cell counts: print_text notes it here, and the cell is drawn by
+// flush_surface, or by the first pixel operation that touches it. A busy log prints the same
+// latest-spot and other-calls rows a million times in one refresh; only the last picture is drawn.
+struct TextCells {
+    // The glyph waiting to be drawn in each cell, with foreground | background << 4.
+    uint8_t glyph[text_rows][text_columns] = {};
+    uint8_t colours[text_rows][text_columns] = {};
+    bool pending[text_rows][text_columns] = {};
+    bool any_pending = false;
+    // What the cell's pixels show, where they hold exactly one glyph drawn whole and untouched
+    // since: drawing the same glyph there again is skipped.
+    uint8_t shown_glyph[text_rows][text_columns] = {};
+    uint8_t shown_colours[text_rows][text_columns] = {};
+    bool shown[text_rows][text_columns] = {};
+};
+
+// The pixels a circle of one radius sets, as offsets (a, c) from its centre pixel, each taken with
+// every sign: they depend on the radius alone, so the few radii the chart uses are worked out once.
+struct CircleShape {
+    static constexpr int max_points = 65;  // shapes of up to 64 steps per quarter are kept
+    double radius = -1;                    // -1: an empty slot
+    int count = 0;
+    int16_t a[max_points] = {}, c[max_points] = {};
+    int16_t max_a = 0, max_c = 0;
+};
+
 struct DrawingSurface {
     uint8_t pixels[surface_height][surface_width] = {};  // palette index per pixel, row by row
     Rgb palette[16] = {};
@@ -50,6 +78,14 @@ struct DrawingSurface {
     // (the headless renderer never waits).
     void (*sleep_ms)(void* context, int64_t milliseconds) = nullptr;
     void* sleep_context = nullptr;
+
+    // Set (before init_surface) to draw every glyph and circle at once, step by step as the
+    // rules state them, with no deferred text and no kept circle shapes: the reference that
+    // tests compare the faster way of drawing with.
+    bool literal = false;
+    TextCells cells;
+    CircleShape circle_shapes[8];
+    int next_circle_shape = 0;
 };
 
 void init_surface(DrawingSurface& surface);
@@ -62,11 +98,12 @@ void fill_box(DrawingSurface& surface, float x1, float y1, float x2, float y2, i
 void draw_circle(DrawingSurface& surface, double centre_x, double centre_y, double radius, int32_t colour);
 void set_text_colour(DrawingSurface& surface, int32_t index);
 void locate_text(DrawingSurface& surface, int32_t row, int32_t column);
-void print_text(DrawingSurface& surface, const std::string& text);
+void print_text(DrawingSurface& surface, std::string_view text);
 
-// Makes `pixels` show everything drawn so far. Drawing may keep text in a faster form until a
+// Makes `pixels` show everything drawn so far. Printed text is kept as cells (TextCells) until a
 // reader needs the pixels; the program calls this before it waits, shows a dialog or hands the
-// picture on.
+// picture on. With nothing pending it returns at once, and it works even while a failure is
+// pending.
 void flush_surface(DrawingSurface& surface);
 
 // The 6-bit to 8-bit level conversion of palette colour values.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -32,14 +33,18 @@ struct SpotMarks {
 };
 
 // Slices by character position: a slice past the end is empty, one that reaches it stops there.
-std::string first_characters(const std::string& text, size_t count) { return text.substr(0, count); }
-std::string middle_characters(const std::string& text, size_t position, size_t count) {
-    if (position < 1 || position > text.size()) return std::string();
+std::string_view first_characters(std::string_view text, size_t count) { return text.substr(0, count); }
+std::string_view middle_characters(std::string_view text, size_t position, size_t count) {
+    if (position < 1 || position > text.size()) return std::string_view();
     return text.substr(position - 1, count);
 }
-std::string last_characters(const std::string& text, size_t count) {
+std::string_view last_characters(std::string_view text, size_t count) {
     return text.size() <= count ? text : text.substr(text.size() - count);
 }
+
+// Runs of blanks that clear the scan's text areas before they are written.
+constexpr std::string_view blanks = "                                                        ";  // 56
+std::string_view blank_cells(size_t count) { return blanks.substr(0, count); }
 
 // Rounds to the nearest whole number with halves to even, whatever rounding mode the floating
 // environment is in, and stores the result as a 32-bit signed value. Values beyond the 32-bit
@@ -55,14 +60,14 @@ int32_t round_to_int32(long double value) {
     return static_cast<int32_t>(whole);
 }
 
-void print_at(ScanContext& scan, int32_t row, int32_t column, const std::string& text) {
+void print_at(ScanContext& scan, int32_t row, int32_t column, std::string_view text) {
     locate_text(scan.surface, row, column);
     step_boundary(scan.boundary, no_step);
     print_text(scan.surface, text);
     step_boundary(scan.boundary, no_step);
 }
 
-void print_piece(ScanContext& scan, const std::string& text) {
+void print_piece(ScanContext& scan, std::string_view text) {
     print_text(scan.surface, text);
     step_boundary(scan.boundary, no_step);
 }
@@ -88,7 +93,7 @@ void read_record(ScanContext& scan) {
 void show_latest_spot(ScanContext& scan) {
     const SpotRecord& record = scan.state.current;
     print_at(scan, 22, 35, "Latest spot:");
-    print_at(scan, 22, 50, std::string(22, ' '));
+    print_at(scan, 22, 50, blank_cells(22));
     locate_text(scan.surface, 22, 50);
     step_boundary(scan.boundary, no_step);
     // One print per piece: the fit rule may move a later piece to the next row on its own.
@@ -118,11 +123,22 @@ SpotMarks classify(const ScanContext& scan) {
     return marks;
 }
 
+// Whether a followed directly by b is the same text as c followed directly by d.
+bool same_joined(std::string_view a, std::string_view b, std::string_view c, std::string_view d) {
+    if (a.size() + b.size() != c.size() + d.size()) return false;
+    auto joined = [](std::string_view first, std::string_view second, size_t i) {
+        return i < first.size() ? first[i] : second[i - first.size()];
+    };
+    for (size_t i = 0; i < a.size() + b.size(); ++i)
+        if (joined(a, b, i) != joined(c, d, i)) return false;
+    return true;
+}
+
 // The call and match text are joined before the comparison, so where the item boundary falls
 // does not count. The window is compared without wrapping at the 32-bit limit.
 bool is_echo(const ScanState& state) {
     const SpotRecord& record = state.current;
-    if (record.call + record.match_text != state.prev_call + state.prev_match_text) return false;
+    if (!same_joined(record.call, record.match_text, state.prev_call, state.prev_match_text)) return false;
     return static_cast<int64_t>(state.seconds) < static_cast<int64_t>(state.prev_seconds) + echo_window_seconds;
 }
 
@@ -134,7 +150,7 @@ void handle_echo(ScanContext& scan, SpotMarks& marks) {
     marks.listed = 1;
     set_text_colour(scan.surface, scan_text_colour);
     step_boundary(scan.boundary, no_step);
-    print_at(scan, 24, 38, std::string(25, ' '));
+    print_at(scan, 24, 38, blank_cells(25));
     if (scan.settings.echo_display == "Y") {
         locate_text(scan.surface, 24, 38);
         step_boundary(scan.boundary, no_step);
@@ -152,9 +168,23 @@ void show_other_calls(ScanContext& scan) {
     const std::string& other_calls = scan.state.other_calls;
     for (int32_t row = first_other_calls_row; row <= last_other_calls_row; ++row) {
         const size_t first = 1 + other_calls_row_width * static_cast<size_t>(row - first_other_calls_row);
-        print_at(scan, row, 19, std::string(other_calls_row_width, ' '));
+        print_at(scan, row, 19, blank_cells(other_calls_row_width));
         print_at(scan, row, 19, middle_characters(other_calls, first, other_calls_row_width));
     }
+}
+
+// Empties the other-calls list, and its index with it.
+void empty_other_calls(ScanState& state) {
+    state.other_calls.clear();
+    clear_index(state.other_calls_index);
+}
+
+// Whether find_text(other_calls, call) is not 0: the call stands somewhere in the list, perhaps
+// inside a longer call or across the blank between two.
+bool in_other_calls(ScanState& state, const std::string& call) {
+    if (state.literal_search) return find_text(state.other_calls, call) != 0;
+    if (state.other_calls.empty()) return false;  // find_text gives 0 for an empty haystack
+    return text_contains(state.other_calls_index, state.other_calls, call);
 }
 
 void draw_spot(ScanContext& scan, const SpotMarks& marks) {
@@ -171,7 +201,7 @@ void draw_spot(ScanContext& scan, const SpotMarks& marks) {
     if (marks.listed != 1) {
         set_pixel(scan.surface, static_cast<float>(x), static_cast<float>(y), scan_text_colour);
         step_boundary(scan.boundary, no_step);
-        if (find_text(scan.state.other_calls, record.call) == 0) scan.state.other_calls += record.call + " ";
+        if (!in_other_calls(scan.state, record.call)) scan.state.other_calls += record.call + " ";
         show_other_calls(scan);
         return;
     }
@@ -226,6 +256,23 @@ int digit_value(char c, int base) {
     return value < base ? value : -1;
 }
 
+// The value of a text that is nothing but an optional sign and 1 to 18 digits, which the general
+// reading below gives exactly: such a whole number fits a long double's mantissa (and zero
+// comes out as +0 whatever its sign).
+std::optional<long double> plain_whole_number(std::string_view text) {
+    size_t i = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    if (!text.empty() && (text[0] == '-' || text[0] == '+')) i = 1;
+    if (i == text.size() || text.size() - i > 18) return std::nullopt;
+    int64_t value = 0;
+    for (; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9') return std::nullopt;
+        value = value * 10 + (text[i] - '0');
+    }
+    if (value == 0) return 0.0L;
+    return negative ? -static_cast<long double>(value) : static_cast<long double>(value);
+}
+
 long double based_value(const std::string& text, size_t start, int base) {
     long double value = 0.0L;
     for (size_t i = start; i < text.size(); ++i) {
@@ -240,7 +287,7 @@ long double based_value(const std::string& text, size_t start, int base) {
 
 void scan_spot_log(ScanContext& scan) {
     ScanState& state = scan.state;
-    state.other_calls.clear();
+    empty_other_calls(state);
 
     open_for_items(scan.files, scan.settings.log_path, log_file);
     step_boundary(scan.boundary, step_open_log);
@@ -279,7 +326,10 @@ int32_t seconds_of_day(const std::string& time_text) {
     return round_to_int32(hours * 3600.0L + minutes * 60.0L + seconds);
 }
 
-long double text_value(const std::string& text) {
+long double text_value(std::string_view text) {
+    // The time fields of a heard log are a sign and a few digits at most: a whole number, exact.
+    if (const std::optional<long double> value = plain_whole_number(text)) return *value;
+
     // Blanks and tabs count nowhere, not even between digits.
     std::string packed;
     packed.reserve(text.size());

@@ -4,12 +4,14 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "app/failure.h"
 #include "app/settings.h"
 #include "display/frame.h"
 #include "display/surface.h"
 #include "spotlog/item_file.h"
+#include "spotlog/substring_index.h"
 
 // One record of the heard log, fields in file order.
 struct SpotRecord {
@@ -29,6 +31,13 @@ struct ScanState {
     int32_t prev_seconds = 0;
     int32_t seconds = 0;
     std::string other_calls;  // every unlisted call of this scan, each followed by one blank
+
+    // Answers whether a call already stands in other_calls without searching the whole list; it
+    // is emptied with the list at the start of every scan.
+    SubstringIndex other_calls_index;
+    // Set to search other_calls with find_text at every record instead: the reference that tests
+    // compare the index with.
+    bool literal_search = false;
 };
 
 // Everything one scan reads and writes.
@@ -45,7 +54,7 @@ struct ScanContext {
 void scan_spot_log(ScanContext& scan);
 
 int32_t seconds_of_day(const std::string& time_text);
-long double text_value(const std::string& text);
+long double text_value(std::string_view text);
 std::string number_text(int16_t n);
 // 1-based position of the first occurrence of needle in haystack, 0 when absent.
 int32_t find_text(const std::string& haystack, const std::string& needle);

@@ -72,9 +72,11 @@ struct ExpectedPicture {
     }
 };
 
-// Whether the text cells from (row, column) on show exactly these glyphs in these colours.
-inline bool cells_show(const DrawingSurface& surface, int row, int column, const std::string& text,
+// Whether the text cells from (row, column) on show exactly these glyphs in these colours (once
+// flushed: printed text may still wait as cells).
+inline bool cells_show(DrawingSurface& surface, int row, int column, const std::string& text,
                        int foreground, int background = 0) {
+    flush_surface(surface);
     for (unsigned char byte : text) {
         const int left = 8 * (column - 1), top = 16 * (row - 1);
         for (int y = 0; y < 16; ++y)
@@ -87,9 +89,10 @@ inline bool cells_show(const DrawingSurface& surface, int row, int column, const
     return true;
 }
 
-// "" when the surface holds exactly the expected indices; else how many pixels differ and where
-// the first few are.
-inline std::string surface_difference(const DrawingSurface& surface, const ExpectedPicture& expected) {
+// "" when the surface, flushed, holds exactly the expected indices; else how many pixels differ
+// and where the first few are.
+inline std::string surface_difference(DrawingSurface& surface, const ExpectedPicture& expected) {
+    flush_surface(surface);
     std::string report;
     int differing = 0;
     for (int y = 0; y < surface_height; ++y)

@@ -58,7 +58,9 @@ struct Picture {
     }
 };
 
-::testing::AssertionResult same_pixels(const DrawingSurface& surface, const Picture& expected) {
+// Compares the pixels as flush_surface leaves them: printed text may still wait as cells.
+::testing::AssertionResult same_pixels(DrawingSurface& surface, const Picture& expected) {
+    flush_surface(surface);
     int wrong = 0;
     std::ostringstream first;
     for (int y = 0; y < surface_height; ++y)
@@ -108,14 +110,14 @@ struct SurfaceTest : ::testing::Test {
     }
 };
 
-// Everything an operation could change, for "changes nothing" checks.
+// Everything an operation could change, for "changes nothing" checks (pixels as flushed).
 struct State {
     std::vector<uint8_t> pixels;
     std::vector<uint8_t> palette;
     int row, column, fg, bg;
     bool held, selected;
-    explicit State(const DrawingSurface& s)
-        : pixels(&s.pixels[0][0], &s.pixels[0][0] + sizeof s.pixels),
+    explicit State(DrawingSurface& s)
+        : pixels((flush_surface(s), &s.pixels[0][0]), &s.pixels[0][0] + sizeof s.pixels),
           palette(&s.palette[0].red, &s.palette[0].red + sizeof s.palette), row(s.cursor_row),
           column(s.cursor_column), fg(s.foreground_index), bg(s.background_index), held(s.cursor_held),
           selected(s.selected.load()) {}

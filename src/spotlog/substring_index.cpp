@@ -1,0 +1,215 @@
+#include "spotlog/substring_index.h"
+
+#include <cstring>
+
+namespace {
+
+using State = SuffixAutomaton::State;
+using Edge = SuffixAutomaton::Edge;
+using Piece = SubstringIndex::Piece;
+
+// State numbers and offsets are 32-bit: a text of a gigabyte is searched as it stands.
+constexpr size_t max_indexed_length = size_t{1} << 30;
+
+// ---- the suffix automaton ----
+
+// The target of the state's edge for `byte`, or 0 when it has none.
+inline uint32_t follow(const SuffixAutomaton& automaton, uint32_t state, uint8_t byte) {
+    const State& from = automaton.states[state];
+    if (from.table != SuffixAutomaton::no_table) return automaton.tables[from.table + byte];
+    for (uint32_t e = from.first_edge; e != SuffixAutomaton::no_edge; e = automaton.edges[e].next)
+        if (automaton.edges[e].byte == byte) return automaton.edges[e].target;
+    return 0;
+}
+
+// Gives the state a table holding the edges of its list (the list is left, unused).
+void make_table(SuffixAutomaton& automaton, uint32_t state) {
+    const uint32_t table = static_cast<uint32_t>(automaton.tables.size());
+    automaton.tables.resize(automaton.tables.size() + 256, 0);
+    for (uint32_t e = automaton.states[state].first_edge; e != SuffixAutomaton::no_edge; e = automaton.edges[e].next)
+        automaton.tables[table + automaton.edges[e].byte] = automaton.edges[e].target;
+    automaton.states[state].table = table;
+}
+
+// Adds an edge for a byte the state has no edge for yet.
+void add_edge(SuffixAutomaton& automaton, uint32_t state, uint8_t byte, uint32_t target) {
+    State& from = automaton.states[state];
+    ++from.degree;
+    if (from.table != SuffixAutomaton::no_table) {
+        automaton.tables[from.table + byte] = target;
+        return;
+    }
+    automaton.edges.push_back(Edge{target, from.first_edge, byte});
+    from.first_edge = static_cast<uint32_t>(automaton.edges.size() - 1);
+    if (from.degree >= SuffixAutomaton::table_degree) make_table(automaton, state);
+}
+
+// Points the state's existing edge for `byte` elsewhere.
+void redirect_edge(SuffixAutomaton& automaton, uint32_t state, uint8_t byte, uint32_t target) {
+    const State& from = automaton.states[state];
+    if (from.table != SuffixAutomaton::no_table) {
+        automaton.tables[from.table + byte] = target;
+        return;
+    }
+    for (uint32_t e = from.first_edge; e != SuffixAutomaton::no_edge; e = automaton.edges[e].next) {
+        if (automaton.edges[e].byte == byte) {
+            automaton.edges[e].target = target;
+            return;
+        }
+    }
+}
+
+uint32_t new_state(SuffixAutomaton& automaton, uint32_t length, uint32_t link) {
+    automaton.states.push_back(State{length, link, SuffixAutomaton::no_edge, SuffixAutomaton::no_table, 0});
+    return static_cast<uint32_t>(automaton.states.size() - 1);
+}
+
+// A new state with the same edges as `original`.
+uint32_t clone_state(SuffixAutomaton& automaton, uint32_t original, uint32_t length) {
+    const uint32_t clone = new_state(automaton, length, automaton.states[original].link);
+    const State from = automaton.states[original];
+    if (from.table != SuffixAutomaton::no_table) {
+        for (int byte = 0; byte < 256; ++byte) {
+            const uint32_t target = automaton.tables[from.table + byte];
+            if (target != 0) add_edge(automaton, clone, static_cast<uint8_t>(byte), target);
+        }
+    } else {
+        for (uint32_t e = from.first_edge; e != SuffixAutomaton::no_edge; e = automaton.edges[e].next)
+            add_edge(automaton, clone, automaton.edges[e].byte, automaton.edges[e].target);
+    }
+    return clone;
+}
+
+// The classic on-line construction: appending one byte adds one state, sometimes a second (a
+// clone), and redirects edges along the suffix links.
+void extend(SuffixAutomaton& automaton, uint8_t byte) {
+    if (automaton.states.empty()) {
+        new_state(automaton, 0, SuffixAutomaton::no_state);
+        make_table(automaton, 0);  // the root has an edge for nearly every byte of the text
+        automaton.last = 0;
+    }
+    const uint32_t current = new_state(automaton, automaton.states[automaton.last].length + 1, 0);
+    uint32_t p = automaton.last;
+    while (p != SuffixAutomaton::no_state && follow(automaton, p, byte) == 0) {
+        add_edge(automaton, p, byte, current);
+        p = automaton.states[p].link;
+    }
+    if (p != SuffixAutomaton::no_state) {
+        const uint32_t q = follow(automaton, p, byte);
+        if (automaton.states[p].length + 1 == automaton.states[q].length) {
+            automaton.states[current].link = q;
+        } else {
+            const uint32_t clone = clone_state(automaton, q, automaton.states[p].length + 1);
+            while (p != SuffixAutomaton::no_state && follow(automaton, p, byte) == q) {
+                redirect_edge(automaton, p, byte, clone);
+                p = automaton.states[p].link;
+            }
+            automaton.states[q].link = clone;
+            automaton.states[current].link = clone;
+        }
+    }
+    automaton.last = current;
+    ++automaton.length;
+}
+
+bool automaton_contains(SuffixAutomaton& automaton, const std::string& text, std::string_view needle) {
+    while (automaton.length < text.size()) extend(automaton, static_cast<uint8_t>(text[automaton.length]));
+    if (automaton.states.empty()) return needle.empty();
+    uint32_t state = 0;
+    for (char c : needle) {
+        state = follow(automaton, state, static_cast<uint8_t>(c));
+        if (state == 0) return false;
+    }
+    return true;
+}
+
+// ---- the substrings of short words ----
+
+constexpr uint64_t fnv_offset = 14695981039346656037u;
+constexpr uint64_t fnv_prime = 1099511628211u;
+
+// FNV-1a, taken on byte by byte as a substring grows, folded to 32 bits.
+inline uint64_t hash_step(uint64_t hash, char byte) { return (hash ^ static_cast<uint8_t>(byte)) * fnv_prime; }
+inline uint32_t folded(uint64_t hash) { return static_cast<uint32_t>(hash ^ (hash >> 32)); }
+
+uint32_t hash_of(std::string_view bytes) {
+    uint64_t hash = fnv_offset;
+    for (char c : bytes) hash = hash_step(hash, c);
+    return folded(hash);
+}
+
+// The slot that holds `bytes`, or the empty slot where they would go.
+Piece& piece_slot(SubstringIndex& index, const std::string& text, std::string_view bytes, uint32_t hash) {
+    const size_t mask = index.pieces.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        Piece& piece = index.pieces[i];
+        if (piece.length == 0) return piece;
+        if (piece.hash == hash && piece.length == bytes.size() &&
+            std::memcmp(text.data() + piece.offset, bytes.data(), bytes.size()) == 0)
+            return piece;
+    }
+}
+
+void grow_pieces(SubstringIndex& index) {
+    std::vector<Piece> old(index.pieces.empty() ? 1024 : 2 * index.pieces.size());
+    old.swap(index.pieces);
+    const size_t mask = index.pieces.size() - 1;
+    for (const Piece& piece : old) {
+        if (piece.length == 0) continue;
+        size_t i = piece.hash & mask;
+        while (index.pieces[i].length != 0) i = (i + 1) & mask;
+        index.pieces[i] = piece;
+    }
+}
+
+// Puts every substring of the word text[start, end) into the table.
+void add_word(SubstringIndex& index, const std::string& text, size_t start, size_t end) {
+    for (size_t first = start; first < end; ++first) {
+        uint64_t hash = fnv_offset;
+        for (size_t stop = first + 1; stop <= end; ++stop) {
+            hash = hash_step(hash, text[stop - 1]);
+            // At most three quarters full, so probes stay short.
+            if (4 * (index.piece_count + 1) > 3 * index.pieces.size()) grow_pieces(index);
+            const std::string_view bytes(text.data() + first, stop - first);
+            Piece& piece = piece_slot(index, text, bytes, folded(hash));
+            if (piece.length != 0) continue;
+            piece = Piece{static_cast<uint32_t>(first), folded(hash), static_cast<uint32_t>(bytes.size())};
+            ++index.piece_count;
+        }
+    }
+}
+
+// Takes in the words of the text that end with a blank and are not in the table yet.
+void index_words(SubstringIndex& index, const std::string& text) {
+    size_t start = index.words_indexed_to;
+    for (size_t blank = text.find(' ', start); blank != std::string::npos; blank = text.find(' ', start)) {
+        if (blank - start > SubstringIndex::max_word_length) index.has_long_word = true;
+        else if (blank > start) add_word(index, text, start, blank);
+        start = blank + 1;
+    }
+    index.words_indexed_to = start;
+}
+
+}  // namespace
+
+void clear_index(SubstringIndex& index) {
+    index.pieces.clear();
+    index.piece_count = 0;
+    index.words_indexed_to = 0;
+    index.has_long_word = false;
+    index.automaton = SuffixAutomaton{};
+}
+
+bool text_contains(SubstringIndex& index, const std::string& text, std::string_view needle) {
+    if (text.size() > max_indexed_length) return text.find(needle) != std::string::npos;
+    if (text.size() < index.words_indexed_to || text.size() < index.automaton.length) clear_index(index);
+    if (needle.find(' ') == std::string_view::npos) {
+        if (needle.empty()) return true;
+        index_words(index, text);
+        if (!index.pieces.empty() && piece_slot(index, text, needle, hash_of(needle)).length != 0) return true;
+        // The bytes after the last blank are a word still to be ended.
+        if (std::string_view(text).substr(index.words_indexed_to).find(needle) != std::string_view::npos) return true;
+        if (!index.has_long_word) return false;
+    }
+    return automaton_contains(index.automaton, text, needle);
+}
