@@ -1,8 +1,37 @@
 #!/usr/bin/env bash
 # Builds Hearmap and runs its whole test suite on this machine: the unit tests, the end-to-end
-# tests (which start their own X server) and the sanitizer build. Installs what is missing first.
-set -euo pipefail
+# tests (which start their own X server), the unit tests again built with the address and
+# undefined-behaviour sanitizers, and a short run of every fuzz target. Installs what is missing
+# first. Every part runs even when an earlier one failed; the status says whether all passed.
+#
+# HEARMAP_FUZZ_SECONDS sets how long each fuzz target runs (default 20; 0 skips fuzzing).
+set -uo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-"$top/scripts/setup.sh" test "$top/build"
-cd "$top/build"
-ctest --output-on-failure -j2 --timeout 600
+"$top/scripts/setup.sh" test "$top/build" || exit 1
+status=0
+part() { echo; echo "== $* =="; }
+
+part "unit and end-to-end tests"
+(cd "$top/build" && ctest --output-on-failure -j2 --timeout 600) || status=1
+
+part "unit tests with the address and undefined-behaviour sanitizers"
+asan="$top/build-asan"
+if cmake -S "$top" -B "$asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHEARMAP_SANITIZE=ON \
+     -DHEARMAP_BUILD_DESKTOP=OFF >/dev/null &&
+   cmake --build "$asan" -j"$(nproc)" >/dev/null; then
+  (cd "$asan" && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+     ctest --output-on-failure -j2 --timeout 600 -E '^e2e\.') || status=1
+else
+  echo "the sanitizer build failed"
+  status=1
+fi
+
+fuzz_seconds=${HEARMAP_FUZZ_SECONDS:-20}
+if [ "$fuzz_seconds" -gt 0 ]; then
+  part "fuzzing, $fuzz_seconds s per target"
+  "$top/tests/fuzz/run-fuzz.sh" "$fuzz_seconds" "$top/build-fuzz" || status=1
+fi
+
+echo
+[ $status -eq 0 ] && echo "all tests passed" || echo "SOME TESTS FAILED"
+exit $status
