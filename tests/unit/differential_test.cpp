@@ -1,0 +1,504 @@
+// The faster ways of drawing, reading and searching against the literal ones: text kept as cells
+// and drawn at flush time, circle shapes kept per radius, the end test answered from the read
+// buffer, and the indexed other-calls search. Each test runs the same seeded work both ways and
+// compares everything that can be seen afterwards bit for bit: pixels, palette, text cursor and
+// colours, ScanState, the failure reports, and snapshots of the flushed pixels taken on the way
+// (where the program flushes before a dialog or while it holds on a pause).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "display/frame.h"
+#include "spotlog/scan.h"
+#include "spotlog/substring_index.h"
+#include "temp_dir.h"
+
+namespace {
+
+// A seeded generator (splitmix64) that gives the same sequence everywhere.
+struct Random {
+    uint64_t state;
+    uint64_t next() {
+        uint64_t z = (state += 0x9E3779B97F4A7C15u);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+        return z ^ (z >> 31);
+    }
+    int below(int n) { return static_cast<int>(next() % static_cast<uint64_t>(n)); }
+    int between(int low, int high) { return low + below(high - low + 1); }
+    bool chance(int percent) { return below(100) < percent; }
+    template <typename T>
+    const T& pick(const std::vector<T>& items) {
+        return items[static_cast<size_t>(below(static_cast<int>(items.size())))];
+    }
+    double real(double low, double high) { return low + (high - low) * static_cast<double>(next() >> 11) / 9007199254740992.0; }
+};
+
+uint64_t pixels_hash(const DrawingSurface& surface) {
+    uint64_t hash = 14695981039346656037u;
+    const uint8_t* bytes = &surface.pixels[0][0];
+    for (size_t i = 0; i < sizeof surface.pixels; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes + i, 8);
+        hash = (hash ^ word) * 1099511628211u;
+    }
+    return hash;
+}
+
+// "" when both surfaces, flushed, agree in pixels, palette, cursor and colours.
+std::string surface_mismatch(DrawingSurface& fast, DrawingSurface& literal) {
+    flush_surface(fast);
+    flush_surface(literal);
+    for (int y = 0; y < surface_height; ++y)
+        for (int x = 0; x < surface_width; ++x)
+            if (fast.pixels[y][x] != literal.pixels[y][x])
+                return "pixel (" + std::to_string(x) + "," + std::to_string(y) + ") is " +
+                       std::to_string(fast.pixels[y][x]) + ", literally " + std::to_string(literal.pixels[y][x]);
+    if (std::memcmp(fast.palette, literal.palette, sizeof fast.palette) != 0) return "palette";
+    if (fast.cursor_row != literal.cursor_row || fast.cursor_column != literal.cursor_column)
+        return "cursor " + std::to_string(fast.cursor_row) + "," + std::to_string(fast.cursor_column) + ", literally " +
+               std::to_string(literal.cursor_row) + "," + std::to_string(literal.cursor_column);
+    if (fast.cursor_held != literal.cursor_held) return "cursor_held";
+    if (fast.foreground_index != literal.foreground_index || fast.background_index != literal.background_index)
+        return "colours";
+    return "";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Heard logs: realistic ones and hostile ones, made from a seed.
+
+const std::vector<uint8_t> control_bytes = {7, 9, 10, 11, 12, 13, 28, 29, 30, 31};
+
+std::string letters_and_digits(Random& random, int count) {
+    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::string text;
+    for (int i = 0; i < count; ++i) text += alphabet[random.below(36)];
+    return text;
+}
+
+std::string plain_call(Random& random) {
+    static const std::vector<std::string> prefixes = {"G", "M", "2E", "DL", "F", "K", "W", "N", "JA", "VK",
+                                                      "PY", "EA", "I", "OH", "SM", "UA", "ZS", "VE", "9M"};
+    std::string call = random.pick(prefixes) + std::to_string(random.below(10));
+    for (int i = random.between(1, 3); i > 0; --i) call += static_cast<char>('A' + random.below(26));
+    return call;
+}
+
+// A call made to reach the odd corners of the text rules.
+std::string hostile_call(Random& random, const std::vector<std::string>& pool) {
+    switch (random.below(10)) {
+    case 0:  // long enough to wrap, move pieces to the next row and scroll
+        return letters_and_digits(random, random.between(20, 200));
+    case 1: {  // control bytes among the letters
+        std::string call = plain_call(random);
+        for (int i = random.between(1, 4); i > 0; --i)
+            call.insert(static_cast<size_t>(random.below(static_cast<int>(call.size()) + 1)), 1,
+                        static_cast<char>(random.pick(control_bytes)));
+        return call;
+    }
+    case 2: {  // glyphs of the other low bytes and of the upper half
+        std::string call = plain_call(random);
+        for (int i = random.between(1, 3); i > 0; --i) {
+            const int byte = random.chance(50) ? random.pick(std::vector<int>{1, 2, 3, 4, 5, 6, 8, 14, 15, 20, 25, 27, 0})
+                                               : random.between(128, 255);
+            call.insert(static_cast<size_t>(random.below(static_cast<int>(call.size()) + 1)), 1, static_cast<char>(byte));
+        }
+        return call;
+    }
+    case 3:  // blanks inside: a needle that spans words of the other-calls list
+        return plain_call(random) + " " + plain_call(random);
+    case 4:
+        return "";
+    case 5: {  // a piece of a call already heard
+        const std::string& whole = random.pick(pool);
+        if (whole.empty()) return whole;
+        const size_t first = static_cast<size_t>(random.below(static_cast<int>(whole.size())));
+        return whole.substr(first, static_cast<size_t>(random.between(1, static_cast<int>(whole.size() - first))));
+    }
+    case 6:  // quoted, with a comma and a line break inside
+        return "\"" + plain_call(random) + ",\r\n" + plain_call(random) + "\"";
+    case 7: {  // the tail of one call and the head of the next
+        const std::string& tail = random.pick(pool);
+        return (tail.empty() ? tail : tail.substr(1)) + " " + random.pick(pool).substr(0, 2);
+    }
+    case 8:
+        return letters_and_digits(random, random.between(50, 90)) + std::string(1, static_cast<char>(random.pick(control_bytes)));
+    default:
+        return std::string(1, static_cast<char>(random.between(33, 126)));
+    }
+}
+
+std::string clock_text(int64_t seconds) {
+    char text[16];
+    const int64_t day = seconds % 86400;
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", static_cast<int>(day / 3600), static_cast<int>(day / 60 % 60),
+                  static_cast<int>(day % 60));
+    return text;
+}
+
+std::string hostile_time(Random& random, int64_t seconds) {
+    static const std::vector<std::string> odd = {
+        "7:5",      "99:99:99",  "",        "ab:cd:ef", "&H1F:&O7:1e1", "-5:30:00", " 1 2:3 4:5 6", "23:59:59.5",
+        "1.5:2.5:3.5", "+1:-2:+3", "&h:&o:&", "123456789012345678901234", "24:00:00", "30:15:00", "1e", "9",
+        "00:00:00", "12:34", "\t12:\t34:56", "1d2:3e1:4E"};
+    if (random.chance(60)) return random.pick(odd);
+    std::string text = clock_text(seconds);
+    text[static_cast<size_t>(random.below(8))] = static_cast<char>(random.between(32, 126));
+    return text;
+}
+
+std::string hostile_snr(Random& random) {
+    static const std::vector<std::string> odd = {"40000", "-40000", "32767", "-32768", "32768", "1e10", "&HFFFF",
+                                                 "&O777", "2.5", "3.5", "abc", "", " 12", "\t5", "12 34",
+                                                 "1e400", "-0", "+7", "&H8000", "99999999999999999999"};
+    if (random.chance(50)) return random.pick(odd);
+    return std::to_string(random.between(-40, 60));  // off the chart, onto the text rows
+}
+
+struct LogPlan {
+    bool hostile = false;
+    std::vector<std::string> pool;  // the stations, busiest first
+    Settings settings;
+};
+
+LogPlan plan_log(Random& random, bool hostile) {
+    LogPlan plan;
+    plan.hostile = hostile;
+    const int stations = random.between(3, hostile ? 80 : 600);
+    for (int i = 0; i < stations; ++i) plan.pool.push_back(plain_call(random));
+    if (hostile)
+        for (int i = random.between(1, 10); i > 0; --i) plan.pool.push_back(hostile_call(random, plan.pool));
+    static const std::vector<std::string> switches = {"Y", "Y", "Y", "N", "y", ""};
+    plan.settings.echo_display = random.pick(switches);
+    plan.settings.own_call = random.chance(90) ? random.pick(plan.pool) : "";
+    for (int k = 1; k <= 6; ++k) plan.settings.watch_calls[k] = random.chance(85) ? random.pick(plan.pool) : "";
+    if (random.chance(10)) plan.settings.watch_calls[random.between(1, 6)] = plan.settings.own_call;
+    return plan;
+}
+
+// Records from time `start` on; returns the log's bytes and moves `start` past them.
+std::string make_records(Random& random, const LogPlan& plan, int count, int64_t& clock) {
+    std::string bytes;
+    std::string previous_call, previous_match;
+    for (int i = 0; i < count; ++i) {
+        clock += random.between(0, plan.hostile ? 20000 : 300);
+        std::string call, match = "JO" + std::to_string(random.between(10, 99));
+        std::string time = clock_text(clock);
+        if (!previous_call.empty() && random.chance(plan.hostile ? 10 : 2)) {
+            call = previous_call;  // an echo: the same call and match text within 20 seconds
+            match = previous_match;
+            clock += random.between(1, 25);
+            time = clock_text(clock);
+        } else {
+            // A few stations are heard very often, most rarely.
+            const size_t rank = static_cast<size_t>(random.below(random.below(static_cast<int>(plan.pool.size())) + 1));
+            call = plan.pool[rank];
+        }
+        std::string snr = std::to_string(random.between(-24, 20));
+        std::string item4 = "14.074", item6 = "FT8";
+        if (plan.hostile) {
+            if (random.chance(15)) call = hostile_call(random, plan.pool);
+            if (random.chance(15)) time = hostile_time(random, clock);
+            if (random.chance(20)) snr = hostile_snr(random);
+            if (random.chance(3)) match = "";
+        }
+        previous_call = call, previous_match = match;
+        std::vector<std::string> items = {call, match, time, item4, snr, item6};
+        if (plan.hostile && random.chance(3)) items.pop_back();         // a record one item short
+        if (plan.hostile && random.chance(3)) items.push_back("extra");  // or one too long
+        for (size_t k = 0; k < items.size(); ++k) bytes += (k ? "," : "") + items[k];
+        static const std::vector<std::string> breaks = {"\r\n", "\r\n", "\n", "\r", "\n\r", "\r\n\r\n"};
+        bytes += plan.hostile ? random.pick(breaks) : "\r\n";
+    }
+    return bytes;
+}
+
+// ---------------------------------------------------------------------------------------------
+// One way of running refreshes: the literal one or the fast one.
+
+using Report = std::pair<uint32_t, int32_t>;  // step number, failure code
+struct StopRun {};                            // the user answered No
+
+struct Run {
+    FailureState failures;
+    ItemFiles files;
+    Settings settings;
+    ChartConstants chart;
+    ScanState state;
+    std::unique_ptr<DrawingSurface> surface = std::make_unique<DrawingSurface>();
+    std::vector<Report> reports;
+    std::vector<uint64_t> snapshots;  // flushed pixels where the program would flush
+    size_t boundaries = 0;
+    size_t flush_every = 0;  // also flush at every this-many boundaries (0: never), as a pause would
+    size_t answer_no_at = 1000000;
+    int64_t sleeps = 0;
+
+    Run(bool literal, const Settings& chosen, size_t buffer_size) : settings(chosen) {
+        files.failures = &failures;
+        files.literal_end_test = literal;
+        files.buffer_size = buffer_size;
+        surface->failures = &failures;
+        surface->literal = literal;
+        state.literal_search = literal;
+    }
+    ~Run() { close_all_files(files); }
+
+    void snapshot() {
+        flush_surface(*surface);
+        snapshots.push_back(pixels_hash(*surface));
+    }
+    static void boundary_hook(void* context, uint32_t step_number) {
+        Run& run = *static_cast<Run*>(context);
+        ++run.boundaries;
+        if (run.flush_every && run.boundaries % run.flush_every == 0) run.snapshot();
+        if (run.failures.pending_failure == 0) return;
+        run.reports.push_back({step_number, run.failures.pending_failure});
+        // The program flushes before it shows the dialog.
+        if (run.reports.size() <= 20 || run.reports.size() % 16 == 0) run.snapshot();
+        if (run.reports.size() >= run.answer_no_at) throw StopRun{};
+        run.failures.pending_failure = 0;  // Yes: go on with the next step
+    }
+    StepBoundary boundary() { return StepBoundary{boundary_hook, this}; }
+
+    void start() { prepare_display(*surface, chart, boundary()); }
+    // One refresh as the cycle runs it: frame and legend, the scan, then file 1 closed.
+    void refresh() {
+        try {
+            draw_frame_and_legend(*surface, chart, settings, boundary());
+            ScanContext scan{settings, chart, state, files, *surface, boundary()};
+            scan_spot_log(scan);
+        } catch (const StopRun&) {
+            failures.pending_failure = 0;
+        }
+        close_file(files, 1);
+    }
+};
+
+std::string state_mismatch(const ScanState& fast, const ScanState& literal) {
+    const SpotRecord &a = fast.current, &b = literal.current;
+    if (a.call != b.call) return "current.call";
+    if (a.match_text != b.match_text) return "current.match_text";
+    if (a.time_text != b.time_text) return "current.time_text";
+    if (a.item4 != b.item4) return "current.item4";
+    if (a.snr != b.snr) return "current.snr";
+    if (a.item6 != b.item6) return "current.item6";
+    if (fast.prev_call != literal.prev_call) return "prev_call";
+    if (fast.prev_match_text != literal.prev_match_text) return "prev_match_text";
+    if (fast.prev_seconds != literal.prev_seconds) return "prev_seconds";
+    if (fast.seconds != literal.seconds) return "seconds";
+    if (fast.other_calls != literal.other_calls) return "other_calls";
+    return "";
+}
+
+// Writes a log from the seed, runs one to three refreshes both ways (the log growing between
+// them, as the decoder appends) and compares. "" when they agree.
+std::string compare_runs(uint64_t seed, bool hostile) {
+    Random random{seed};
+    LogPlan plan = plan_log(random, hostile);
+    TempDir dir;
+    plan.settings.log_path = dir.file("heard.log");
+    const bool missing_log = hostile && random.chance(3);
+    if (missing_log) plan.settings.log_path = dir.file("no such log");
+
+    static const std::vector<size_t> buffer_sizes = {1, 2, 7, 64, 4096, 64 * 1024};
+    Run literal(true, plan.settings, 64 * 1024);
+    Run fast(false, plan.settings, random.pick(buffer_sizes));
+    fast.flush_every = literal.flush_every = random.chance(50) ? static_cast<size_t>(random.between(13, 997)) : 0;
+    // Where the user answers No: at once for a missing log (it reports at every pass for ever).
+    fast.answer_no_at = literal.answer_no_at =
+        missing_log ? static_cast<size_t>(random.between(1, 40))
+                    : (hostile && random.chance(20) ? static_cast<size_t>(random.between(1, 30)) : 1000000);
+    if (hostile && random.chance(30)) {  // control byte 7 pauses through the hook (and flushes first)
+        for (Run* run : {&fast, &literal}) {
+            run->surface->sleep_context = run;
+            // The window goes on showing the pixels while the program thread pauses.
+            run->surface->sleep_ms = [](void* context, int64_t ms) {
+                Run& paused = *static_cast<Run*>(context);
+                paused.sleeps += ms;
+                paused.snapshots.push_back(pixels_hash(*paused.surface));
+            };
+        }
+    }
+
+    int64_t clock = random.between(0, 86399);
+    std::string log = "16/12/2026\r\n";
+    // Mostly small logs, now and then a long one: the literal way draws every glyph at once.
+    const int records = random.between(2, random.chance(15) ? (hostile ? 600 : 2500) : (hostile ? 120 : 300));
+    log += make_records(random, plan, records, clock);
+    fast.start();
+    literal.start();
+    const int refreshes = random.between(1, 3);
+    for (int refresh = 0; refresh < refreshes; ++refresh) {
+        std::string written = log;
+        if (hostile && random.chance(30)) written.resize(written.size() - static_cast<size_t>(random.below(20)));  // half written
+        if (hostile && random.chance(5)) written.insert(static_cast<size_t>(random.below(static_cast<int>(written.size()))), 1, '\x1a');
+        dir.write("heard.log", written);
+        fast.refresh();
+        literal.refresh();
+        const std::string where = "refresh " + std::to_string(refresh + 1) + " of seed " + std::to_string(seed);
+        if (std::string problem = surface_mismatch(*fast.surface, *literal.surface); !problem.empty())
+            return where + ": " + problem;
+        if (std::string problem = state_mismatch(fast.state, literal.state); !problem.empty()) return where + ": " + problem;
+        if (fast.reports != literal.reports) return where + ": failure reports";
+        if (fast.snapshots != literal.snapshots) return where + ": pixels flushed on the way";
+        if (fast.sleeps != literal.sleeps) return where + ": pauses";
+        log += make_records(random, plan, random.between(0, records / 4 + 1), clock);
+    }
+    return "";
+}
+
+TEST(Differential, RealisticLogsDrawAndScanAsTheLiteralWay) {
+    for (uint64_t seed = 1; seed <= 150; ++seed) {
+        const std::string problem = compare_runs(seed, false);
+        ASSERT_EQ(problem, "") << "realistic log, seed " << seed;
+    }
+}
+
+TEST(Differential, HostileLogsDrawAndScanAsTheLiteralWay) {
+    for (uint64_t seed = 1001; seed <= 1250; ++seed) {
+        const std::string problem = compare_runs(seed, true);
+        ASSERT_EQ(problem, "") << "hostile log, seed " << seed;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The surface alone: random operations, with flushes between them.
+
+std::string random_text(Random& random) {
+    std::string text;
+    const int length = random.chance(20) ? random.between(60, 200) : random.between(0, 30);
+    for (int i = 0; i < length; ++i) {
+        if (random.chance(8)) text += static_cast<char>(random.pick(control_bytes));
+        else if (random.chance(10)) text += static_cast<char>(random.below(256));
+        else text += static_cast<char>(random.between(32, 126));
+    }
+    return text;
+}
+
+TEST(Differential, SurfaceOperationsMatchTheLiteralSurface) {
+    for (uint64_t seed = 1; seed <= 300; ++seed) {
+        Random random{seed * 7919};
+        FailureState fast_failures, literal_failures;
+        auto fast = std::make_unique<DrawingSurface>();
+        auto literal = std::make_unique<DrawingSurface>();
+        literal->literal = true;
+        fast->failures = &fast_failures;
+        literal->failures = &literal_failures;
+        init_surface(*fast);
+        init_surface(*literal);
+        int last_row = 1, last_column = 1;
+        std::string last_text;
+        for (int op = 0; op < 150; ++op) {
+            int kind = random.below(15);
+            const float x1 = static_cast<float>(random.real(-40, 680)), y1 = static_cast<float>(random.real(-40, 520));
+            const float x2 = static_cast<float>(random.real(-40, 680)), y2 = static_cast<float>(random.real(-40, 520));
+            const int colour = random.between(0, 40);
+            const double radius = random.chance(80) ? random.between(1, 7) : random.real(0, 60);
+            int row = random.chance(95) ? random.between(1, 30) : random.between(-1, 31);
+            int column = random.chance(95) ? random.between(1, 80) : random.between(-1, 81);
+            std::string text = random_text(random);
+            if (kind == 14) {  // the same text at the same place again, as every refresh does
+                kind = 0;
+                row = last_row, column = last_column, text = last_text;
+            } else if (kind <= 3) {
+                last_row = row, last_column = column, last_text = text;
+            }
+            const bool clear = kind == 11 && random.chance(20);
+            for (DrawingSurface* surface : {fast.get(), literal.get()}) {
+                switch (kind) {
+                case 0: case 1: case 2: case 3:
+                    locate_text(*surface, row, column);
+                    print_text(*surface, text);
+                    break;
+                case 4: print_text(*surface, text); break;
+                case 5: set_text_colour(*surface, colour % 17); break;
+                case 6: set_pixel(*surface, x1, y1, colour); break;
+                case 7: draw_line(*surface, x1, y1, x2, y2, colour); break;
+                case 8: draw_box(*surface, x1, y1, x2, y2, colour); break;
+                case 9: fill_box(*surface, x1, y1, x2, y2, colour); break;
+                case 10: draw_circle(*surface, x1, y1, radius, colour); break;
+                case 11: if (clear) clear_surface(*surface); break;
+                case 12: flush_surface(*surface); break;
+                default: draw_circle(*surface, std::round(x1), std::round(y1), radius, colour); break;
+                }
+            }
+            if (kind == 12) {
+                ASSERT_EQ(surface_mismatch(*fast, *literal), "") << "seed " << seed << ", operation " << op;
+            }
+            ASSERT_EQ(fast_failures.pending_failure, literal_failures.pending_failure) << "seed " << seed;
+            // A failure blocks the next few operations, then the report clears it.
+            if (fast_failures.pending_failure && random.chance(30)) fast_failures = literal_failures = FailureState{};
+        }
+        ASSERT_EQ(surface_mismatch(*fast, *literal), "") << "seed " << seed;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The other-calls index against a plain search.
+
+TEST(Differential, SubstringIndexAnswersAsAPlainSearch) {
+    for (uint64_t seed = 1; seed <= 400; ++seed) {
+        Random random{seed * 104729};
+        SubstringIndex index;
+        std::string text;
+        std::vector<std::string> words = {"", " ", "A", "AB", "G4ABC", "DL1XYZ"};
+        // A third of the runs take long words of a dozen letters: they go to the automaton, and
+        // their many repeats make it clone states of every size.
+        const bool long_words = seed % 3 == 0;
+        for (int op = 0; op < 200; ++op) {
+            const int kind = random.below(10);
+            if (kind < 3) {  // append a call and a blank, as the scan does
+                std::string word = random.chance(70) ? plain_call(random) : hostile_call(random, words);
+                if (random.chance(5)) word = letters_and_digits(random, random.between(30, 70));
+                if (long_words) {
+                    word.clear();
+                    for (int i = random.between(20, 60); i > 0; --i) word += static_cast<char>('A' + random.below(12));
+                }
+                text += word + " ";
+                words.push_back(word);
+            } else if (kind == 3 && random.chance(20)) {
+                text.clear();  // a new scan empties the list, and its index with it
+                clear_index(index);
+            } else if (kind == 4 && random.chance(20)) {
+                text += random_text(random);  // bytes without a final blank
+            } else {
+                std::string needle;
+                if (!text.empty() && random.chance(50)) {
+                    const size_t first = static_cast<size_t>(random.below(static_cast<int>(text.size())));
+                    needle = text.substr(first, static_cast<size_t>(random.between(0, 12)));
+                } else {
+                    needle = random.pick(words);
+                    if (random.chance(30) && !needle.empty()) needle.back() = static_cast<char>(random.between(32, 126));
+                }
+                ASSERT_EQ(text_contains(index, text, needle), text.find(needle) != std::string::npos)
+                    << "seed " << seed << ", text '" << text << "', needle '" << needle << "'";
+            }
+        }
+    }
+}
+
+// Twelve words that share their first two bytes, then a word that ends in those two bytes in
+// another context: the automaton must split a state that already has a table of many edges.
+TEST(Differential, SubstringIndexSplitsAStateWithManyEdges) {
+    SubstringIndex index;
+    std::string text;
+    for (char last = 'A'; last <= 'L'; ++last) text += std::string("ZK") + last + " ";
+    text += "WK ";
+    text += "ZKB WKC ";
+    for (size_t first = 0; first < text.size(); ++first)
+        for (size_t length = 0; first + length <= text.size() && length <= 9; ++length) {
+            const std::string needle = text.substr(first, length);
+            ASSERT_TRUE(text_contains(index, text, needle)) << "'" << needle << "'";
+            for (char other : {'A', 'K', 'W', ' ', 'Z'}) {
+                const std::string changed = needle + other;
+                ASSERT_EQ(text_contains(index, text, changed), text.find(changed) != std::string::npos) << "'" << changed << "'";
+            }
+        }
+}
+
+}  // namespace
