@@ -7,6 +7,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -98,6 +99,9 @@ std::string resolve_path_any_case(const std::string& path) {
 int32_t platform_open_for_reading(const std::string& path, PlatformFileHandle& handle) {
     // A byte 0 would end the name early at the system's interface and open another file.
     if (path.empty() || path.find('\0') != std::string::npos) return file_not_found;
+    // The system refuses a longer name anyway (ENAMETOOLONG, which has no code of its own); refusing
+    // it here saves copying a log path of any length, read from the settings file, twice over.
+    if (path.size() >= PATH_MAX) return file_not_found;
     std::string native = resolve_path_any_case(native_path(path));
     // Reading and writing by other processes stay allowed: Linux locks nothing on open. O_NONBLOCK
     // keeps the open of a FIFO without a writer from hanging; such paths are refused just below.
