@@ -5,6 +5,7 @@
 // header is the one piece of the application cycle that the spot log and display code see.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 struct FailureState {
@@ -33,8 +34,18 @@ const char* failure_message(int32_t code);
 struct StepBoundary {
     void (*run)(void* context, uint32_t step_number) = nullptr;
     void* context = nullptr;
+    // Optional, all three or none: a hook with nothing to do unless one of the two flags is up or
+    // a failure is pending gives them here, and the call is skipped while all is quiet (a scan
+    // passes a few dozen boundaries per record of the log).
+    const std::atomic<bool>* pause_requested = nullptr;
+    const std::atomic<bool>* close_requested = nullptr;
+    const FailureState* failures = nullptr;
 };
 
 inline void step_boundary(const StepBoundary& boundary, uint32_t step_number) {
-    if (boundary.run) boundary.run(boundary.context, step_number);
+    if (!boundary.run) return;
+    if (boundary.failures && !failure_pending(*boundary.failures) && !boundary.pause_requested->load() &&
+        !boundary.close_requested->load())
+        return;
+    boundary.run(boundary.context, step_number);
 }

@@ -50,7 +50,11 @@ Program::Program(Desktop& desktop_seam) : desktop(desktop_seam), surface(std::ma
     files.failures = &failures;
 }
 
-StepBoundary program_step_boundary(Program& program) { return StepBoundary{boundary_hook, &program}; }
+// step_boundary(program, n) does nothing unless a flag is up or a failure is pending.
+StepBoundary program_step_boundary(Program& program) {
+    WindowLink& link = *program.desktop.link;
+    return StepBoundary{boundary_hook, &program, &link.pause_requested, &link.close_requested, &program.failures};
+}
 
 void step_boundary(Program& program, uint32_t step_number) {
     WindowLink& link = *program.desktop.link;

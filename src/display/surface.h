@@ -36,16 +36,16 @@ extern const Rgb default_palette[16];
 // flush_surface, or by the first pixel operation that touches it. A busy log prints the same
 // latest-spot and other-calls rows a million times in one refresh; only the last picture is drawn.
 struct TextCells {
-    // The glyph waiting to be drawn in each cell, with foreground | background << 4.
+    // The glyph waiting to be drawn in each cell, in foreground | background << 4.
     uint8_t glyph[text_rows][text_columns] = {};
     uint8_t colours[text_rows][text_columns] = {};
-    bool pending[text_rows][text_columns] = {};
+    uint8_t pending[text_rows][text_columns] = {};  // 1 where a glyph waits
     bool any_pending = false;
-    // What the cell's pixels show, where they hold exactly one glyph drawn whole and untouched
-    // since: drawing the same glyph there again is skipped.
-    uint8_t shown_glyph[text_rows][text_columns] = {};
-    uint8_t shown_colours[text_rows][text_columns] = {};
-    bool shown[text_rows][text_columns] = {};
+    // The glyph the cell's pixels show, where they hold exactly one glyph drawn whole and untouched
+    // since (drawing the same glyph there again is skipped): holds_glyph | colours << 8 | glyph,
+    // or 0.
+    static constexpr uint32_t holds_glyph = 1u << 16;
+    uint32_t shown[text_rows][text_columns] = {};
 };
 
 // The pixels a circle of one radius sets, as offsets (a, c) from its centre pixel, each taken with
