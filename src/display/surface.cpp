@@ -53,9 +53,7 @@ struct RowMasks {
 };
 constexpr RowMasks row_masks;
 
-uint8_t cell_colours(const DrawingSurface& surface) {
-    return static_cast<uint8_t>((surface.foreground_index & 15) | (surface.background_index & 15) << 4);
-}
+using surface_detail::cell_colours;
 
 // The one place where a text cell becomes pixels: the whole 8 x 16 cell is overwritten, glyph
 // pixels in the foreground, the rest in the background. Row and column count from 0 here.
@@ -133,85 +131,6 @@ inline void note_cell(DrawingSurface& surface, int row, int column, uint8_t byte
 // Bytes that print_text acts on instead of drawing their glyph.
 bool is_control_byte(uint8_t byte) {
     return byte == 7 || (byte >= 9 && byte <= 13) || (byte >= 28 && byte <= 31);
-}
-
-// ---- short runs of bytes (a text row is 80 cells), moved with a few overlapping fixed-size
-// moves rather than a library call per print ----
-
-inline void copy_short(uint8_t* out, const uint8_t* in, size_t n) {
-    if (n >= 16) {
-        for (size_t i = 0; i + 16 < n; i += 16) std::memcpy(out + i, in + i, 16);
-        std::memcpy(out + n - 16, in + n - 16, 16);
-    } else if (n >= 8) {
-        std::memcpy(out, in, 8);
-        std::memcpy(out + n - 8, in + n - 8, 8);
-    } else if (n >= 4) {
-        std::memcpy(out, in, 4);
-        std::memcpy(out + n - 4, in + n - 4, 4);
-    } else if (n > 0) {
-        out[0] = in[0];
-        out[n / 2] = in[n / 2];
-        out[n - 1] = in[n - 1];
-    }
-}
-
-inline void fill_short(uint8_t* out, uint8_t value, size_t n) {
-    uint8_t sixteen[16];
-    std::memset(sixteen, value, sizeof sixteen);
-    if (n >= 16) {
-        for (size_t i = 0; i + 16 < n; i += 16) std::memcpy(out + i, sixteen, 16);
-        std::memcpy(out + n - 16, sixteen, 16);
-    } else {
-        copy_short(out, sixteen, n);
-    }
-}
-
-// Whether any of the eight bytes is below 32 (has none of its top three bits set).
-inline bool low_byte_in(uint64_t eight) {
-    const uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
-    const uint64_t tops = eight & 0xE0E0E0E0E0E0E0E0u;
-    return ((tops - ones) & ~tops & highs) != 0;  // some byte of `tops` is zero
-}
-
-inline uint64_t load8(const char* bytes) {
-    uint64_t eight;
-    std::memcpy(&eight, bytes, 8);
-    return eight;
-}
-
-#if defined(__SSE2__)
-// Whether any of the sixteen bytes from `bytes` on is below 32.
-inline bool low_byte_in_16(const char* bytes) {
-    const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
-    const __m128i tops = _mm_and_si128(sixteen, _mm_set1_epi8(static_cast<char>(0xE0)));
-    return _mm_movemask_epi8(_mm_cmpeq_epi8(tops, _mm_setzero_si128())) != 0;
-}
-#endif
-
-bool has_control_byte(std::string_view text) {
-    for (char c : text)
-        if (is_control_byte(static_cast<uint8_t>(c))) return true;
-    return false;
-}
-
-// True when no byte of the text is a control byte: the common case, tested eight or sixteen bytes
-// at a time for a byte below 32 (the last ones overlapping those before).
-inline bool plain_bytes(std::string_view text) {
-    const size_t n = text.size();
-    bool low_byte = false;
-#if defined(__SSE2__)
-    if (n >= 16) {
-        for (size_t i = 0; i + 16 < n && !low_byte; i += 16) low_byte = low_byte_in_16(text.data() + i);
-        low_byte = low_byte || low_byte_in_16(text.data() + n - 16);
-    } else
-#endif
-    if (n >= 8) {
-        for (size_t i = 0; i + 8 < n && !low_byte; i += 8) low_byte = low_byte_in(load8(text.data() + i));
-        low_byte = low_byte || low_byte_in(load8(text.data() + n - 8));
-    } else {
-        for (char c : text) low_byte = low_byte || static_cast<uint8_t>(c) < 32;
-    }
-    return !low_byte || !has_control_byte(text);
 }
 
 void plot(DrawingSurface& surface, int x, int y, uint8_t colour) {
@@ -592,61 +511,8 @@ void set_text_colour(DrawingSurface& surface, int32_t index) {
     surface.foreground_index = static_cast<uint8_t>(index);
 }
 
-void locate_text(DrawingSurface& surface, int32_t row, int32_t column) {
-    if (blocked(surface)) return;
-    if (row < 1 || row > text_rows || column < 1 || column > text_columns) {
-        fail(surface);
-        return;
-    }
-    surface.cursor_row = row;
-    surface.cursor_column = column;
-    surface.cursor_held = false;
-}
-
-namespace {
-
-// Whether the text can be noted as one run of cells (note_run): it ends on the cursor's row and
-// holds no control byte, and text is being kept as cells at all.
-inline bool fits_as_run(const DrawingSurface& surface, std::string_view text) {
-    const size_t first = static_cast<size_t>(surface.cursor_column - 1);
-    return !surface.literal && text.size() - 1 < text_columns - first && plain_bytes(text);
-}
-
-// A run of glyphs that ends on the cursor's row, noted cell by cell in one go: byte by byte it
-// would come to the same cells and the same cursor.
-inline void note_run(DrawingSurface& surface, std::string_view text) {
-    TextCells& cells = surface.cells;
-    const size_t n = text.size(), first = static_cast<size_t>(surface.cursor_column - 1);
-    const int row = surface.cursor_row - 1;
-    const uint8_t colours = cell_colours(surface);
-#if defined(__SSE2__)
-    if (n >= 16) {
-        const __m128i colour_bytes = _mm_set1_epi8(static_cast<char>(colours)), ones = _mm_set1_epi8(1);
-        auto note_sixteen = [&](size_t i) {
-            const __m128i glyphs = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(&cells.glyph[row][first + i]), glyphs);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(&cells.colours[row][first + i]), colour_bytes);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(&cells.pending[row][first + i]), ones);
-        };
-        for (size_t i = 0; i + 16 < n; i += 16) note_sixteen(i);
-        note_sixteen(n - 16);
-    } else
-#endif
-    {
-        copy_short(&cells.glyph[row][first], reinterpret_cast<const uint8_t*>(text.data()), n);
-        fill_short(&cells.colours[row][first], colours, n);
-        fill_short(&cells.pending[row][first], 1, n);
-    }
-    cells.any_pending = true;
-    surface.cursor_column += static_cast<int>(n);
-    if (surface.cursor_column > text_columns) {
-        surface.cursor_column = text_columns;
-        surface.cursor_held = true;
-    }
-}
-
 // The text byte by byte, after the fit rule and the held cursor have had their say.
-void print_in_full(DrawingSurface& surface, std::string_view text) {
+void surface_detail::print_in_full(DrawingSurface& surface, std::string_view text) {
     if (blocked(surface) || text.empty()) return;
     // Fit rule: a text that would run past column 80 starts on the next row instead. Every byte
     // counts, control bytes included.
@@ -657,24 +523,19 @@ void print_in_full(DrawingSurface& surface, std::string_view text) {
         surface.cursor_held = false;
         line_break(surface);
     }
-    if (fits_as_run(surface, text)) {
-        note_run(surface, text);
+    if (surface_detail::fits_as_run(surface, text)) {
+        surface_detail::note_run(surface, text);
         return;
     }
     for (size_t i = 0; i < text.size(); ++i)
         put_byte(surface, static_cast<uint8_t>(text[i]), i + 1 == text.size());
 }
 
-}  // namespace
 
-void print_text(DrawingSurface& surface, std::string_view text) {
-    // Most texts fit the row from the cursor (so the fit rule moves nothing) and find the cursor
-    // not held: they go straight to their cells.
-    if (!surface.cursor_held && !blocked(surface) && fits_as_run(surface, text)) {
-        note_run(surface, text);
-        return;
-    }
-    print_in_full(surface, text);
+bool surface_detail::has_control_byte(std::string_view text) {
+    for (char c : text)
+        if (is_control_byte(static_cast<uint8_t>(c))) return true;
+    return false;
 }
 
 void flush_surface(DrawingSurface& surface) {

@@ -205,6 +205,45 @@ bool take_text_item_from_buffer(ItemFile& f, std::string& target) {
     return true;
 }
 
+// The common case of a number item: blanks, an optional sign and one to five digits whose value
+// fits 16 bits, followed by a comma or a line break (and the partner of a line break) inside the
+// bytes already in the buffer. It then reads as the general rules read it. Returns false, having
+// changed nothing, whenever the item needs more than that; the general reading takes it then.
+bool take_integer_item_from_buffer(ItemFile& f, int16_t& target) {
+    uint64_t offset = f.position - f.buffer_start;
+    if (offset >= f.buffer_length) return false;
+    const uint8_t* p = f.buffer.data() + offset;
+    const uint8_t* end = f.buffer.data() + f.buffer_length;
+    while (p != end && *p == ' ') ++p;
+    if (p == end) return false;
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+') ++p;
+    int32_t value = 0;
+    int digits = 0;
+    for (; p != end && *p >= '0' && *p <= '9' && digits <= 5; ++p, ++digits) value = value * 10 + (*p - '0');
+    if (digits == 0 || digits > 5 || p == end) return false;
+    if (negative) value = -value;
+    if (value < -32768 || value > 32767) return false;
+    bool at_end = false;
+    if (*p == ',') {
+        ++p;
+    } else if (*p == '\r' || *p == '\n') {
+        int partner = *p == '\r' ? '\n' : '\r';
+        if (++p == end) return false;  // the look-ahead needs the next buffer
+        if (*p == partner) {
+            ++p;
+        } else {
+            at_end = *p == ctrl_z;
+        }
+    } else {
+        return false;
+    }
+    target = static_cast<int16_t>(value);
+    f.position = f.buffer_start + static_cast<uint64_t>(p - f.buffer.data());
+    f.at_end_flag = at_end;
+    return true;
+}
+
 int digit_value(int b, int base) {
     if (b >= '0' && b <= '9') return b - '0' < base ? b - '0' : -1;
     if (base == 16 && b >= 'A' && b <= 'F') return b - 'A' + 10;
@@ -415,7 +454,7 @@ void read_text_item(ItemFiles& files, int32_t number, std::string& target) {
         raise_error(failures, 52);
         return;
     }
-    if (take_text_item_from_buffer(*file, target)) return;
+    if (!files.literal_items && take_text_item_from_buffer(*file, target)) return;
     Cursor c{*file, files.buffer_size};
     int result = scan_text_item(c, file->item);
     if (result == read_failed) {
@@ -439,6 +478,7 @@ void read_integer_item(ItemFiles& files, int32_t number, int16_t& target) {
         raise_error(failures, 52);
         return;
     }
+    if (!files.literal_items && take_integer_item_from_buffer(*file, target)) return;
     Cursor c{*file, files.buffer_size};
     int b = peek(c);
     while (b == ' ') {  // blanks only: a tab begins the item and reads as 0

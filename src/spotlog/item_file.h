@@ -33,6 +33,9 @@ struct ItemFiles {
     // When set, every end test takes the file's size from the system, as the rules state it,
     // instead of answering from the buffer (see at_end_of_file); for differential tests.
     bool literal_end_test = false;
+    // When set, every item is read by the general rules byte by byte, never taken straight from the
+    // buffer in one go (see take_text_item_from_buffer); for differential tests.
+    bool literal_items = false;
 };
 
 void open_for_items(ItemFiles& files, const std::string& path, int32_t number);

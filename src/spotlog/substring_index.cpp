@@ -138,6 +138,12 @@ uint32_t hash_of(std::string_view bytes) {
     return folded(hash);
 }
 
+inline bool same_bytes(const char* a, const char* b, size_t n) {
+    for (size_t i = 0; i < n; ++i)  // calls are a few bytes: no library call
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
 // The slot that holds `bytes`, or the empty slot where they would go.
 Piece& piece_slot(SubstringIndex& index, const std::string& text, std::string_view bytes, uint32_t hash) {
     const size_t mask = index.pieces.size() - 1;
@@ -145,9 +151,15 @@ Piece& piece_slot(SubstringIndex& index, const std::string& text, std::string_vi
         Piece& piece = index.pieces[i];
         if (piece.length == 0) return piece;
         if (piece.hash == hash && piece.length == bytes.size() &&
-            std::memcmp(text.data() + piece.offset, bytes.data(), bytes.size()) == 0)
+            same_bytes(text.data() + piece.offset, bytes.data(), bytes.size()))
             return piece;
     }
+}
+
+bool has_blank(std::string_view bytes) {
+    for (char c : bytes)
+        if (c == ' ') return true;
+    return false;
 }
 
 void grow_pieces(SubstringIndex& index) {
@@ -182,6 +194,7 @@ void add_word(SubstringIndex& index, const std::string& text, size_t start, size
 // Takes in the words of the text that end with a blank and are not in the table yet.
 void index_words(SubstringIndex& index, const std::string& text) {
     size_t start = index.words_indexed_to;
+    if (start == text.size()) return;
     for (size_t blank = text.find(' ', start); blank != std::string::npos; blank = text.find(' ', start)) {
         if (blank - start > SubstringIndex::max_word_length) index.has_long_word = true;
         else if (blank > start) add_word(index, text, start, blank);
@@ -203,12 +216,14 @@ void clear_index(SubstringIndex& index) {
 bool text_contains(SubstringIndex& index, const std::string& text, std::string_view needle) {
     if (text.size() > max_indexed_length) return text.find(needle) != std::string::npos;
     if (text.size() < index.words_indexed_to || text.size() < index.automaton.length) clear_index(index);
-    if (needle.find(' ') == std::string_view::npos) {
+    if (!has_blank(needle)) {
         if (needle.empty()) return true;
         index_words(index, text);
         if (!index.pieces.empty() && piece_slot(index, text, needle, hash_of(needle)).length != 0) return true;
         // The bytes after the last blank are a word still to be ended.
-        if (std::string_view(text).substr(index.words_indexed_to).find(needle) != std::string_view::npos) return true;
+        if (index.words_indexed_to < text.size() &&
+            std::string_view(text).substr(index.words_indexed_to).find(needle) != std::string_view::npos)
+            return true;
         if (!index.has_long_word) return false;
     }
     return automaton_contains(index.automaton, text, needle);

@@ -1,6 +1,6 @@
 // The faster ways of drawing, reading and searching against the literal ones: text kept as cells
-// and drawn at flush time, circle shapes kept per radius, the end test answered from the read
-// buffer, and the indexed other-calls search. Each test runs the same seeded work both ways and
+// and drawn at flush time, circle shapes kept per radius, items taken from the read buffer in one
+// go, the end test answered from that buffer, and the indexed other-calls search. Each test runs the same seeded work both ways and
 // compares everything that can be seen afterwards bit for bit: pixels, palette, text cursor and
 // colours, ScanState, the failure reports, and snapshots of the flushed pixels taken on the way
 // (where the program flushes before a dialog or while it holds on a pause).
@@ -241,6 +241,7 @@ struct Run {
     Run(bool literal, const Settings& chosen, size_t buffer_size) : settings(chosen) {
         files.failures = &failures;
         files.literal_end_test = literal;
+        files.literal_items = literal;
         files.buffer_size = buffer_size;
         surface->failures = &failures;
         surface->literal = literal;
@@ -337,6 +338,8 @@ std::string compare_runs(uint64_t seed, bool hostile) {
         std::string written = log;
         if (hostile && random.chance(30)) written.resize(written.size() - static_cast<size_t>(random.below(20)));  // half written
         if (hostile && random.chance(5)) written.insert(static_cast<size_t>(random.below(static_cast<int>(written.size()))), 1, '\x1a');
+        // A record whose number item ends the line, a byte 26 right after the line break.
+        if (random.chance(10)) written += "W1XYZ,JO01,12:00:00,14.074,-7,FT8,Q1AB,JO02,12:00:05,x,9" + random.pick(std::vector<std::string>{"\r", "\n", "\r\n", "\n\r"}) + "\x1a";
         dir.write("heard.log", written);
         fast.refresh();
         literal.refresh();
@@ -363,6 +366,59 @@ TEST(Differential, HostileLogsDrawAndScanAsTheLiteralWay) {
     for (uint64_t seed = 1001; seed <= 1250; ++seed) {
         const std::string problem = compare_runs(seed, true);
         ASSERT_EQ(problem, "") << "hostile log, seed " << seed;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The item reader alone: items taken from the buffer in one go against the general rules.
+
+TEST(Differential, ItemsTakenFromTheBufferReadAsTheGeneralRules) {
+    static const std::vector<std::string> pieces = {",", "\r", "\n", "\r\n", "\n\r", " ", "\t", "\"", "\x1a", "-", "+",
+                                                    "0", "7", "12", "32767", "32768", "-32768", "99999", "1.5", "&H7",
+                                                    "e3", "W1AW", "DL2XYZ", "x", "ab cd", "",
+                                                    // an item, a line break and then the end at once
+                                                    "5\r\x1a", "-3\n\x1a", "x\r\x1a", "x\n\r\x1a", "4\r\n", ",32768,", ",-40000\r\n"};
+    for (uint64_t seed = 1; seed <= 300; ++seed) {
+        Random random{seed * 7727};
+        std::string bytes;
+        for (int i = random.between(0, 60); i > 0; --i) bytes += random.pick(pieces);
+        TempDir dir;
+        dir.write("items", bytes);
+        struct Reader {
+            FailureState failures;
+            ItemFiles files;
+        };
+        Reader fast, literal;
+        static const std::vector<size_t> buffer_sizes = {1, 2, 3, 5, 8, 64 * 1024};
+        fast.files.buffer_size = random.pick(buffer_sizes);
+        literal.files.literal_items = literal.files.literal_end_test = true;
+        for (Reader* reader : {&fast, &literal}) {
+            reader->files.failures = &reader->failures;
+            open_for_items(reader->files, dir.file("items"), 1);
+        }
+        for (int step = 0; step < 40; ++step) {
+            const int kind = random.below(3);
+            std::string fast_text = "old", literal_text = "old";
+            int16_t fast_number = 99, literal_number = 99;
+            bool fast_end = false, literal_end = false;
+            if (kind == 0) {
+                read_text_item(fast.files, 1, fast_text);
+                read_text_item(literal.files, 1, literal_text);
+            } else if (kind == 1) {
+                read_integer_item(fast.files, 1, fast_number);
+                read_integer_item(literal.files, 1, literal_number);
+            } else {
+                fast_end = at_end_of_file(fast.files, 1);
+                literal_end = at_end_of_file(literal.files, 1);
+            }
+            ASSERT_EQ(fast_text, literal_text) << "seed " << seed << ", step " << step;
+            ASSERT_EQ(fast_number, literal_number) << "seed " << seed << ", step " << step;
+            ASSERT_EQ(fast_end, literal_end) << "seed " << seed << ", step " << step;
+            ASSERT_EQ(fast.failures.pending_failure, literal.failures.pending_failure) << "seed " << seed;
+            fast.failures.pending_failure = literal.failures.pending_failure = 0;
+        }
+        close_all_files(fast.files);
+        close_all_files(literal.files);
     }
 }
 
