@@ -1,0 +1,83 @@
+# Shared helpers of the end-to-end tests: a private X server, the program in a scratch copy of a
+# directory, window lookup, screenshots and picture comparison.
+#   source lib.sh BUILD_DIR SOURCE_DIR
+build=$1
+source_dir=$2
+work=$(mktemp -d /tmp/hearmap-e2e-XXXXXX)
+failures=0
+xvfb_pid=""
+program_pid=""
+caption_pattern='^Hearmap V0\.09 28/06/16$'
+
+cleanup() {
+  [ -n "$program_pid" ] && kill -9 "$program_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+finish() {
+  [ $failures -eq 0 ] && echo "all checks passed"
+  exit $((failures > 0))
+}
+
+# Starts an X server of our own on a free display number; no window manager is needed.
+start_x() {
+  exec 5>"$work/display"
+  Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.05
+  done
+  export DISPLAY=":$(head -n 1 "$work/display")"
+  unset XAUTHORITY
+  xdpyinfo >/dev/null 2>&1 || { echo "cannot start Xvfb: $(cat "$work/xvfb.log")"; exit 1; }
+}
+
+# Copies a directory to a scratch place and starts the program there. The program's output goes
+# to $work/program.out and .err.
+start_program() {  # directory
+  rm -rf "$work/run"
+  cp -r "$1" "$work/run"
+  (cd "$work/run" && exec "$build/hearmap" >"$work/program.out" 2>"$work/program.err") &
+  program_pid=$!
+}
+
+# Waits for the program to end and sets exit_status to its status, or to "running" when it is
+# still running after the timeout. (Not to be called in a subshell: only this shell can wait.)
+wait_exit() {  # seconds
+  local deadline=$(($(date +%s%N) + $1 * 1000000000))
+  exit_status=running
+  while kill -0 "$program_pid" 2>/dev/null; do
+    [ "$(date +%s%N)" -gt $deadline ] && return
+    sleep 0.05
+  done
+  wait "$program_pid"
+  exit_status=$?
+  program_pid=""
+}
+
+find_window() {  # caption pattern, timeout in seconds -> window id or nothing
+  timeout "$2" xdotool search --sync --name "$1" 2>/dev/null | head -n 1
+}
+
+# A screenshot of a window's client area as raw RGB bytes, with its size in $work/shot.size.
+screenshot() {  # window id, output png
+  import -window "$1" "$2" 2>/dev/null
+}
+
+# The 640 x 480 picture at the bottom of a screenshot (a menu bar may stand above it), as raw RGB.
+picture_rgb() {  # png
+  local height
+  height=$(identify -format '%h' "$1")
+  convert "$1" -crop "640x480+0+$((height - 480))" +repage -depth 8 rgb:-
+}
+
+# Whether the screenshot's picture equals hearmap-render's picture of the same directory.
+same_as_render() {  # png, directory
+  "$build/hearmap-render" "$2" "$work/render.png" 2>/dev/null
+  cmp -s <(picture_rgb "$1") <(convert "$work/render.png" -depth 8 rgb:-)
+}
