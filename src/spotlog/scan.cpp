@@ -1,6 +1,8 @@
 #include "spotlog/scan.h"
 
 #include <cerrno>
+#include <cfloat>
+#include <cstring>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -51,6 +53,24 @@ std::string_view blank_cells(size_t count) { return blanks.substr(0, count); }
 // range saturate at its ends and NaN gives 0; the scan's own values never come near either,
 // because the time fields it reads are at most two characters long.
 int32_t round_to_int32(long double value) {
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__)) && LDBL_MANT_DIG == 64
+    // Three values per record are rounded. floor() and the conversion to an integer each switch
+    // the x87 unit's rounding mode and back, which costs more than the rest of the arithmetic;
+    // with the unit in its usual state (extended precision, rounding to nearest, halves to even)
+    // adding 1.5 x 2^63 rounds the value to a whole number the same way and leaves it in the low
+    // bits of the significand, from where it is read as it stands.
+    uint16_t control;
+    __asm__("fnstcw %0" : "=m"(control));
+    if ((control & 0x0F00) == 0x0300 && value > -1e18L && value < 1e18L) {
+        const long double shifted = value + 0x1.8p63L;
+        uint64_t significand;
+        std::memcpy(&significand, &shifted, sizeof significand);
+        const int64_t whole = static_cast<int64_t>(significand - 0xC000000000000000u);
+        if (whole >= std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+        if (whole <= std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+        return static_cast<int32_t>(whole);
+    }
+#endif
     if (std::isnan(value)) return 0;
     long double whole = std::floor(value);
     const long double fraction = value - whole;  // exact for a binary floating-point value

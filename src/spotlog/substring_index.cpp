@@ -144,11 +144,11 @@ inline bool same_bytes(const char* a, const char* b, size_t n) {
     return true;
 }
 
-// The slot that holds `bytes`, or the empty slot where they would go.
-Piece& piece_slot(SubstringIndex& index, const std::string& text, std::string_view bytes, uint32_t hash) {
-    const size_t mask = index.pieces.size() - 1;
+// The slot of `table` that holds `bytes`, or the empty slot where they would go.
+Piece& piece_slot(std::vector<Piece>& table, const std::string& text, std::string_view bytes, uint32_t hash) {
+    const size_t mask = table.size() - 1;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
-        Piece& piece = index.pieces[i];
+        Piece& piece = table[i];
         if (piece.length == 0) return piece;
         if (piece.hash == hash && piece.length == bytes.size() &&
             same_bytes(text.data() + piece.offset, bytes.data(), bytes.size()))
@@ -162,16 +162,28 @@ bool has_blank(std::string_view bytes) {
     return false;
 }
 
-void grow_pieces(SubstringIndex& index) {
-    std::vector<Piece> old(index.pieces.empty() ? 1024 : 2 * index.pieces.size());
-    old.swap(index.pieces);
-    const size_t mask = index.pieces.size() - 1;
+void grow(std::vector<Piece>& table) {
+    std::vector<Piece> old(table.empty() ? 1024 : 2 * table.size());
+    old.swap(table);
+    const size_t mask = table.size() - 1;
     for (const Piece& piece : old) {
         if (piece.length == 0) continue;
         size_t i = piece.hash & mask;
-        while (index.pieces[i].length != 0) i = (i + 1) & mask;
-        index.pieces[i] = piece;
+        while (table[i].length != 0) i = (i + 1) & mask;
+        table[i] = piece;
     }
+}
+
+// Puts `bytes` (at `offset` in the text) into the table unless it is there; true when it was new.
+bool add_piece(std::vector<Piece>& table, size_t& count, const std::string& text, size_t offset, size_t length,
+               uint32_t hash) {
+    // At most three quarters full, so probes stay short.
+    if (4 * (count + 1) > 3 * table.size()) grow(table);
+    Piece& piece = piece_slot(table, text, std::string_view(text.data() + offset, length), hash);
+    if (piece.length != 0) return false;
+    piece = Piece{static_cast<uint32_t>(offset), hash, static_cast<uint32_t>(length)};
+    ++count;
+    return true;
 }
 
 // Puts every substring of the word text[start, end) into the table.
@@ -180,13 +192,9 @@ void add_word(SubstringIndex& index, const std::string& text, size_t start, size
         uint64_t hash = fnv_offset;
         for (size_t stop = first + 1; stop <= end; ++stop) {
             hash = hash_step(hash, text[stop - 1]);
-            // At most three quarters full, so probes stay short.
-            if (4 * (index.piece_count + 1) > 3 * index.pieces.size()) grow_pieces(index);
-            const std::string_view bytes(text.data() + first, stop - first);
-            Piece& piece = piece_slot(index, text, bytes, folded(hash));
-            if (piece.length != 0) continue;
-            piece = Piece{static_cast<uint32_t>(first), folded(hash), static_cast<uint32_t>(bytes.size())};
-            ++index.piece_count;
+            add_piece(index.pieces, index.piece_count, text, first, stop - first, folded(hash));
+            if (first == start && stop == end)
+                add_piece(index.words, index.word_count, text, first, stop - first, folded(hash));
         }
     }
 }
@@ -208,6 +216,8 @@ void index_words(SubstringIndex& index, const std::string& text) {
 void clear_index(SubstringIndex& index) {
     index.pieces.clear();
     index.piece_count = 0;
+    index.words.clear();
+    index.word_count = 0;
     index.words_indexed_to = 0;
     index.has_long_word = false;
     index.automaton = SuffixAutomaton{};
@@ -219,7 +229,11 @@ bool text_contains(SubstringIndex& index, const std::string& text, std::string_v
     if (!has_blank(needle)) {
         if (needle.empty()) return true;
         index_words(index, text);
-        if (!index.pieces.empty() && piece_slot(index, text, needle, hash_of(needle)).length != 0) return true;
+        if (!index.pieces.empty()) {
+            const uint32_t hash = hash_of(needle);
+            if (piece_slot(index.words, text, needle, hash).length != 0) return true;
+            if (piece_slot(index.pieces, text, needle, hash).length != 0) return true;
+        }
         // The bytes after the last blank are a word still to be ended.
         if (index.words_indexed_to < text.size() &&
             std::string_view(text).substr(index.words_indexed_to).find(needle) != std::string_view::npos)

@@ -370,6 +370,35 @@ TEST(Differential, HostileLogsDrawAndScanAsTheLiteralWay) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Rounding: seconds_of_day rounds with the x87 unit as it stands; this is the rule written out
+// with floor, halves to even.
+
+int32_t rounded_by_floor(long double value) {
+    if (std::isnan(value)) return 0;
+    long double whole = std::floor(value);
+    const long double fraction = value - whole;
+    if (fraction > 0.5L || (fraction == 0.5L && std::fmod(whole, 2.0L) != 0.0L)) whole += 1.0L;
+    if (whole >= 2147483647.0L) return 2147483647;
+    if (whole <= -2147483648.0L) return -2147483647 - 1;
+    return static_cast<int32_t>(whole);
+}
+
+TEST(Differential, SecondsOfDayRoundAsTheRuleWithFloor) {
+    static const std::vector<std::string> fields = {"00", "07", "23", "59", "99", "-9", "-0", ".5", "5.",
+                                                    "1e", "9e", "&H", "&h", "&O", " 5", "+5", "-.", "",
+                                                    "1", ".", "-5", "1.", "0.", "&G", "12"};
+    Random random{20261216};
+    for (int i = 0; i < 20000; ++i) {
+        std::string text = random.pick(fields) + ":" + random.pick(fields) + ":" + random.pick(fields);
+        if (random.chance(20)) text = random.pick(fields) + random.pick(fields);
+        const long double exact = text_value(text.substr(0, 2)) * 3600.0L +
+                                  text_value(text.size() >= 4 ? text.substr(3, 2) : std::string()) * 60.0L +
+                                  text_value(text.size() <= 2 ? text : text.substr(text.size() - 2));
+        ASSERT_EQ(seconds_of_day(text), rounded_by_floor(exact)) << "'" << text << "'";
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
 // The item reader alone: items taken from the buffer in one go against the general rules.
 
 TEST(Differential, ItemsTakenFromTheBufferReadAsTheGeneralRules) {

@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# The refresh benchmark: builds hearmap-render (Release) when needed, generates heard logs of 10 k,
+# 100 k and 1 M records (kept in the build directory for the next run), and prints for each the
+# time of one refresh by hearmap-render beside the time of `wc -l` on the same file, their ratio
+# and the peak memory of the refresh. Times are the best of several runs with the log in the page
+# cache; on a shared machine only the ratio means much.
+#
+#   bench/run-bench.sh [BUILD_DIR]        (default: build-bench beside this directory)
+#
+# RUNS sets how many runs each time is the best of (default 5).
+set -euo pipefail
+top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${1:-$top/build-bench}
+runs=${RUNS:-5}
+
+for tool in cmake python3 wc /usr/bin/time; do
+  command -v "$tool" >/dev/null || { echo "run-bench: $tool is needed (Debian: cmake, python3, coreutils, time)" >&2; exit 1; }
+done
+
+cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DHEARMAP_BUILD_DESKTOP=OFF -DHEARMAP_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build" --target hearmap-render -j"$(nproc)" >/dev/null
+render="$build/hearmap-render"
+
+# records, days, stations: calls from twenty thousand stations (a few very busy), about 2 % echoes,
+# the own call and the six watched calls among them, times running over several days.
+sizes=("10000 1 20000" "100000 2 20000" "1000000 7 20000")
+logs="$build/bench-logs"
+mkdir -p "$logs"
+for size in "${sizes[@]}"; do
+  read -r records days stations <<<"$size"
+  dir="$logs/$records"
+  args="--records $records --days $days --stations $stations --seed 1606 --echoes 0.02"
+  if [ ! -f "$dir/heard.log" ] || [ "$(cat "$dir/args" 2>/dev/null)" != "$args" ]; then
+    mkdir -p "$dir"
+    echo "generating $records records ..." >&2
+    start=$(date +%s.%N)
+    # shellcheck disable=SC2086
+    python3 "$top/tools/make_demo_log.py" $args "$dir/heard.log"
+    printf '%s\n' "$args" >"$dir/args"
+    echo "  done in $(python3 -c "print(f'{$(date +%s.%N) - $start:.1f}')") s" >&2
+  fi
+  # The settings of the demo: echo display on, the own call and the six watched calls.
+  printf 'heard.log\r\nY\r\nG4HMP\r\nK1JT\r\nDL1ABC\r\nJA1XYZ\r\nVK2DEF\r\nW1AW\r\nPY2GHI\r\n' >"$dir/Hearmap.SET"
+done
+
+python3 - "$render" "$logs" "$runs" "${sizes[@]}" <<'PYTHON'
+import os, subprocess, sys, tempfile, time
+
+render, logs, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
+sizes = [entry.split()[0] for entry in sys.argv[4:]]
+
+def best_time(command):
+    best = None
+    for _ in range(runs):
+        start = time.perf_counter()
+        subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        elapsed = time.perf_counter() - start
+        best = elapsed if best is None else min(best, elapsed)
+    return best
+
+def peak_kb(command):
+    with tempfile.NamedTemporaryFile("r") as report:
+        subprocess.run(["/usr/bin/time", "-o", report.name, "-f", "%M"] + command,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        return int(report.read().split()[-1])
+
+print(f"{'records':>9} {'log MB':>7} {'refresh s':>10} {'wc -l s':>9} {'ratio':>6} {'peak MB':>8}")
+with tempfile.TemporaryDirectory() as scratch:
+    out = os.path.join(scratch, "chart.png")
+    for records in sizes:
+        directory = os.path.join(logs, records)
+        log = os.path.join(directory, "heard.log")
+        with open(log, "rb") as warm:  # into the page cache
+            while warm.read(1 << 20):
+                pass
+        refresh_command = [render, directory, out]
+        wc_command = ["wc", "-l", log]
+        best_time(refresh_command)  # once more for the caches
+        refresh = best_time(refresh_command)
+        wc = best_time(wc_command)
+        peak = peak_kb(refresh_command) / 1024
+        megabytes = os.path.getsize(log) / 1e6
+        print(f"{int(records):>9} {megabytes:>7.1f} {refresh:>10.4f} {wc:>9.4f} {refresh / wc:>6.1f} {peak:>8.1f}")
+PYTHON
