@@ -173,12 +173,18 @@ inline uint64_t load8(const char* bytes) {
     return eight;
 }
 
+inline uint64_t load4(const char* bytes) {
+    uint32_t four;
+    std::memcpy(&four, bytes, 4);
+    return four;
+}
+
 #if defined(__SSE2__)
-// Whether any of the sixteen bytes from `bytes` on is below 32.
-inline bool low_byte_in_16(const char* bytes) {
+// 0xFF in each of the sixteen bytes from `bytes` on that is below 32.
+inline __m128i low_bytes_16(const char* bytes) {
     const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
     const __m128i tops = _mm_and_si128(sixteen, _mm_set1_epi8(static_cast<char>(0xE0)));
-    return _mm_movemask_epi8(_mm_cmpeq_epi8(tops, _mm_setzero_si128())) != 0;
+    return _mm_cmpeq_epi8(tops, _mm_setzero_si128());
 }
 #endif
 
@@ -186,16 +192,22 @@ inline bool low_byte_in_16(const char* bytes) {
 // at a time for a byte below 32 (the last ones overlapping those before).
 inline bool plain_bytes(std::string_view text) {
     const size_t n = text.size();
+    const char* bytes = text.data();
     bool low_byte = false;
 #if defined(__SSE2__)
     if (n >= 16) {
-        for (size_t i = 0; i + 16 < n && !low_byte; i += 16) low_byte = low_byte_in_16(text.data() + i);
-        low_byte = low_byte || low_byte_in_16(text.data() + n - 16);
+        __m128i low = _mm_setzero_si128();
+        for (size_t i = 0; i + 16 < n; i += 16) low = _mm_or_si128(low, low_bytes_16(bytes + i));
+        low = _mm_or_si128(low, low_bytes_16(bytes + n - 16));
+        low_byte = _mm_movemask_epi8(low) != 0;
     } else
 #endif
     if (n >= 8) {
-        for (size_t i = 0; i + 8 < n && !low_byte; i += 8) low_byte = low_byte_in(load8(text.data() + i));
-        low_byte = low_byte || low_byte_in(load8(text.data() + n - 8));
+        for (size_t i = 0; i + 8 < n; i += 8) low_byte = low_byte || low_byte_in(load8(bytes + i));
+        low_byte = low_byte || low_byte_in(load8(bytes + n - 8));
+    } else if (n >= 4) {
+        // The first four bytes and the last four, overlapping, as one word.
+        low_byte = low_byte_in(load4(bytes) | load4(bytes + n - 4) << 32);
     } else {
         for (char c : text) low_byte = low_byte || static_cast<uint8_t>(c) < 32;
     }

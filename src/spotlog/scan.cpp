@@ -347,7 +347,10 @@ int32_t seconds_of_day(const std::string& time_text) {
 }
 
 long double text_value(std::string_view text) {
-    // The time fields of a heard log are a sign and a few digits at most: a whole number, exact.
+    // The time fields of a heard log are two digits, or a sign and a few digits: a whole number,
+    // exact.
+    if (text.size() == 2 && text[0] >= '0' && text[0] <= '9' && text[1] >= '0' && text[1] <= '9')
+        return static_cast<long double>((text[0] - '0') * 10 + (text[1] - '0'));
     if (const std::optional<long double> value = plain_whole_number(text)) return *value;
 
     // Blanks and tabs count nowhere, not even between digits.
