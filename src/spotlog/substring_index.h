@@ -50,7 +50,9 @@ struct SubstringIndex {
         uint32_t hash = 0;
         uint32_t length = 0;  // 0 marks an empty slot
     };
-    static constexpr size_t max_word_length = 32;  // longer words go to the automaton only
+    // A word of n bytes has n (n + 1) / 2 substrings: longer words than this (no call is) go to the
+    // automaton, whose size grows with the text alone.
+    static constexpr size_t max_word_length = 12;
 
     std::vector<Piece> pieces;  // open addressing, a power of two in size
     size_t piece_count = 0;
