@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #if defined(__SSE2__)
@@ -194,7 +195,20 @@ bool take_text_item_from_buffer(ItemFile& f, std::string& target) {
     }
     const char* text = reinterpret_cast<const char*>(item);
     size_t length = static_cast<size_t>(item_end - item);
-    if (target.capacity() > keep_capacity && length <= keep_capacity) {
+    if (target.size() == length && length <= 16) {
+        // Most items of a log are as long as the same item of the record before (times, locators,
+        // frequencies, modes): their bytes are simply written over, without a library call.
+        char* out = &target[0];
+        if (length >= 8) {
+            std::memcpy(out, text, 8);
+            std::memcpy(out + length - 8, text + length - 8, 8);
+        } else if (length >= 4) {
+            std::memcpy(out, text, 4);
+            std::memcpy(out + length - 4, text + length - 4, 4);
+        } else {
+            for (size_t i = 0; i < length; ++i) out[i] = text[i];
+        }
+    } else if (target.capacity() > keep_capacity && length <= keep_capacity) {
         target = std::string(text, length);
     } else {
         target.clear();  // cheaper than assign() for the short texts of a log
