@@ -186,15 +186,74 @@ bool add_piece(std::vector<Piece>& table, size_t& count, const std::string& text
     return true;
 }
 
-// Puts every substring of the word text[start, end) into the table.
+// ---- the whole words, bytes in the slot ----
+
+using Word = SubstringIndex::Word;
+
+// Up to 15 bytes as two words that determine them, given their length: the first and the last
+// eight, four or one bytes (overlapping where they meet).
+struct Packed {
+    uint64_t low = 0, high = 0;
+    bool operator==(const Packed& other) const { return low == other.low && high == other.high; }
+};
+
+inline Packed packed(const char* bytes, size_t length) {
+    auto load = [](const char* at, size_t count) {
+        uint64_t value = 0;
+        std::memcpy(&value, at, count);
+        return value;
+    };
+    Packed p;
+    if (length >= 8) {
+        p.low = load(bytes, 8);
+        p.high = load(bytes + length - 8, 8);
+    } else if (length >= 4) {
+        p.low = load(bytes, 4) | load(bytes + length - 4, 4) << 32;
+    } else if (length > 0) {
+        p.low = static_cast<uint8_t>(bytes[0]) | static_cast<uint64_t>(static_cast<uint8_t>(bytes[length / 2])) << 8 |
+                static_cast<uint64_t>(static_cast<uint8_t>(bytes[length - 1])) << 16;
+    }
+    return p;
+}
+
+inline size_t word_hash(const Packed& p, size_t length) {
+    uint64_t h = (p.low * 0x9E3779B97F4A7C15u) ^ (p.high * 0xC2B2AE3D27D4EB4Fu) ^ length;
+    return static_cast<size_t>(h ^ (h >> 29));
+}
+
+// The slot that holds the word, or the empty slot where it would go. The word has 1 to 15 bytes.
+Word& word_slot(std::vector<Word>& table, std::string_view word) {
+    const Packed key = packed(word.data(), word.size());
+    const size_t mask = table.size() - 1;
+    for (size_t i = word_hash(key, word.size()) & mask;; i = (i + 1) & mask) {
+        Word& slot = table[i];
+        if (slot.length == 0 || (slot.length == word.size() && packed(slot.bytes, slot.length) == key)) return slot;
+    }
+}
+
+void add_word_itself(SubstringIndex& index, std::string_view word) {
+    if (4 * (index.word_count + 1) > 3 * index.words.size()) {
+        std::vector<Word> old(index.words.empty() ? 1024 : 2 * index.words.size());
+        old.swap(index.words);
+        for (const Word& slot : old)
+            if (slot.length != 0) word_slot(index.words, std::string_view(slot.bytes, slot.length)) = slot;
+    }
+    Word& slot = word_slot(index.words, word);
+    if (slot.length != 0) return;
+    slot.length = static_cast<uint8_t>(word.size());
+    std::memcpy(slot.bytes, word.data(), word.size());
+    ++index.word_count;
+}
+
+// Puts every substring of the word text[start, end) into the table, and the word itself into the
+// table of words.
 void add_word(SubstringIndex& index, const std::string& text, size_t start, size_t end) {
     for (size_t first = start; first < end; ++first) {
         uint64_t hash = fnv_offset;
         for (size_t stop = first + 1; stop <= end; ++stop) {
             hash = hash_step(hash, text[stop - 1]);
             add_piece(index.pieces, index.piece_count, text, first, stop - first, folded(hash));
-            if (first == start && stop == end)
-                add_piece(index.words, index.word_count, text, first, stop - first, folded(hash));
+            if (first == start && stop == end) add_word_itself(index, std::string_view(text.data() + first, stop - first));
         }
     }
 }
@@ -230,9 +289,9 @@ bool text_contains(SubstringIndex& index, const std::string& text, std::string_v
         if (needle.empty()) return true;
         index_words(index, text);
         if (!index.pieces.empty()) {
-            const uint32_t hash = hash_of(needle);
-            if (piece_slot(index.words, text, needle, hash).length != 0) return true;
-            if (piece_slot(index.pieces, text, needle, hash).length != 0) return true;
+            if (needle.size() <= SubstringIndex::max_word_length && word_slot(index.words, needle).length != 0)
+                return true;
+            if (piece_slot(index.pieces, text, needle, hash_of(needle)).length != 0) return true;
         }
         // The bytes after the last blank are a word still to be ended.
         if (index.words_indexed_to < text.size() &&
