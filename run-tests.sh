@@ -15,12 +15,16 @@ part "unit and end-to-end tests"
 (cd "$top/build" && ctest --output-on-failure -j2 --timeout 600) || status=1
 
 part "unit tests with the address and undefined-behaviour sanitizers"
+# Also the end-to-end checks of odd paths and of a log changed by other processes, on the sanitized
+# hearmap-render (the 100 MB checks would measure the sanitizer's memory, not the program's).
 asan="$top/build-asan"
 if cmake -S "$top" -B "$asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHEARMAP_SANITIZE=ON \
      -DHEARMAP_BUILD_DESKTOP=OFF >/dev/null &&
    cmake --build "$asan" -j"$(nproc)" >/dev/null; then
-  (cd "$asan" && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-     ctest --output-on-failure -j2 --timeout 600 -E '^e2e\.') || status=1
+  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1
+  (cd "$asan" && ctest --output-on-failure -j2 --timeout 600 -E '^e2e\.') || status=1
+  (cd "$asan" && ctest --output-on-failure --timeout 600 -R '^e2e\.(odd_paths|log_under_change)_test$') || status=1
+  unset ASAN_OPTIONS UBSAN_OPTIONS
 else
   echo "the sanitizer build failed"
   status=1

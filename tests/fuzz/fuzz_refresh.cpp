@@ -2,7 +2,8 @@
 //
 // Input: the settings file's bytes, the line "----LOG----", then the heard log's bytes (without
 // the line, everything is the settings file and the log is empty). Both are written into a
-// directory of the fuzzer's own, which is the working directory; the log is "heard.log" there,
+// directory of the fuzzer's own, which is the working directory while the input runs (and only
+// then, so that the fuzzer's own relative paths keep working); the log is "heard.log" there,
 // beside a subdirectory "dir" and a FIFO "fifo" that the settings may name instead. Slashes and
 // backslashes in the settings become underscores, so no path leaves that directory.
 //
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <string>
 
+#include <fcntl.h>
 #include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -51,6 +53,17 @@ struct FuzzDesktop {
 };
 
 std::string work_dir;
+int starting_dir = -1;
+
+// The fuzzer's directory is the working directory for the life of this object.
+struct InWorkDir {
+    InWorkDir() {
+        if (chdir(work_dir.c_str()) != 0) std::abort();
+    }
+    ~InWorkDir() {
+        if (fchdir(starting_dir) != 0) std::abort();
+    }
+};
 
 void write_file(const char* name, const uint8_t* data, size_t size) {
     std::FILE* file = std::fopen(name, "wb");
@@ -72,12 +85,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     char fallback[] = "/tmp/hearmap-fuzz-XXXXXX";
     const char* made = mkdtemp(pattern);
     if (!made) made = mkdtemp(fallback);
-    if (!made || chdir(made) != 0) {
+    starting_dir = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (!made || starting_dir < 0) {
         std::perror("hearmap fuzz: working directory");
         std::abort();
     }
     work_dir = made;
-    if (mkdir("dir", 0700) != 0 || mkfifo("fifo", 0600) != 0) {
+    if (mkdir((work_dir + "/dir").c_str(), 0700) != 0 || mkfifo((work_dir + "/fifo").c_str(), 0600) != 0) {
         std::perror("hearmap fuzz: odd paths");
         std::abort();
     }
@@ -89,6 +103,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    InWorkDir in_work_dir;
     const std::string input(reinterpret_cast<const char*>(data), size);
     size_t marker = input.find(log_marker);
     std::string settings = input.substr(0, marker);
