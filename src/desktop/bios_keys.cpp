@@ -127,14 +127,14 @@ std::optional<BiosCode> from_word(uint16_t word) {
     return BiosCode{static_cast<uint8_t>(word & 0xFF), static_cast<uint8_t>(word >> 8)};
 }
 
-uint16_t pick(const KeyPress& key, bool shifted, uint16_t normal, uint16_t shift, uint16_t ctrl,
+uint16_t pick(const PressedKey& key, bool shifted, uint16_t normal, uint16_t shift, uint16_t ctrl,
               uint16_t alt) {
     if (key.alt) return alt;
     if (key.ctrl) return ctrl;
     return shifted ? shift : normal;
 }
 
-std::optional<BiosCode> character_code(const KeyPress& key) {
+std::optional<BiosCode> character_code(const PressedKey& key) {
     const auto* begin = key.keypad ? std::begin(keypad_keys) : std::begin(character_keys);
     const auto* end = key.keypad ? std::end(keypad_keys) : std::end(character_keys);
     for (const auto* entry = begin; entry != end; ++entry) {
@@ -152,7 +152,7 @@ std::optional<BiosCode> character_code(const KeyPress& key) {
 
 }  // namespace
 
-std::optional<BiosCode> bios_code(const KeyPress& key) {
+std::optional<BiosCode> bios_code(const PressedKey& key) {
     if (key.named == NamedKey::none) return character_code(key);
     for (const ExtendedKey& entry : extended_keys) {
         if (entry.key == key.named)
@@ -161,7 +161,7 @@ std::optional<BiosCode> bios_code(const KeyPress& key) {
     return std::nullopt;  // Pause, Break, modifiers and other keys have no code
 }
 
-void deliver_key_press(WindowLink& link, const KeyPress& key) {
+void deliver_key_press(WindowLink& link, const PressedKey& key) {
     if (key.named == NamedKey::modifier) return;
     const bool pause_key = key.named == NamedKey::pause || key.named == NamedKey::break_key;
     if (pause_key && key.ctrl) {

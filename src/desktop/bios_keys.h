@@ -10,7 +10,7 @@
 #include "desktop/desktop.h"
 
 enum class NamedKey : uint8_t {
-    none,  // a character key: see KeyPress::character
+    none,  // a character key: see PressedKey::character
     f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12,
     up, down, left, right, home, end, page_up, page_down, insert, delete_key,
     pause,
@@ -19,7 +19,7 @@ enum class NamedKey : uint8_t {
     other,     // any other key without a code (Print Screen, the menu key, ...)
 };
 
-struct KeyPress {
+struct PressedKey {
     NamedKey named = NamedKey::none;
     // For a character key: the character as Shift and the lock keys make it, before Ctrl or Alt
     // is applied ('A' for Shift+a, '!' for Shift+1, 27 for Esc, 13 for Enter, 8 for Backspace,
@@ -41,10 +41,10 @@ struct BiosCode {
 
 // The two bytes the BIOS gives for the key press, or nothing for a combination without a code
 // (Alt+Esc, Ctrl+3, a modifier alone, ...). Alt takes precedence over Ctrl, Ctrl over Shift.
-std::optional<BiosCode> bios_code(const KeyPress& key);
+std::optional<BiosCode> bios_code(const PressedKey& key);
 
 // What the window does with one key press. In this order: a modifier alone does nothing;
 // Ctrl+Break sets close_requested; while pause_requested is set the press clears it and is not
 // queued; Pause sets pause_requested; Alt+Enter is kept from the queue (it belongs to the
 // window); anything else with a code is queued (and dropped when the queue is full).
-void deliver_key_press(WindowLink& link, const KeyPress& key);
+void deliver_key_press(WindowLink& link, const PressedKey& key);

@@ -6,37 +6,37 @@
 
 namespace {
 
-KeyPress character(uint8_t c) {
-    KeyPress key;
+PressedKey character(uint8_t c) {
+    PressedKey key;
     key.character = c;
     return key;
 }
-KeyPress keypad(uint8_t c) {
-    KeyPress key = character(c);
+PressedKey keypad(uint8_t c) {
+    PressedKey key = character(c);
     key.keypad = true;
     return key;
 }
-KeyPress named(NamedKey name) {
-    KeyPress key;
+PressedKey named(NamedKey name) {
+    PressedKey key;
     key.named = name;
     return key;
 }
-KeyPress shift(KeyPress key) {
+PressedKey shift(PressedKey key) {
     key.shift = true;
     return key;
 }
-KeyPress ctrl(KeyPress key) {
+PressedKey ctrl(PressedKey key) {
     key.ctrl = true;
     return key;
 }
-KeyPress alt(KeyPress key) {
+PressedKey alt(PressedKey key) {
     key.alt = true;
     return key;
 }
 
 struct Case {
     const char* what;
-    KeyPress key;
+    PressedKey key;
     bool has_code;
     uint8_t character, scan;
 };
