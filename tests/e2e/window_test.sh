@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# The desktop program in a real window under its own Xvfb, driven as a user would: found by its
+# caption, its picture against hearmap-render's, Esc and the prompt, the close box, Ctrl+Break,
+# Pause, and the failure dialogs.
+set -u
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh" "$1" "$2"
+start_x
+# The window may be gone before the sender's last round trip: that is success, not an error.
+delete_window() { /usr/bin/python3 "$source_dir/tests/e2e/wm_delete.py" "$1" 2>/dev/null; }
+# Screenshots worth a look are kept where HEARMAP_E2E_SHOTS points, when it is set.
+keep_shot() { [ -n "${HEARMAP_E2E_SHOTS:-}" ] && cp "$1" "$HEARMAP_E2E_SHOTS/$2"; }
+shot="$work/shot.png"
+
+# Polls until the window's picture equals hearmap-render's picture of the run directory.
+wait_for_picture() {  # window id, seconds
+  local deadline=$(($(date +%s) + $2))
+  while [ "$(date +%s)" -le $deadline ]; do
+    screenshot "$1" "$shot" && same_as_render "$shot" "$work/run" && return 0
+    sleep 0.3
+  done
+  return 1
+}
+# Whether text row 30 (pixel rows 464-479) of a screenshot holds dark pixels, and only left of x.
+prompt_row_ink() {  # png -> "left right": counts of black pixels left and right of column 200
+  convert "$1" -crop "640x16+0+$(($(identify -format '%h' "$1") - 16))" +repage -depth 8 txt:- |
+    awk -F'[,: ]+' '/#000000/ { if ($1 < 200) left++; else right++ } END { print left + 0, right + 0 }'
+}
+
+# Found by its exact caption soon after start; its picture is hearmap-render's.
+start=$(date +%s%N)
+start_program "$source_dir/demo"
+id=$(find_window "$caption_pattern" 5)
+found_ms=$((($(date +%s%N) - start) / 1000000))
+[ -n "$id" ] || fail "no window captioned 'Hearmap V0.09 28/06/16' within 5 s"
+echo "window found by its caption after $found_ms ms"
+[ "$found_ms" -le 2000 ] || fail "window found only after $found_ms ms"
+wait_for_picture "$id" 10 || fail "the window's picture never equalled hearmap-render's"
+keep_shot "$shot" window.png
+[ "$(identify -format '%wx%h' "$shot")" = 640x480 ] || echo "note: client area is $(identify -format '%wx%h' "$shot")"
+
+# Esc shows the prompt at row 30 after the refresh; a key typed with it is discarded; the next
+# key ends the program with status 0.
+[ "$(prompt_row_ink "$shot")" = "0 0" ] || fail "row 30 not empty before Esc"
+xdotool key --window "$id" Escape a
+sleep 0.6
+screenshot "$id" "$shot"
+ink=$(prompt_row_ink "$shot")
+keep_shot "$shot" prompt.png
+[ "${ink% *}" -gt 100 ] && [ "${ink#* }" -eq 0 ] || fail "prompt row after Esc has ink '$ink'"
+wait_exit 1
+[ "$exit_status" = running ] || fail "a key typed with Esc ended the prompt (status $exit_status)"
+xdotool key --window "$id" b
+wait_exit 3
+[ "$exit_status" = 0 ] || fail "the key after the prompt: status $exit_status"
+
+# The close box ends the program at once, with status 0; so does Ctrl+Break; and the close box
+# while the prompt waits.
+for how in close ctrl-break prompt-close; do
+  start_program "$source_dir/demo"
+  id=$(find_window "$caption_pattern" 5)
+  sleep 1.5
+  case $how in
+    close) delete_window "$id" ;;
+    ctrl-break) xdotool key --window "$id" ctrl+Break ;;
+    prompt-close) xdotool key --window "$id" Escape; sleep 0.5; delete_window "$id" ;;
+  esac
+  wait_exit 2
+  [ "$exit_status" = 0 ] || fail "$how: status $exit_status"
+done
+
+# Pause holds the cycle: a record appended meanwhile is not drawn; the next key lets it go on and
+# the next refresh draws it.
+start_program "$source_dir/demo"
+id=$(find_window "$caption_pattern" 5)
+wait_for_picture "$id" 10 || fail "pause: no first picture"
+cp "$shot" "$work/before-pause.png"
+xdotool key --window "$id" Pause
+sleep 0.3
+printf 'ZZ9PAUSE,JJ00,12:00:00,14.074,20,FT8\r\n' >>"$work/run/heard.log"
+sleep 12
+screenshot "$id" "$shot"
+cmp -s <(picture_rgb "$shot") <(picture_rgb "$work/before-pause.png") || fail "the picture changed while paused"
+xdotool key --window "$id" a
+wait_for_picture "$id" 15 || fail "no refresh after the pause was released"
+xdotool key --window "$id" Escape
+sleep 0.5
+xdotool key --window "$id" b
+wait_exit 3
+[ "$exit_status" = 0 ] || fail "pause run: status $exit_status"
+
+# Without a settings file the first refresh reports "Unhandled Error #53"; Yes (Enter) brings the
+# next dialog, No (n) ends the program with status 0.
+mkdir -p "$work/nosettings"
+start_program "$work/nosettings"
+dialog=$(find_window '^Unhandled Error #53$' 8)
+[ -n "$dialog" ] || fail "no dialog 'Unhandled Error #53'"
+if [ -n "$dialog" ]; then
+  import -window "$dialog" "$work/dialog.png" 2>/dev/null && keep_shot "$work/dialog.png" dialog.png
+  xdotool key --window "$dialog" Return
+  dialog=$(find_window '^Unhandled Error #52$' 5)
+  [ -n "$dialog" ] || fail "Yes did not lead to 'Unhandled Error #52'"
+  [ -n "$dialog" ] && xdotool key --window "$dialog" n
+fi
+wait_exit 3
+[ "$exit_status" = 0 ] || fail "No in the dialog: status $exit_status"
+
+finish
