@@ -9,7 +9,7 @@ set -uo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 "$top/scripts/setup.sh" test "$top/build" || exit 1
 status=0
-part() { echo; echo "== $* =="; }
+part() { echo; echo "== $* (at ${SECONDS} s) =="; }
 
 part "unit and end-to-end tests"
 (cd "$top/build" && ctest --output-on-failure -j2 --timeout 600) || status=1
@@ -37,5 +37,5 @@ if [ "$fuzz_seconds" -gt 0 ]; then
 fi
 
 echo
-[ $status -eq 0 ] && echo "all tests passed" || echo "SOME TESTS FAILED"
+[ $status -eq 0 ] && echo "all tests passed in ${SECONDS} s" || echo "SOME TESTS FAILED (after ${SECONDS} s)"
 exit $status
