@@ -31,8 +31,10 @@ run_one() {
   # Every line break of print_text moves most of the surface: shorter inputs keep that target fast.
   local max_len=8192
   [ "$target" = fuzz_print_text ] && max_len=2048
+  local dict=()
+  [ -f "$top/tests/fuzz/$target.dict" ] && dict=(-dict="$top/tests/fuzz/$target.dict")
   # -timeout: one input may take at most 10 s (a hang is a finding); -rss_limit_mb bounds memory.
-  "$build/tests/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=$max_len \
+  "$build/tests/fuzz/$target" "${dict[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=$max_len \
     -print_final_stats=1 -artifact_prefix="$build/findings/$target-" \
     "$found" "$top/tests/fuzz/corpus/$target" >"$log" 2>&1
   local status=$?
