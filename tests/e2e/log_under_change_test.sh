@@ -68,13 +68,17 @@ mutate() {  # how, seconds
   done
 }
 
-# When the tests run as root, chmod does not stop reads: the renderer then runs as the user nobody.
+# When the tests run as root, chmod does not stop reads: the renderer then runs as the user nobody,
+# from a copy in the scratch directory (the build directory may be closed to nobody).
 as_reader=()
 if [ "$(id -u)" -eq 0 ]; then
   if command -v setpriv >/dev/null && id nobody >/dev/null 2>&1; then
     as_reader=(setpriv --reuid="$(id -u nobody)" --regid="$(id -g nobody)" --clear-groups)
-    chmod 755 "$work" "$run"
+    cp "$render" "$work/hearmap-render"
+    render=$work/hearmap-render
+    chmod 755 "$work" "$run" "$render"
     chmod 777 "$work/out"
+    "${as_reader[@]}" "$render" --version >/dev/null || fail "the renderer cannot run as nobody"
   fi
 fi
 
