@@ -3,7 +3,8 @@
 // event loop around glutMainLoopEvent and sleeps until there is something to do: an X event, a
 // snapshot that differs from the one shown, or a request of the program thread. A picture that
 // has not changed is never drawn again (except on expose), so an idle Hearmap costs almost
-// nothing.
+// nothing. Once the program attaches its menu, the bar takes the top rows of the client area and
+// the picture stands whole below it.
 #include <GL/glew.h>
 
 #include <GL/freeglut.h>
@@ -92,16 +93,6 @@ void set_fixed_size_hints(Display* display, Window window, int x, int y, int wid
     XFree(hints);
 }
 
-void fit_window_to_picture(X11Session& session) {
-    const int height = wanted_height(session);
-    if (session.client_height == height && session.client_width == surface_width) return;
-    glutSetWindow(session.main_window);
-    set_fixed_size_hints(session.display, session.main_x_window, glutGet(GLUT_WINDOW_X),
-                         glutGet(GLUT_WINDOW_Y), surface_width, height);
-    glutReshapeWindow(surface_width, height);
-    session.glut_work_posted = true;
-}
-
 bool upload_snapshot(X11Session& session) {
     {
         std::lock_guard<std::mutex> lock(session.snapshot_mutex);
@@ -171,6 +162,7 @@ bool serve(X11Session& session) {
     bool any = drain_key_presses(session);
     any |= serve_title_request(session);
     any |= serve_dialog_request(session);
+    any |= serve_menu_request(session);
     any |= upload_snapshot(session);
     return any;
 }
@@ -201,6 +193,7 @@ void display(void* data) {
         glEnd();
         glDisable(GL_TEXTURE_2D);
     }
+    draw_menu_bar(session);
     glutSwapBuffers();
 }
 
@@ -244,6 +237,16 @@ void take_snapshot(X11Session& session, Snapshot& last, bool& first) {
 }
 
 }  // namespace
+
+void fit_window_to_picture(X11Session& session) {
+    const int height = wanted_height(session);
+    if (session.client_height == height && session.client_width == surface_width) return;
+    glutSetWindow(session.main_window);
+    set_fixed_size_hints(session.display, session.main_x_window, glutGet(GLUT_WINDOW_X),
+                         glutGet(GLUT_WINDOW_Y), surface_width, height);
+    glutReshapeWindow(surface_width, height);
+    session.glut_work_posted = true;
+}
 
 void set_class_hint(Display* display, Window window) {
     char name[] = "hearmap";
@@ -290,6 +293,7 @@ void create_app_window(X11Session& session) {
 
     glutDisplayFuncUcall(display, &session);
     glutReshapeFuncUcall(reshape, &session);
+    install_menu_bar_mouse(session);
     XSync(session.display, False);
 }
 

@@ -149,9 +149,9 @@ WindowHandle find_window(void*, const char* class_name, const char* caption) {
     return reinterpret_cast<WindowHandle>(static_cast<uintptr_t>(found));
 }
 
-void run_command(void*, const std::string& command_line) {
-    std::fprintf(stderr, "hearmap: no command launcher yet, \"%s\" is not run\n", command_line.c_str());
-}
+// Returns as soon as the launcher is started: it stands where the command interpreter does, which
+// hands the file to the editor and ends at once.
+void run_command(void*, const std::string& command_line) { run_editor_command(command_line); }
 
 // The program has closed its files. The process ends here, on the program thread, without
 // running destructors that the GLUT thread might still be using.
@@ -175,5 +175,6 @@ Desktop make_x11_desktop(X11Session& session) {
     desktop.run_command = run_command;
     desktop.end_program = end_program;
     desktop.link = &session.link;
+    use_session_for_menus(session);
     return desktop;
 }

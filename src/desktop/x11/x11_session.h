@@ -13,16 +13,19 @@
 
 #include <GL/glew.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "desktop/desktop.h"
+#include "desktop/menu_bar_view.h"
 #include "display/surface.h"
 
 // What the window shows: the blank 640 x 400 start-up screen until the surface is selected, then
@@ -53,6 +56,21 @@ struct DialogWindow {
     std::vector<uint8_t> canvas;  // RGBA, bottom row first, as glDrawPixels takes it
 };
 
+// A menu made by CreateMenu. Its items are inserted on the program thread and read on the GLUT
+// thread when the menu is attached to the window; the highlight is set on the GLUT thread while
+// the mouse button is held on an item and read by the program's polls.
+struct BarMenuItem {
+    std::string caption;
+    uint32_t id = 0;
+    uint32_t state = 0;  // as inserted; the highlight bit comes from `highlighted`
+};
+
+struct BarMenu {
+    std::mutex mutex;  // guards items
+    std::vector<BarMenuItem> items;
+    std::atomic<int> highlighted{-1};  // position of the item held down, -1 when none
+};
+
 // A key press as the X server reported it, waiting for translation on the GLUT thread.
 struct RawKeyPress {
     unsigned int keycode = 0;
@@ -79,6 +97,10 @@ struct X11Session {
     int client_height = 400;
     // Rows above the picture kept free for a menu bar drawn across the top of the window.
     int top_margin = 0;
+    BarMenu* bar_menu = nullptr;  // the menu attached to the window, drawn as its bar
+    MenuBarView bar_view;
+    GLuint bar_texture = 0;
+    std::vector<uint8_t> bar_rgba;
     std::deque<RawKeyPress> key_presses;
     DialogWindow dialog;
 
@@ -98,6 +120,13 @@ struct X11Session {
     uint64_t titles_done = 0;
     std::optional<DialogRequest> dialog_request;
     std::optional<DialogAnswer> dialog_answer;
+    std::optional<BarMenu*> menu_request;  // null detaches the bar
+    uint64_t menus_requested = 0;
+    uint64_t menus_done = 0;
+
+    // Every menu CreateMenu made, kept until the process ends.
+    std::mutex menus_mutex;
+    std::vector<std::unique_ptr<BarMenu>> menus;
 };
 
 // app_window.cpp: the presenting window, its event loop and the housekeeping thread.
@@ -117,7 +146,24 @@ struct PressedKey;
 PressedKey pressed_key_from_x(Display* display, unsigned int keycode, unsigned int state);
 
 // menu_functions.cpp: the five menu functions by their names in "user32.dll"; null for others.
+// They work on the menus of `session`, given once before the program thread starts.
+void use_session_for_menus(X11Session& session);
 void* menu_function(const char* name);
+
+// menu_bar_window.cpp: the bar on the window (GLUT thread).
+// Attaches the menu the program gave SetMenu; returns whether there was one to attach.
+bool serve_menu_request(X11Session& session);
+// Draws the bar across the top of the client area, when there is one.
+void draw_menu_bar(X11Session& session);
+// Makes the left mouse button work the bar of the current (main) window.
+void install_menu_bar_mouse(X11Session& session);
+
+// editor_launcher.cpp: opens the file an editor command line names with xdg-open, without
+// waiting for the editor; any other line is reported on standard error and not run.
+void run_editor_command(const std::string& command_line);
+
+// app_window.cpp: gives the window the size of the picture and the bar above it again.
+void fit_window_to_picture(X11Session& session);
 
 // x11_desktop.cpp: the seam table of this desktop.
 Desktop make_x11_desktop(X11Session& session);
