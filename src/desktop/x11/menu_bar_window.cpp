@@ -26,14 +26,12 @@ void publish_highlight(X11Session& session) {
     if (session.bar_menu) session.bar_menu->highlighted.store(session.bar_view.highlighted, std::memory_order_release);
 }
 
-void attach(X11Session& session, BarMenu* menu) {
+void attach(X11Session& session, DrawnMenu* menu) {
     if (session.bar_menu && session.bar_menu != menu) session.bar_menu->highlighted.store(-1);
     session.bar_menu = menu;
     std::vector<std::string> captions;
-    if (menu) {
-        std::lock_guard<std::mutex> lock(menu->mutex);
-        for (const BarMenuItem& item : menu->items) captions.push_back(item.caption);
-    }
+    if (menu)  // the program thread waits in SetMenu meanwhile
+        for (const DrawnMenuItem& item : menu->items) captions.push_back(item.caption);
     session.bar_view = lay_out_menu_bar(captions);
     publish_highlight(session);
     // A menu without items shows no bar.
@@ -78,7 +76,7 @@ void bar_motion(int x, int y, void* data) {
 }  // namespace
 
 bool serve_menu_request(X11Session& session) {
-    std::optional<BarMenu*> request;
+    std::optional<DrawnMenu*> request;
     uint64_t requested = 0;
     {
         std::lock_guard<std::mutex> lock(session.request_mutex);

@@ -1,13 +1,8 @@
 // The five menu functions the program binds by name from "user32.dll", working on this desktop's
-// own drawn bar: CreateMenu makes a menu, InsertMenuItemA and GetMenuItemCount build it,
-// SetMenu attaches it to the program's window (the GLUT thread then draws it as the window's bar)
-// and GetMenuItemInfoA reports an item's caption, identifier and state, with MFS_HILITE while the
-// mouse button is held down on the item. They run on the program thread; the highlight they read
-// is set by the GLUT thread.
-#include <algorithm>
+// own drawn bar (desktop/drawn_menu.h). SetMenu hands the menu to the GLUT thread, which draws it
+// as the window's bar and sets the highlight that GetMenuItemInfoA reports. The functions run on
+// the program thread.
 #include <cstring>
-#include <string>
-#include <vector>
 
 #include "desktop/x11/x11_session.h"
 
@@ -17,28 +12,15 @@ namespace {
 // Set once before the program thread starts.
 X11Session* menu_session = nullptr;
 
-// The menu behind a handle, when CreateMenu made it; null for any other handle.
-BarMenu* menu_of(MenuHandle handle) {
-    if (!menu_session || !handle) return nullptr;
-    std::lock_guard<std::mutex> lock(menu_session->menus_mutex);
-    for (const auto& menu : menu_session->menus)
-        if (menu.get() == handle) return menu.get();
-    return nullptr;
-}
+MenuHandle HEARMAP_WINAPI create_menu() { return menu_session ? create_drawn_menu(menu_session->menus) : nullptr; }
 
-MenuHandle HEARMAP_WINAPI create_menu() {
-    if (!menu_session) return nullptr;
-    std::lock_guard<std::mutex> lock(menu_session->menus_mutex);
-    menu_session->menus.push_back(std::make_unique<BarMenu>());
-    return menu_session->menus.back().get();
-}
-
-// Attaches the menu to the program's window, or takes the bar away for a null menu. The GLUT
-// thread lays the bar out and sizes the window; this returns once it has taken the menu.
+// Attaches the menu to the program's window (the window find_window returns for its caption), or
+// takes the bar away for a null menu; any other window is refused. Returns once the GLUT thread
+// has laid the bar out and asked for the window's new size.
 int HEARMAP_WINAPI set_menu(WindowHandle window, MenuHandle handle) {
     X11Session* session = menu_session;
     if (!session || !window || reinterpret_cast<uintptr_t>(window) != session->main_x_window) return 0;
-    BarMenu* menu = menu_of(handle);
+    DrawnMenu* menu = drawn_menu_of(session->menus, handle);
     if (handle && !menu) return 0;
     std::unique_lock<std::mutex> lock(session->request_mutex);
     session->menu_request = menu;
@@ -48,66 +30,16 @@ int HEARMAP_WINAPI set_menu(WindowHandle window, MenuHandle handle) {
     return 1;
 }
 
-int HEARMAP_WINAPI insert_menu_item(MenuHandle handle, uint32_t item, int by_position, const MENUITEMINFOA* info) {
-    BarMenu* menu = menu_of(handle);
-    if (!menu || !info || info->cbSize != 44) return 0;
-    BarMenuItem entry;
-    if (info->fMask & MIIM_ID) entry.id = info->wID;
-    if (info->fMask & MIIM_STATE) entry.state = info->fState & ~MFS_HILITE;
-    // The caption up to its NUL; cch plays no part in an insertion.
-    if ((info->fMask & MIIM_TYPE) && info->dwTypeData) entry.caption = info->dwTypeData;
-    std::lock_guard<std::mutex> lock(menu->mutex);
-    size_t position = menu->items.size();  // a position past the end appends
-    if (by_position) {
-        position = std::min<size_t>(item, menu->items.size());
-    } else {  // before the item with identifier `item`
-        const auto found = std::find_if(menu->items.begin(), menu->items.end(),
-                                        [&](const BarMenuItem& existing) { return existing.id == item; });
-        if (found == menu->items.end()) return 0;
-        position = static_cast<size_t>(found - menu->items.begin());
-    }
-    menu->items.insert(menu->items.begin() + static_cast<std::ptrdiff_t>(position), std::move(entry));
-    return 1;
+int HEARMAP_WINAPI insert_menu_item(MenuHandle menu, uint32_t item, int by_position, const MENUITEMINFOA* info) {
+    return menu_session ? insert_drawn_menu_item(menu_session->menus, menu, item, by_position, info) : 0;
 }
 
-int HEARMAP_WINAPI get_menu_item_count(MenuHandle handle) {
-    BarMenu* menu = menu_of(handle);
-    if (!menu) return -1;
-    std::lock_guard<std::mutex> lock(menu->mutex);
-    return static_cast<int>(menu->items.size());
+int HEARMAP_WINAPI get_menu_item_count(MenuHandle menu) {
+    return menu_session ? drawn_menu_item_count(menu_session->menus, menu) : -1;
 }
 
-int HEARMAP_WINAPI get_menu_item_info(MenuHandle handle, uint32_t item, int by_position, MENUITEMINFOA* info) {
-    BarMenu* menu = menu_of(handle);
-    if (!menu || !info || info->cbSize != 44) return 0;
-    std::lock_guard<std::mutex> lock(menu->mutex);
-    size_t position = item;
-    if (!by_position) {
-        const auto found = std::find_if(menu->items.begin(), menu->items.end(),
-                                        [&](const BarMenuItem& existing) { return existing.id == item; });
-        position = static_cast<size_t>(found - menu->items.begin());
-    }
-    if (position >= menu->items.size()) return 0;
-    const BarMenuItem& entry = menu->items[position];
-    if (info->fMask & MIIM_STATE) {
-        const bool held = menu->highlighted.load(std::memory_order_acquire) == static_cast<int>(position);
-        info->fState = entry.state | (held ? MFS_HILITE : 0);
-    }
-    if (info->fMask & MIIM_ID) info->wID = entry.id;
-    if (info->fMask & MIIM_TYPE) {
-        info->fType = MFT_STRING;
-        // At most cch bytes including the NUL, as the system copies a caption; cch then counts
-        // the bytes copied. Without a buffer to copy into, cch tells the caption's length.
-        if (info->dwTypeData && info->cch > 0) {
-            const size_t copied = std::min<size_t>(entry.caption.size(), info->cch - 1);
-            std::memcpy(info->dwTypeData, entry.caption.data(), copied);
-            info->dwTypeData[copied] = '\0';
-            info->cch = static_cast<uint32_t>(copied);
-        } else {
-            info->cch = static_cast<uint32_t>(entry.caption.size());
-        }
-    }
-    return 1;
+int HEARMAP_WINAPI get_menu_item_info(MenuHandle menu, uint32_t item, int by_position, MENUITEMINFOA* info) {
+    return menu_session ? drawn_menu_item_info(menu_session->menus, menu, item, by_position, info) : 0;
 }
 
 }  // namespace

@@ -13,18 +13,17 @@
 
 #include <GL/glew.h>
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "desktop/desktop.h"
+#include "desktop/drawn_menu.h"
 #include "desktop/menu_bar_view.h"
 #include "display/surface.h"
 
@@ -56,21 +55,6 @@ struct DialogWindow {
     std::vector<uint8_t> canvas;  // RGBA, bottom row first, as glDrawPixels takes it
 };
 
-// A menu made by CreateMenu. Its items are inserted on the program thread and read on the GLUT
-// thread when the menu is attached to the window; the highlight is set on the GLUT thread while
-// the mouse button is held on an item and read by the program's polls.
-struct BarMenuItem {
-    std::string caption;
-    uint32_t id = 0;
-    uint32_t state = 0;  // as inserted; the highlight bit comes from `highlighted`
-};
-
-struct BarMenu {
-    std::mutex mutex;  // guards items
-    std::vector<BarMenuItem> items;
-    std::atomic<int> highlighted{-1};  // position of the item held down, -1 when none
-};
-
 // A key press as the X server reported it, waiting for translation on the GLUT thread.
 struct RawKeyPress {
     unsigned int keycode = 0;
@@ -97,7 +81,7 @@ struct X11Session {
     int client_height = 400;
     // Rows above the picture kept free for a menu bar drawn across the top of the window.
     int top_margin = 0;
-    BarMenu* bar_menu = nullptr;  // the menu attached to the window, drawn as its bar
+    DrawnMenu* bar_menu = nullptr;  // the menu attached to the window, drawn as its bar
     MenuBarView bar_view;
     GLuint bar_texture = 0;
     std::vector<uint8_t> bar_rgba;
@@ -120,13 +104,13 @@ struct X11Session {
     uint64_t titles_done = 0;
     std::optional<DialogRequest> dialog_request;
     std::optional<DialogAnswer> dialog_answer;
-    std::optional<BarMenu*> menu_request;  // null detaches the bar
+    std::optional<DrawnMenu*> menu_request;  // null takes the bar away
     uint64_t menus_requested = 0;
     uint64_t menus_done = 0;
 
-    // Every menu CreateMenu made, kept until the process ends.
-    std::mutex menus_mutex;
-    std::vector<std::unique_ptr<BarMenu>> menus;
+    // Every menu CreateMenu made (program thread only; the GLUT thread reads a menu's captions
+    // when SetMenu hands it over, and then only its highlight).
+    DrawnMenus menus;
 };
 
 // app_window.cpp: the presenting window, its event loop and the housekeeping thread.
