@@ -72,10 +72,12 @@ void draw_glyph(DrawingSurface& surface, int row, int column, uint8_t byte, uint
 
 // ---- text cells kept for later (see TextCells); rows and columns count from 0 ----
 
+// Every cell, as the whole surface is painted over.
 void forget_all_cells(TextCells& cells) {
     std::memset(cells.pending, 0, sizeof cells.pending);
     std::memset(cells.shown, 0, sizeof cells.shown);
     cells.any_pending = false;
+    for (uint32_t& changes : cells.row_changes) ++changes;
 }
 
 // Draws the glyph waiting in a cell, unless the cell's pixels show exactly that glyph already.
@@ -94,6 +96,7 @@ void draw_pending_cell(DrawingSurface& surface, int row, int column) {
 inline void touch_cell(DrawingSurface& surface, int row, int column) {
     if (surface.cells.pending[row][column]) draw_pending_cell(surface, row, column);
     surface.cells.shown[row][column] = 0;
+    ++surface.cells.row_changes[row];
 }
 
 // The same for every cell with a pixel in x0-x1, y0-y1 (on the surface, x0 <= x1, y0 <= y1).
@@ -107,6 +110,7 @@ void touch_cells(DrawingSurface& surface, int x0, int y0, int x1, int y1) {
 void cover_cells(DrawingSurface& surface, int x0, int y0, int x1, int y1) {
     TextCells& cells = surface.cells;
     for (int row = y0 / glyph_height; row <= y1 / glyph_height; ++row) {
+        ++cells.row_changes[row];
         const bool whole_rows = y0 <= row * glyph_height && (row + 1) * glyph_height - 1 <= y1;
         for (int column = x0 / glyph_width; column <= x1 / glyph_width; ++column) {
             if (whole_rows && x0 <= column * glyph_width && (column + 1) * glyph_width - 1 <= x1) {
@@ -126,6 +130,7 @@ inline void note_cell(DrawingSurface& surface, int row, int column, uint8_t byte
     cells.colours[row][column] = cell_colours(surface);
     cells.pending[row][column] = 1;
     cells.any_pending = true;
+    ++cells.row_changes[row];
 }
 
 // Bytes that print_text acts on instead of drawing their glyph.
@@ -300,6 +305,7 @@ void scroll_text(DrawingSurface& surface) {
     scroll_cells(cells.shown);
     std::memset(cells.pending[scroll_rows - 1], 0, sizeof cells.pending[0]);
     std::memset(cells.shown[scroll_rows - 1], 0, sizeof cells.shown[0]);
+    for (int row = 0; row < scroll_rows; ++row) ++cells.row_changes[row];
 }
 
 void line_break(DrawingSurface& surface) {
@@ -317,6 +323,7 @@ void put_glyph(DrawingSurface& surface, uint8_t byte, bool last_byte) {
     if (surface.literal) {
         surface.cells.pending[row][column] = 0;
         surface.cells.shown[row][column] = 0;
+        ++surface.cells.row_changes[row];
         draw_glyph(surface, row, column, byte, cell_colours(surface));
     } else {
         note_cell(surface, row, column, byte);

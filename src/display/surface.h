@@ -51,6 +51,10 @@ struct TextCells {
     // or 0.
     static constexpr uint32_t holds_glyph = 1u << 16;
     uint32_t shown[text_rows][text_columns] = {};
+    // Counts, per text row, the operations that may have changed what the row shows (a glyph
+    // printed, a pixel set, the row scrolled or cleared); turning kept glyphs into pixels does not
+    // count, as the row then shows what it showed before. See text_row_stamp.
+    uint32_t row_changes[text_rows] = {};
 };
 
 // The pixels a circle of one radius sets, as offsets (a, c) from its centre pixel, each taken with
@@ -110,6 +114,14 @@ inline void print_text(DrawingSurface& surface, std::string_view text);
 // picture on. With nothing pending it returns at once, and it works even while a failure is
 // pending.
 void flush_surface(DrawingSurface& surface);
+
+// Whether print_text draws a glyph for every byte of the text: it holds no control byte.
+inline bool prints_as_glyphs(std::string_view text);
+
+// A stamp of text row `row` (1-30): while it stays the same, every cell and pixel of the row shows
+// what it showed when the stamp was taken. A caller that printed a row and finds its stamp
+// unchanged knows that printing the same text there again would change nothing.
+inline uint32_t text_row_stamp(const DrawingSurface& surface, int row) { return surface.cells.row_changes[row - 1]; }
 
 // The 6-bit to 8-bit level conversion of palette colour values.
 uint8_t palette_level(uint32_t level6);
@@ -247,6 +259,7 @@ inline void note_run(DrawingSurface& surface, std::string_view text) {
         fill_short(&cells.pending[row][first], 1, n);
     }
     cells.any_pending = true;
+    ++cells.row_changes[row];
     surface.cursor_column += static_cast<int>(n);
     if (surface.cursor_column > text_columns) {
         surface.cursor_column = text_columns;
@@ -255,6 +268,8 @@ inline void note_run(DrawingSurface& surface, std::string_view text) {
 }
 
 }  // namespace surface_detail
+
+inline bool prints_as_glyphs(std::string_view text) { return surface_detail::plain_bytes(text); }
 
 inline void locate_text(DrawingSurface& surface, int32_t row, int32_t column) {
     if (surface_detail::blocked(surface)) return;

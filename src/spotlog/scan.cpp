@@ -1,10 +1,12 @@
 #include "spotlog/scan.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cfloat>
 #include <cstring>
 #include <cmath>
 #include <cstdlib>
+#include <initializer_list>
 #include <limits>
 #include <optional>
 
@@ -26,6 +28,10 @@ constexpr int64_t echo_window_seconds = 20;
 constexpr size_t other_calls_row_width = 56;
 constexpr int32_t first_other_calls_row = 26;
 constexpr int32_t last_other_calls_row = 29;
+constexpr int32_t other_calls_column = 19;
+constexpr size_t other_calls_shown = 224;  // four rows of 56
+constexpr int32_t latest_spot_row = 22;
+constexpr int32_t latest_spot_column = 50;
 
 // The per-record values that decide how a spot is drawn.
 struct SpotMarks {
@@ -80,6 +86,19 @@ int32_t round_to_int32(long double value) {
     return static_cast<int32_t>(whole);
 }
 
+// Whether the step boundaries of the next few steps would do nothing and every drawing operation
+// among them would run: no failure is pending, and there is no hook or one that runs only while a
+// flag is up, and none is. The drawing steps that the shortcuts below leave out or join cannot
+// raise a failure, so the boundaries between them would do nothing; a flag that another thread
+// raises meanwhile is seen at the next boundary after them, as if it had been raised a moment later.
+bool quiet_steps_ahead(const ScanContext& scan) {
+    if (scan.surface.failures && failure_pending(*scan.surface.failures)) return false;
+    const StepBoundary& boundary = scan.boundary;
+    if (!boundary.run) return true;
+    return boundary.failures && !failure_pending(*boundary.failures) && !boundary.pause_requested->load() &&
+           !boundary.close_requested->load();
+}
+
 void print_at(ScanContext& scan, int32_t row, int32_t column, std::string_view text) {
     locate_text(scan.surface, row, column);
     step_boundary(scan.boundary, no_step);
@@ -109,19 +128,60 @@ void read_record(ScanContext& scan) {
     read_text_item(scan.files, log_file, record.item6);
 }
 
+// number_text(n) followed by one blank, written into `out`.
+std::string_view number_text_and_blank(int16_t n, char (&out)[8]) {
+    // At most a sign or blank, five digits and the blank.
+    char digits[5];
+    int count = 0;
+    int32_t rest = n < 0 ? -static_cast<int32_t>(n) : n;
+    do {
+        digits[count++] = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0);
+    size_t length = 0;
+    out[length++] = n < 0 ? '-' : ' ';
+    while (count > 0) out[length++] = digits[--count];
+    out[length++] = ' ';
+    return std::string_view(out, length);
+}
+
+// The latest-spot pieces printed as one text, when that is exact: the joined pieces hold no control
+// byte and end in row 22 (at most 31 bytes from column 50). No piece but the last can then reach
+// column 80, so the fit rule moves none and none finds the cursor held: piece by piece they fill
+// the same cells with the same glyphs and leave the cursor where the joined text does (in column 80
+// and held when it ends there). The boundaries between the pieces are left out (quiet_steps_ahead).
+// Returns false, having done nothing, when it is not exact.
+bool print_pieces_joined(ScanContext& scan, std::initializer_list<std::string_view> pieces) {
+    constexpr size_t room = text_columns - latest_spot_column + 1;
+    char joined[room];
+    size_t length = 0;
+    for (std::string_view piece : pieces) {
+        if (piece.size() > room - length) return false;
+        std::memcpy(joined + length, piece.data(), piece.size());
+        length += piece.size();
+    }
+    const std::string_view text(joined, length);
+    if (scan.state.literal_text || !prints_as_glyphs(text) || !quiet_steps_ahead(scan)) return false;
+    print_piece(scan, text);
+    return true;
+}
+
 // Only 22 cells are blanked: a shorter spot after a long one leaves the tail of the long one.
 void show_latest_spot(ScanContext& scan) {
     const SpotRecord& record = scan.state.current;
-    print_at(scan, 22, 35, "Latest spot:");
-    print_at(scan, 22, 50, blank_cells(22));
-    locate_text(scan.surface, 22, 50);
+    print_at(scan, latest_spot_row, 35, "Latest spot:");
+    print_at(scan, latest_spot_row, latest_spot_column, blank_cells(22));
+    locate_text(scan.surface, latest_spot_row, latest_spot_column);
     step_boundary(scan.boundary, no_step);
+    char number[8];
+    const std::string_view snr_and_blank = number_text_and_blank(record.snr, number);
+    if (print_pieces_joined(scan, {record.call, " ", record.time_text, " ", snr_and_blank, "dB    "})) return;
     // One print per piece: the fit rule may move a later piece to the next row on its own.
     print_piece(scan, record.call);
     print_piece(scan, " ");
     print_piece(scan, record.time_text);
     print_piece(scan, " ");
-    print_piece(scan, number_text(record.snr) + " ");
+    print_piece(scan, snr_and_blank);
     print_piece(scan, "dB    ");
 }
 
@@ -182,21 +242,66 @@ void handle_echo(ScanContext& scan, SpotMarks& marks) {
     }
 }
 
+std::string_view other_calls_slice(const std::string& other_calls, int32_t row) {
+    const size_t first = 1 + other_calls_row_width * static_cast<size_t>(row - first_other_calls_row);
+    return middle_characters(other_calls, first, other_calls_row_width);
+}
+
+// Whether rewriting the other-calls rows would leave them as they are, so that it can be left out.
+// It would when they are to show as many characters of the list as after their last full rewrite
+// (the list only grows during a scan, so these are the same characters), in the same colours, and
+// no cell or pixel of them has changed since (their stamps are those taken right after it): every
+// print then puts into each cell the glyph that is there. Those characters hold no control byte, so
+// the prints do nothing else, and the rewrite ends with the cursor after the last slice, in row 29
+// and not held.
+bool other_calls_rows_unchanged(const ScanContext& scan, size_t shown_length) {
+    const OtherCallsRows& rows = scan.state.other_calls_rows;
+    if (!rows.known || rows.shown_length != shown_length || scan.state.literal_text) return false;
+    if (rows.foreground_index != scan.surface.foreground_index || rows.background_index != scan.surface.background_index)
+        return false;
+    for (int32_t row = first_other_calls_row; row <= last_other_calls_row; ++row)
+        if (text_row_stamp(scan.surface, row) != rows.stamps[row - first_other_calls_row]) return false;
+    return quiet_steps_ahead(scan);
+}
+
+// Notes what a full rewrite that began and ended with nothing pending left in the rows. A hook run
+// on the way for a flag holds the program (flushing, which changes no stamp) or ends it; it draws
+// nothing.
+void remember_other_calls_rows(ScanContext& scan, size_t shown_length) {
+    OtherCallsRows& rows = scan.state.other_calls_rows;
+    rows.known = prints_as_glyphs(std::string_view(scan.state.other_calls).substr(0, shown_length));
+    rows.shown_length = shown_length;
+    rows.foreground_index = scan.surface.foreground_index;
+    rows.background_index = scan.surface.background_index;
+    for (int32_t row = first_other_calls_row; row <= last_other_calls_row; ++row)
+        rows.stamps[row - first_other_calls_row] = text_row_stamp(scan.surface, row);
+}
+
 // The list of unlisted calls: four rows of 56 characters; whatever lies beyond stays in the
 // text but is never shown.
 void show_other_calls(ScanContext& scan) {
     const std::string& other_calls = scan.state.other_calls;
-    for (int32_t row = first_other_calls_row; row <= last_other_calls_row; ++row) {
-        const size_t first = 1 + other_calls_row_width * static_cast<size_t>(row - first_other_calls_row);
-        print_at(scan, row, 19, blank_cells(other_calls_row_width));
-        print_at(scan, row, 19, middle_characters(other_calls, first, other_calls_row_width));
+    const size_t shown_length = std::min(other_calls.size(), other_calls_shown);
+    if (other_calls_rows_unchanged(scan, shown_length)) {
+        locate_text(scan.surface, last_other_calls_row,
+                    other_calls_column + static_cast<int32_t>(other_calls_slice(other_calls, last_other_calls_row).size()));
+        step_boundary(scan.boundary, no_step);
+        return;
     }
+    const bool quiet_from_start = !scan.state.literal_text && quiet_steps_ahead(scan);
+    for (int32_t row = first_other_calls_row; row <= last_other_calls_row; ++row) {
+        print_at(scan, row, other_calls_column, blank_cells(other_calls_row_width));
+        print_at(scan, row, other_calls_column, other_calls_slice(other_calls, row));
+    }
+    scan.state.other_calls_rows.known = false;
+    if (quiet_from_start && quiet_steps_ahead(scan)) remember_other_calls_rows(scan, shown_length);
 }
 
 // Empties the other-calls list, and its index with it.
 void empty_other_calls(ScanState& state) {
     state.other_calls.clear();
     clear_index(state.other_calls_index);
+    state.other_calls_rows = OtherCallsRows{};
 }
 
 // Whether find_text(other_calls, call) is not 0: the call stands somewhere in the list, perhaps
@@ -209,14 +314,8 @@ bool in_other_calls(ScanState& state, const std::string& call) {
 
 void draw_spot(ScanContext& scan, const SpotMarks& marks) {
     const SpotRecord& record = scan.state.current;
-    // 24 pixels per hour and 0.4 per minute across; 6.4 pixels per dB up, 0 dB 65 above the base.
-    const long double hours = text_value(first_characters(record.time_text, 2));
-    const long double minutes = text_value(middle_characters(record.time_text, 4, 2));
-    const long double pixels_per_db = static_cast<long double>(6.4);  // the double nearest 6.4
-    const int32_t plot_x = round_to_int32(hours * 24.0L + minutes / 2.5L);
-    const int32_t plot_y = round_to_int32(static_cast<long double>(record.snr) * pixels_per_db + 65.0L);
-    const int64_t x = static_cast<int64_t>(scan.chart.chart_x0) + plot_x;
-    const int64_t y = static_cast<int64_t>(scan.chart.chart_y0) - plot_y;
+    const int64_t x = static_cast<int64_t>(scan.chart.chart_x0) + plot_x_of(record.time_text);
+    const int64_t y = static_cast<int64_t>(scan.chart.chart_y0) - plot_y_of(record.snr);
 
     if (marks.listed != 1) {
         set_pixel(scan.surface, static_cast<float>(x), static_cast<float>(y), scan_text_colour);
@@ -339,11 +438,56 @@ void scan_spot_log(ScanContext& scan) {
     }
 }
 
+namespace {
+
+// The field of two characters from `first` (counted from 0) when both are digits: text_value reads
+// it as that whole number, exactly. -1 otherwise.
+int two_digit_field(std::string_view text, size_t first) {
+    if (text.size() < first + 2) return -1;
+    const char tens = text[first], ones = text[first + 1];
+    if (tens < '0' || tens > '9' || ones < '0' || ones > '9') return -1;
+    return (tens - '0') * 10 + (ones - '0');
+}
+
+// Rounds a fifth of a whole number to the nearest whole number. A fifth is never halfway between
+// two whole numbers: fractions of .6 and .8 round up, the rest down.
+int32_t nearest_to_fifth(int32_t fifths) {
+    const int32_t shifted = fifths + 2;
+    return shifted >= 0 ? shifted / 5 : -((-shifted + 4) / 5);  // shifted / 5 rounded down
+}
+
+}  // namespace
+
 int32_t seconds_of_day(const std::string& time_text) {
+    // Most time texts are hh:mm:ss with digits: whole fields, so the sum is whole and exact.
+    const int whole_hours = two_digit_field(time_text, 0), whole_minutes = two_digit_field(time_text, 3);
+    const int whole_seconds = time_text.size() >= 2 ? two_digit_field(time_text, time_text.size() - 2) : -1;
+    if (whole_hours >= 0 && whole_minutes >= 0 && whole_seconds >= 0)
+        return whole_hours * 3600 + whole_minutes * 60 + whole_seconds;
     const long double hours = text_value(first_characters(time_text, 2));
     const long double minutes = text_value(middle_characters(time_text, 4, 2));
     const long double seconds = text_value(last_characters(time_text, 2));
     return round_to_int32(hours * 3600.0L + minutes * 60.0L + seconds);
+}
+
+// 24 pixels per hour and 0.4 per minute across.
+int32_t plot_x_of(const std::string& time_text) {
+    // With whole hours h and minutes m, h x 24 + m / 2.5 is (120 h + 2 m) / 5 exactly, never
+    // halfway, and the long double arithmetic errs by far less than the tenth that separates its
+    // fraction from a half: it rounds to the nearest whole number of the exact value.
+    const int whole_hours = two_digit_field(time_text, 0), whole_minutes = two_digit_field(time_text, 3);
+    if (whole_hours >= 0 && whole_minutes >= 0) return nearest_to_fifth(120 * whole_hours + 2 * whole_minutes);
+    const long double hours = text_value(first_characters(time_text, 2));
+    const long double minutes = text_value(middle_characters(time_text, 4, 2));
+    return round_to_int32(hours * 24.0L + minutes / 2.5L);
+}
+
+// 6.4 pixels per dB up, 0 dB 65 above the base line.
+int32_t plot_y_of(int16_t snr) {
+    // The double nearest 6.4 exceeds it by less than 4e-16, so for any 16-bit snr, snr x 6.4 + 65
+    // computed in long double lies within 2e-11 of (32 snr + 325) / 5, a fifth that is never
+    // halfway: it rounds to the nearest whole number of that fifth.
+    return nearest_to_fifth(32 * static_cast<int32_t>(snr) + 325);
 }
 
 long double text_value(std::string_view text) {
@@ -395,8 +539,9 @@ long double text_value(std::string_view text) {
 }
 
 std::string number_text(int16_t n) {
-    const std::string digits = std::to_string(n);
-    return n < 0 ? digits : " " + digits;
+    char written[8];
+    const std::string_view text = number_text_and_blank(n, written);
+    return std::string(text.substr(0, text.size() - 1));
 }
 
 int32_t find_text(const std::string& haystack, const std::string& needle) {

@@ -23,6 +23,17 @@ struct SpotRecord {
     std::string item6;       // read, not used
 };
 
+// The other-calls rows as their last full rewrite left them: how many characters of the list they
+// show, in which colours, and the stamps (text_row_stamp) of rows 26-29 right after it. Kept only
+// while those characters hold no control byte.
+struct OtherCallsRows {
+    bool known = false;
+    size_t shown_length = 0;
+    uint8_t foreground_index = 0;
+    uint8_t background_index = 0;
+    uint32_t stamps[4] = {};
+};
+
 // What the scan keeps; it lives for the whole run, not for one scan.
 struct ScanState {
     SpotRecord current;
@@ -38,6 +49,14 @@ struct ScanState {
     // Set to search other_calls with find_text at every record instead: the reference that tests
     // compare the index with.
     bool literal_search = false;
+
+    // Lets a record whose other-calls rows would come out as they are skip their rewrite; dropped
+    // with the list.
+    OtherCallsRows other_calls_rows;
+    // Set to print the latest-spot line piece by piece and to rewrite the other-calls rows at every
+    // unlisted record, as the rules state them, with no step left out: the reference that tests
+    // compare the shortcuts with.
+    bool literal_text = false;
 };
 
 // Everything one scan reads and writes.
@@ -54,6 +73,10 @@ struct ScanContext {
 void scan_spot_log(ScanContext& scan);
 
 int32_t seconds_of_day(const std::string& time_text);
+// The spot's offsets from the chart origin: round(h x 24 + m / 2.5) of the time text's hours and
+// minutes, and round(snr x 6.4 + 65).
+int32_t plot_x_of(const std::string& time_text);
+int32_t plot_y_of(int16_t snr);
 long double text_value(std::string_view text);
 std::string number_text(int16_t n);
 // 1-based position of the first occurrence of needle in haystack, 0 when absent.

@@ -1,11 +1,14 @@
 // The faster ways of drawing, reading and searching against the literal ones: text kept as cells
 // and drawn at flush time, circle shapes kept per radius, items taken from the read buffer in one
-// go, the end test answered from that buffer, and the indexed other-calls search. Each test runs the same seeded work both ways and
+// go, the end test answered from that buffer, the indexed other-calls search, the latest-spot
+// pieces printed as one text, other-calls rows left as they are, and the plot position of whole
+// time fields. Each test runs the same seeded work both ways and
 // compares everything that can be seen afterwards bit for bit: pixels, palette, text cursor and
 // colours, ScanState, the failure reports, and snapshots of the flushed pixels taken on the way
 // (where the program flushes before a dialog or while it holds on a pause).
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -237,6 +240,13 @@ struct Run {
     size_t flush_every = 0;  // also flush at every this-many boundaries (0: never), as a pause would
     size_t answer_no_at = 1000000;
     int64_t sleeps = 0;
+    // With a quiet hook the boundary runs the hook only while a flag is up or a failure is pending,
+    // as the program's does, so the scan may leave out boundaries where all is quiet. The user then
+    // presses Pause now and then, after a report or a beep, for a few steps; the program flushes at
+    // each of them.
+    bool quiet_hook = false;
+    std::atomic<bool> pause_requested{false}, close_requested{false};
+    size_t paused_steps_left = 0;
 
     Run(bool literal, const Settings& chosen, size_t buffer_size) : settings(chosen) {
         files.failures = &failures;
@@ -246,6 +256,7 @@ struct Run {
         surface->failures = &failures;
         surface->literal = literal;
         state.literal_search = literal;
+        state.literal_text = literal;
     }
     ~Run() { close_all_files(files); }
 
@@ -253,18 +264,31 @@ struct Run {
         flush_surface(*surface);
         snapshots.push_back(pixels_hash(*surface));
     }
+    void press_pause(size_t steps) {
+        if (!quiet_hook) return;
+        pause_requested = true;
+        paused_steps_left = steps;
+    }
     static void boundary_hook(void* context, uint32_t step_number) {
         Run& run = *static_cast<Run*>(context);
         ++run.boundaries;
         if (run.flush_every && run.boundaries % run.flush_every == 0) run.snapshot();
+        if (run.pause_requested) {
+            run.snapshot();
+            if (--run.paused_steps_left == 0) run.pause_requested = false;
+        }
         if (run.failures.pending_failure == 0) return;
         run.reports.push_back({step_number, run.failures.pending_failure});
         // The program flushes before it shows the dialog.
         if (run.reports.size() <= 20 || run.reports.size() % 16 == 0) run.snapshot();
         if (run.reports.size() >= run.answer_no_at) throw StopRun{};
         run.failures.pending_failure = 0;  // Yes: go on with the next step
+        if (run.reports.size() % 3 == 1) run.press_pause(run.reports.size() % 29 + 1);
     }
-    StepBoundary boundary() { return StepBoundary{boundary_hook, this}; }
+    StepBoundary boundary() {
+        if (quiet_hook) return StepBoundary{boundary_hook, this, &pause_requested, &close_requested, &failures};
+        return StepBoundary{boundary_hook, this};
+    }
 
     void start() { prepare_display(*surface, chart, boundary()); }
     // One refresh as the cycle runs it: frame and legend, the scan, then file 1 closed.
@@ -309,7 +333,10 @@ std::string compare_runs(uint64_t seed, bool hostile) {
     static const std::vector<size_t> buffer_sizes = {1, 2, 7, 64, 4096, 64 * 1024};
     Run literal(true, plan.settings, 64 * 1024);
     Run fast(false, plan.settings, random.pick(buffer_sizes));
-    fast.flush_every = literal.flush_every = random.chance(50) ? static_cast<size_t>(random.between(13, 997)) : 0;
+    fast.flush_every = literal.flush_every = random.chance(30) ? static_cast<size_t>(random.between(13, 997)) : 0;
+    // Most runs have the program's hook, which runs only while something is up; the others run it
+    // at every boundary, so that no shortcut that leaves boundaries out may be taken.
+    fast.quiet_hook = literal.quiet_hook = fast.flush_every == 0 && random.chance(85);
     // Where the user answers No: at once for a missing log (it reports at every pass for ever).
     fast.answer_no_at = literal.answer_no_at =
         missing_log ? static_cast<size_t>(random.between(1, 40))
@@ -322,6 +349,7 @@ std::string compare_runs(uint64_t seed, bool hostile) {
                 Run& paused = *static_cast<Run*>(context);
                 paused.sleeps += ms;
                 paused.snapshots.push_back(pixels_hash(*paused.surface));
+                if (paused.sleeps % 1000 == 500) paused.press_pause(static_cast<size_t>(paused.sleeps % 7 + 1));
             };
         }
     }
@@ -395,7 +423,29 @@ TEST(Differential, SecondsOfDayRoundAsTheRuleWithFloor) {
                                   text_value(text.size() >= 4 ? text.substr(3, 2) : std::string()) * 60.0L +
                                   text_value(text.size() <= 2 ? text : text.substr(text.size() - 2));
         ASSERT_EQ(seconds_of_day(text), rounded_by_floor(exact)) << "'" << text << "'";
+        const long double across = text_value(text.substr(0, 2)) * 24.0L +
+                                   text_value(text.size() >= 4 ? text.substr(3, 2) : std::string()) / 2.5L;
+        ASSERT_EQ(plot_x_of(text), rounded_by_floor(across)) << "'" << text << "'";
     }
+}
+
+// Whole time fields and every SNR give the plot position that the rule's extended-precision
+// arithmetic gives.
+TEST(Differential, PlotPositionsAsTheRuleInExtendedPrecision) {
+    for (int hours = 0; hours <= 99; ++hours) {
+        for (int minutes = 0; minutes <= 99; ++minutes) {
+            char text[16];
+            std::snprintf(text, sizeof text, "%02d:%02d:%02d", hours, minutes, (hours + minutes) % 60);
+            const long double across = static_cast<long double>(hours) * 24.0L + static_cast<long double>(minutes) / 2.5L;
+            ASSERT_EQ(plot_x_of(text), rounded_by_floor(across)) << text;
+            text[5] = '\0';  // hh:mm alone
+            ASSERT_EQ(plot_x_of(text), rounded_by_floor(across)) << text;
+        }
+    }
+    const long double pixels_per_db = static_cast<long double>(6.4);  // the double nearest 6.4
+    for (int snr = -32768; snr <= 32767; ++snr)
+        ASSERT_EQ(plot_y_of(static_cast<int16_t>(snr)), rounded_by_floor(static_cast<long double>(snr) * pixels_per_db + 65.0L))
+            << snr;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -465,6 +515,62 @@ std::string random_text(Random& random) {
     return text;
 }
 
+// One random drawing operation, made from the seed; the same one can be applied to several surfaces.
+struct SurfaceOperation {
+    int kind = 0;
+    float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    int colour = 0;
+    double radius = 0;
+    int row = 1, column = 1;
+    std::string text;
+    bool clear = false;
+
+    void apply(DrawingSurface& surface) const {
+        switch (kind) {
+        case 0: case 1: case 2: case 3:
+            locate_text(surface, row, column);
+            print_text(surface, text);
+            break;
+        case 4: print_text(surface, text); break;
+        case 5: set_text_colour(surface, colour % 17); break;
+        case 6: set_pixel(surface, x1, y1, colour); break;
+        case 7: draw_line(surface, x1, y1, x2, y2, colour); break;
+        case 8: draw_box(surface, x1, y1, x2, y2, colour); break;
+        case 9: fill_box(surface, x1, y1, x2, y2, colour); break;
+        case 10: draw_circle(surface, x1, y1, radius, colour); break;
+        case 11: if (clear) clear_surface(surface); break;
+        case 12: flush_surface(surface); break;
+        default: draw_circle(surface, std::round(x1), std::round(y1), radius, colour); break;
+        }
+    }
+};
+
+// Now and then the same text at the same place again, as every refresh prints it.
+struct OperationMaker {
+    int last_row = 1, last_column = 1;
+    std::string last_text;
+
+    SurfaceOperation next(Random& random) {
+        SurfaceOperation op;
+        op.kind = random.below(15);
+        op.x1 = static_cast<float>(random.real(-40, 680)), op.y1 = static_cast<float>(random.real(-40, 520));
+        op.x2 = static_cast<float>(random.real(-40, 680)), op.y2 = static_cast<float>(random.real(-40, 520));
+        op.colour = random.between(0, 40);
+        op.radius = random.chance(80) ? random.between(1, 7) : random.real(0, 60);
+        op.row = random.chance(95) ? random.between(1, 30) : random.between(-1, 31);
+        op.column = random.chance(95) ? random.between(1, 80) : random.between(-1, 81);
+        op.text = random_text(random);
+        if (op.kind == 14) {
+            op.kind = 0;
+            op.row = last_row, op.column = last_column, op.text = last_text;
+        } else if (op.kind <= 3) {
+            last_row = op.row, last_column = op.column, last_text = op.text;
+        }
+        op.clear = op.kind == 11 && random.chance(20);
+        return op;
+    }
+};
+
 TEST(Differential, SurfaceOperationsMatchTheLiteralSurface) {
     for (uint64_t seed = 1; seed <= 300; ++seed) {
         Random random{seed * 7919};
@@ -476,43 +582,12 @@ TEST(Differential, SurfaceOperationsMatchTheLiteralSurface) {
         literal->failures = &literal_failures;
         init_surface(*fast);
         init_surface(*literal);
-        int last_row = 1, last_column = 1;
-        std::string last_text;
+        OperationMaker maker;
         for (int op = 0; op < 150; ++op) {
-            int kind = random.below(15);
-            const float x1 = static_cast<float>(random.real(-40, 680)), y1 = static_cast<float>(random.real(-40, 520));
-            const float x2 = static_cast<float>(random.real(-40, 680)), y2 = static_cast<float>(random.real(-40, 520));
-            const int colour = random.between(0, 40);
-            const double radius = random.chance(80) ? random.between(1, 7) : random.real(0, 60);
-            int row = random.chance(95) ? random.between(1, 30) : random.between(-1, 31);
-            int column = random.chance(95) ? random.between(1, 80) : random.between(-1, 81);
-            std::string text = random_text(random);
-            if (kind == 14) {  // the same text at the same place again, as every refresh does
-                kind = 0;
-                row = last_row, column = last_column, text = last_text;
-            } else if (kind <= 3) {
-                last_row = row, last_column = column, last_text = text;
-            }
-            const bool clear = kind == 11 && random.chance(20);
-            for (DrawingSurface* surface : {fast.get(), literal.get()}) {
-                switch (kind) {
-                case 0: case 1: case 2: case 3:
-                    locate_text(*surface, row, column);
-                    print_text(*surface, text);
-                    break;
-                case 4: print_text(*surface, text); break;
-                case 5: set_text_colour(*surface, colour % 17); break;
-                case 6: set_pixel(*surface, x1, y1, colour); break;
-                case 7: draw_line(*surface, x1, y1, x2, y2, colour); break;
-                case 8: draw_box(*surface, x1, y1, x2, y2, colour); break;
-                case 9: fill_box(*surface, x1, y1, x2, y2, colour); break;
-                case 10: draw_circle(*surface, x1, y1, radius, colour); break;
-                case 11: if (clear) clear_surface(*surface); break;
-                case 12: flush_surface(*surface); break;
-                default: draw_circle(*surface, std::round(x1), std::round(y1), radius, colour); break;
-                }
-            }
-            if (kind == 12) {
+            const SurfaceOperation operation = maker.next(random);
+            operation.apply(*fast);
+            operation.apply(*literal);
+            if (operation.kind == 12) {
                 ASSERT_EQ(surface_mismatch(*fast, *literal), "") << "seed " << seed << ", operation " << op;
             }
             ASSERT_EQ(fast_failures.pending_failure, literal_failures.pending_failure) << "seed " << seed;
@@ -520,6 +595,43 @@ TEST(Differential, SurfaceOperationsMatchTheLiteralSurface) {
             if (fast_failures.pending_failure && random.chance(30)) fast_failures = literal_failures = FailureState{};
         }
         ASSERT_EQ(surface_mismatch(*fast, *literal), "") << "seed " << seed;
+    }
+}
+
+// The stamp of a text row stays the same only while the row shows the same: after each random
+// operation, every row whose stamp is unchanged, on the surface that keeps text as cells and on
+// the literal one, still has the pixels it had (the literal surface's pixels show at every moment
+// what both surfaces show).
+TEST(Differential, RowStampsChangeWhenTheirRowChanges) {
+    for (uint64_t seed = 1; seed <= 60; ++seed) {
+        Random random{seed * 6007};
+        auto fast = std::make_unique<DrawingSurface>();
+        auto literal = std::make_unique<DrawingSurface>();
+        auto before = std::make_unique<DrawingSurface>();
+        literal->literal = true;
+        init_surface(*fast);
+        init_surface(*literal);
+        OperationMaker maker;
+        for (int op = 0; op < 100; ++op) {
+            const SurfaceOperation operation = maker.next(random);
+            std::memcpy(before->pixels, literal->pixels, sizeof before->pixels);
+            uint32_t fast_stamps[text_rows], literal_stamps[text_rows];
+            for (int row = 1; row <= text_rows; ++row) {
+                fast_stamps[row - 1] = text_row_stamp(*fast, row);
+                literal_stamps[row - 1] = text_row_stamp(*literal, row);
+            }
+            operation.apply(*fast);
+            operation.apply(*literal);
+            for (int row = 1; row <= text_rows; ++row) {
+                if (fast_stamps[row - 1] != text_row_stamp(*fast, row) &&
+                    literal_stamps[row - 1] != text_row_stamp(*literal, row))
+                    continue;
+                const size_t first = static_cast<size_t>(glyph_height * (row - 1));
+                ASSERT_EQ(std::memcmp(before->pixels[first], literal->pixels[first], sizeof before->pixels[0] * glyph_height), 0)
+                    << "row " << row << " changed with its stamp, seed " << seed << ", operation " << op << " (kind "
+                    << operation.kind << ")";
+            }
+        }
     }
 }
 
