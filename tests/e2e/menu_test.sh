@@ -1,0 +1,174 @@
+#!/usr/bin/env bash
+# The menu bar in a real window under its own Xvfb, worked with the mouse as a user would, with a
+# stand-in for xdg-open first on PATH that records what it is asked to open: the bar appears once
+# the program attaches it and the picture stays whole below it; a press held on an item opens its
+# file once, a press dragged from one item to the other opens each once; the settings file is
+# found whatever the case of its name, the help text with the blank in its name arrives as one
+# argument; Alt, F10 and presses beside the items open nothing.
+set -u
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh" "$1" "$2"
+start_x
+# Screenshots worth a look are kept where HEARMAP_E2E_SHOTS points, when it is set.
+keep_shot() { [ -n "${HEARMAP_E2E_SHOTS:-}" ] && cp "$1" "$HEARMAP_E2E_SHOTS/$2"; }
+shot="$work/shot.png"
+
+opened="$work/opened"
+mkdir -p "$work/bin"
+cat >"$work/bin/xdg-open" <<EOF
+#!/bin/sh
+for argument in "\$@"; do printf '%s\n' "\$argument" >>"$opened"; done
+EOF
+chmod +x "$work/bin/xdg-open"
+export PATH="$work/bin:$PATH"
+: >"$opened"
+
+# Where the bar's items are: "Edit setup file" covers columns 0-135, "Help" 136-183, rows 0-19.
+edit_x=60
+help_x=160
+bar_y=10
+bar_height=20
+
+client_height() { xwininfo -id "$1" | awk '/^ *Height:/ { print $2 }'; }
+wait_for_height() {  # window id, height, seconds
+  local deadline=$(($(date +%s) + $3))
+  while [ "$(date +%s)" -le $deadline ]; do
+    [ "$(client_height "$1")" = "$2" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+wait_for_picture() {  # window id, seconds
+  local deadline=$(($(date +%s) + $2))
+  while [ "$(date +%s)" -le $deadline ]; do
+    screenshot "$1" "$shot" && same_as_render "$shot" "$work/run" && return 0
+    sleep 0.3
+  done
+  return 1
+}
+press() { xdotool mousemove --window "$1" --sync "$2" "$3" mousedown 1; }
+release() { xdotool mouseup 1; }
+# The colour of one pixel of a screenshot, as rrggbb.
+pixel() {  # png, x, y
+  convert "$1" -crop "1x1+$2+$3" +repage -depth 8 rgb:- | od -An -tx1 | tr -d ' \n'
+}
+expect_opened() {  # what, expected lines...
+  local what=$1
+  shift
+  sleep 0.5
+  if [ $# -eq 0 ]; then
+    [ -s "$opened" ] && fail "$what opened: $(tr '\n' '|' <"$opened")"
+  else
+    cmp -s "$opened" <(printf '%s\n' "$@") || fail "$what opened '$(tr '\n' '|' <"$opened")', not '$(printf '%s|' "$@")'"
+  fi
+  : >"$opened"
+}
+end_program() {
+  xdotool key --window "$1" Escape 2>/dev/null
+  sleep 0.5
+  xdotool key --window "$1" b 2>/dev/null
+  wait_exit 3
+  [ "$exit_status" = 0 ] || fail "$2: status $exit_status"
+}
+
+# The demo directory holds no help text, so "Help" opens the installed copy or, without one, the
+# copy the build tree keeps beside the program.
+installed_help="$(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$build/CMakeCache.txt")/share/hearmap/Hearmap Help.txt"
+help_file="$build/Hearmap Help.txt"
+[ -f "$installed_help" ] && help_file=$installed_help
+
+start_program "$source_dir/demo"
+id=$(find_window "$caption_pattern" 5)
+[ -n "$id" ] || { fail "no window captioned 'Hearmap V0.09 28/06/16'"; finish; }
+# No bar before the program attaches it, a little over a second after start.
+height=$(client_height "$id")
+[ "$height" = 400 ] || fail "client area $height rows high before the bar is attached, not 400"
+wait_for_height "$id" $((bar_height + 480)) 5 || fail "client area never $((bar_height + 480)) rows high"
+wait_for_picture "$id" 10 || fail "the picture below the bar never equalled hearmap-render's"
+[ "$(identify -format '%wx%h' "$shot")" = 640x500 ] || fail "screenshot is $(identify -format '%wx%h' "$shot")"
+keep_shot "$shot" menu-bar.png
+[ "$(pixel "$shot" 1 1)" = f0f0f0 ] || fail "bar face is $(pixel "$shot" 1 1)"
+[ "$(pixel "$shot" 137 1)" = f0f0f0 ] || fail "Help is highlighted before any press"
+
+# A press held on "Help" across several polls highlights it and opens the help text once.
+press "$id" $help_x $bar_y
+sleep 0.5
+screenshot "$id" "$shot"
+release
+keep_shot "$shot" menu-help-held.png
+[ "$(pixel "$shot" 137 1)" = 0a246a ] || fail "Help not highlighted while held: $(pixel "$shot" 137 1)"
+[ "$(pixel "$shot" 1 1)" = f0f0f0 ] || fail "Edit setup file highlighted while Help is held"
+same_as_render "$shot" "$work/run" || fail "the picture under the held bar differs from hearmap-render's"
+expect_opened "a press held on Help" "$help_file"
+sleep 0.3
+screenshot "$id" "$shot"
+[ "$(pixel "$shot" 137 1)" = f0f0f0 ] || fail "Help still highlighted after the release"
+
+# The keyboard never reaches the bar; presses beside the items and in the picture open nothing.
+xdotool key --window "$id" alt F10 Alt_L+F10 2>/dev/null
+expect_opened "Alt and F10"
+press "$id" 400 $bar_y
+sleep 0.4
+release
+press "$id" 300 200
+sleep 0.2
+xdotool mousemove --window "$id" --sync $edit_x $bar_y
+sleep 0.4
+release
+expect_opened "presses beside the items"
+end_program "$id" "demo run"
+
+# A run directory whose settings file is stored as HEARMAP.SET and which holds its own help text
+# under a name of another case.
+mkdir -p "$work/cased"
+cp "$source_dir/demo/"* "$work/cased/"
+mv "$work/cased/Hearmap.SET" "$work/cased/HEARMAP.SET"
+cp "$source_dir/data/Hearmap Help.txt" "$work/cased/HEARMAP HELP.TXT"
+start_program "$work/cased"
+id=$(find_window "$caption_pattern" 5)
+[ -n "$id" ] || { fail "cased run: no window"; finish; }
+wait_for_height "$id" $((bar_height + 480)) 5 || fail "cased run: no bar"
+
+press "$id" $edit_x $bar_y
+sleep 0.6
+screenshot "$id" "$shot"
+release
+keep_shot "$shot" menu-edit-held.png
+[ "$(pixel "$shot" 1 1)" = 0a246a ] || fail "Edit setup file not highlighted while held"
+expect_opened "a press held on Edit setup file" "$work/run/HEARMAP.SET"
+
+# Dragged from "Edit setup file" to "Help": each opens once, in that order.
+press "$id" $edit_x $bar_y
+sleep 0.5
+xdotool mousemove --window "$id" --sync $help_x $bar_y
+sleep 0.5
+screenshot "$id" "$shot"
+release
+keep_shot "$shot" menu-dragged.png
+[ "$(pixel "$shot" 137 1)" = 0a246a ] && [ "$(pixel "$shot" 1 1)" = f0f0f0 ] ||
+  fail "the highlight did not move to Help with the drag"
+expect_opened "a press dragged from Edit setup file to Help" "$work/run/HEARMAP.SET" "$work/run/HEARMAP HELP.TXT"
+
+# Every press opens one more editor: the same item again opens it again.
+press "$id" $help_x $bar_y
+sleep 0.4
+release
+expect_opened "Help pressed again" "$work/run/HEARMAP HELP.TXT"
+end_program "$id" "cased run"
+
+# Without a launcher on its PATH the program says so on standard error and goes on.
+rm -rf "$work/run"
+cp -r "$work/cased" "$work/run"
+(cd "$work/run" && exec env PATH=/nonexistent "$build/hearmap" >"$work/program.out" 2>"$work/program.err") &
+program_pid=$!
+id=$(find_window "$caption_pattern" 5)
+wait_for_height "$id" $((bar_height + 480)) 5 || fail "no-launcher run: no bar"
+press "$id" $help_x $bar_y
+sleep 0.4
+release
+sleep 0.3
+grep -qx 'hearmap: cannot open Hearmap Help.txt: xdg-open not found' "$work/program.err" ||
+  fail "no line about the missing launcher: '$(cat "$work/program.err")'"
+kill -0 "$program_pid" 2>/dev/null || fail "the program ended without a launcher"
+end_program "$id" "no-launcher run"
+
+finish
