@@ -81,3 +81,18 @@ same_as_render() {  # png, directory
   "$build/hearmap-render" "$2" "$work/render.png" 2>/dev/null
   cmp -s <(picture_rgb "$1") <(convert "$work/render.png" -depth 8 rgb:-)
 }
+
+# Polls until the window's picture equals hearmap-render's picture of the run directory; the last
+# screenshot is left in $shot.
+shot="$work/shot.png"
+wait_for_picture() {  # window id, seconds
+  local deadline=$(($(date +%s) + $2))
+  while [ "$(date +%s)" -le $deadline ]; do
+    screenshot "$1" "$shot" && same_as_render "$shot" "$work/run" && return 0
+    sleep 0.3
+  done
+  return 1
+}
+
+# Screenshots worth a look are kept where HEARMAP_E2E_SHOTS points, when it is set.
+keep_shot() { [ -n "${HEARMAP_E2E_SHOTS:-}" ] && cp "$1" "$HEARMAP_E2E_SHOTS/$2"; }

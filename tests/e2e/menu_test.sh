@@ -8,9 +8,6 @@
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh" "$1" "$2"
 start_x
-# Screenshots worth a look are kept where HEARMAP_E2E_SHOTS points, when it is set.
-keep_shot() { [ -n "${HEARMAP_E2E_SHOTS:-}" ] && cp "$1" "$HEARMAP_E2E_SHOTS/$2"; }
-shot="$work/shot.png"
 
 opened="$work/opened"
 mkdir -p "$work/bin"
@@ -34,14 +31,6 @@ wait_for_height() {  # window id, height, seconds
   while [ "$(date +%s)" -le $deadline ]; do
     [ "$(client_height "$1")" = "$2" ] && return 0
     sleep 0.1
-  done
-  return 1
-}
-wait_for_picture() {  # window id, seconds
-  local deadline=$(($(date +%s) + $2))
-  while [ "$(date +%s)" -le $deadline ]; do
-    screenshot "$1" "$shot" && same_as_render "$shot" "$work/run" && return 0
-    sleep 0.3
   done
   return 1
 }

@@ -7,19 +7,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh" "$1" "$2"
 start_x
 # The window may be gone before the sender's last round trip: that is success, not an error.
 delete_window() { /usr/bin/python3 "$source_dir/tests/e2e/wm_delete.py" "$1" 2>/dev/null; }
-# Screenshots worth a look are kept where HEARMAP_E2E_SHOTS points, when it is set.
-keep_shot() { [ -n "${HEARMAP_E2E_SHOTS:-}" ] && cp "$1" "$HEARMAP_E2E_SHOTS/$2"; }
-shot="$work/shot.png"
 
-# Polls until the window's picture equals hearmap-render's picture of the run directory.
-wait_for_picture() {  # window id, seconds
-  local deadline=$(($(date +%s) + $2))
-  while [ "$(date +%s)" -le $deadline ]; do
-    screenshot "$1" "$shot" && same_as_render "$shot" "$work/run" && return 0
-    sleep 0.3
-  done
-  return 1
-}
 # Whether text row 30 (pixel rows 464-479) of a screenshot holds dark pixels, and only left of x.
 prompt_row_ink() {  # png -> "left right": counts of black pixels left and right of column 200
   convert "$1" -crop "640x16+0+$(($(identify -format '%h' "$1") - 16))" +repage -depth 8 txt:- |

@@ -25,6 +25,14 @@ void expect_markers_and_frame(ExpectedPicture& picture) {
     for (int k = 1; k <= 6; ++k) picture.marker(marker_x[k], marker_y[k], colours[k]);
 }
 
+// The echo marker (black rings around a black marker) and the own-call marker (red rings around
+// a black one), drawn only while echo display is on.
+void expect_echo_legend_markers(ExpectedPicture& picture) {
+    for (int radius : {6, 5, 3, 2, 1}) picture.ring(284, 376, radius, 15);
+    for (int radius : {6, 5}) picture.ring(284, 392, radius, 12);
+    picture.marker(284, 392, 15);
+}
+
 void expect_chart(ExpectedPicture& picture) {
     picture.pixel(78, 408, 15);
     picture.outline(388, 333, 610, 352, 8);
@@ -95,9 +103,7 @@ TEST_F(FrameFixture, SixCallsWithEchoDisplay) {
     picture.text(25, 38, "G4OWN (LDE)", 15);
     picture.text(26, 12, "Other:", 15);
     expect_markers_and_frame(picture);
-    for (int radius : {6, 5, 3, 2, 1}) picture.ring(284, 376, radius, 15);
-    for (int radius : {6, 5}) picture.ring(284, 392, radius, 12);
-    picture.marker(284, 392, 15);
+    expect_echo_legend_markers(picture);
     expect_chart(picture);
     EXPECT_EQ(surface_difference(*surface, picture), "");
 }
@@ -138,9 +144,7 @@ TEST_F(FrameFixture, LongCallsFollowTheFitRuleAndOverlap) {
     picture.text(26, 1, " (LDE)", 15);
     picture.text(26, 12, "Other:", 15);
     expect_markers_and_frame(picture);
-    for (int radius : {6, 5, 3, 2, 1}) picture.ring(284, 376, radius, 15);
-    for (int radius : {6, 5}) picture.ring(284, 392, radius, 12);
-    picture.marker(284, 392, 15);
+    expect_echo_legend_markers(picture);
     expect_chart(picture);
     EXPECT_EQ(surface_difference(*surface, picture), "");
 }
@@ -161,9 +165,7 @@ TEST_F(FrameFixture, RefreshRefillsTheChartButKeepsOldTextsAndEchoLegend) {
     picture.text(25, 38, "G4OWN (LDE)", 15);
     picture.text(26, 12, "Other:", 15);
     expect_markers_and_frame(picture);
-    for (int radius : {6, 5, 3, 2, 1}) picture.ring(284, 376, radius, 15);
-    for (int radius : {6, 5}) picture.ring(284, 392, radius, 12);
-    picture.marker(284, 392, 15);
+    expect_echo_legend_markers(picture);
     expect_chart(picture);
     EXPECT_EQ(surface_difference(*surface, picture), "");
 }
