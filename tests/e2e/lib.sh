@@ -1,8 +1,8 @@
 # Shared helpers of the end-to-end tests: a private X server, the program in a scratch copy of a
 # directory, window lookup, screenshots and picture comparison.
 #   source lib.sh BUILD_DIR SOURCE_DIR
-build=$1
-source_dir=$2
+build=$(cd "$1" && pwd)
+source_dir=$(cd "$2" && pwd)
 work=$(mktemp -d /tmp/hearmap-e2e-XXXXXX)
 failures=0
 xvfb_pid=""

@@ -42,14 +42,17 @@ std::string program_directory() {
     return slash == std::string::npos ? "" : program.substr(0, slash);
 }
 
-// Where the help text is looked for when the working directory has none: the installed copy, then
-// the one beside the program.
+// Where the help text is looked for when the working directory has none: the installed copy, the
+// same relative to the program (an installation moved to another prefix), then the one beside the
+// program.
 std::vector<std::string> help_directories() {
     std::vector<std::string> directories;
 #ifdef HEARMAP_DATA_DIR
     directories.push_back(HEARMAP_DATA_DIR);
 #endif
-    directories.push_back(program_directory());
+    const std::string program = program_directory();
+    directories.push_back(program + "/../share/hearmap");
+    directories.push_back(program);
     return directories;
 }
 
