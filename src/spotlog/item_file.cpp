@@ -163,11 +163,54 @@ int scan_text_item(Cursor& c, std::string& item) {
     return finish_at_separator(c, b);
 }
 
+// The bytes that end unquoted text items, marked for the next 64 bytes of the buffer at once: the
+// items of a record are then found one after the other from these marks, instead of each by a
+// search that has to wait for the end of the item before.
+struct ItemEndsAhead {
+    const uint8_t* start = nullptr;
+    size_t covered = 0;  // 64, or 0 when fewer bytes are left in the buffer
+    uint64_t marks = 0;  // bit i set: start[i] is a comma, CR, LF or byte 26
+
+    // The first byte from p on that ends a text item, or `end` (as TextItemEnds::find).
+    const uint8_t* find(const uint8_t* p, const uint8_t* end) const {
+        const size_t offset = static_cast<size_t>(p - start);
+        if (offset < covered) {
+            const uint64_t rest = marks >> offset;
+            if (rest != 0) return p + __builtin_ctzll(rest);
+        }
+        return TextItemEnds::find(p, end);
+    }
+};
+
+ItemEndsAhead item_ends_ahead(const ItemFile& f) {
+    ItemEndsAhead ahead;
+    const uint64_t offset = f.position - f.buffer_start;
+    if (offset > f.buffer_length || f.buffer_length - offset < 64) return ahead;
+    ahead.start = f.buffer.data() + offset;
+    ahead.covered = 64;
+#if defined(__SSE2__)
+    for (int block = 0; block < 4; ++block) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ahead.start + 16 * block));
+        __m128i hits = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(','));
+        hits = _mm_or_si128(hits, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')));
+        hits = _mm_or_si128(hits, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
+        hits = _mm_or_si128(hits, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(ctrl_z))));
+        ahead.marks |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(hits))) << (16 * block);
+    }
+#else
+    for (size_t i = 0; i < 64; ++i)
+        if (TextItemEnds::has(ahead.start[i])) ahead.marks |= uint64_t{1} << i;
+#endif
+    return ahead;
+}
+
 // The common case of a text item: unquoted, and lying with its separator (and the partner of a
 // line break) wholly inside the bytes already in the buffer. It is then handed to `target` straight
 // from the buffer, without a copy in between. Returns false, having changed nothing, whenever the
-// item needs more than that; scan_text_item then reads it by the same rules.
-bool take_text_item_from_buffer(ItemFile& f, std::string& target) {
+// item needs more than that; scan_text_item then reads it by the same rules. `ahead` may mark where
+// the item ends. Inlined into its callers, the reader's hot loop.
+[[gnu::always_inline]] inline bool take_text_item_from_buffer(ItemFile& f, std::string& target,
+                                                            const ItemEndsAhead& ahead = ItemEndsAhead{}) {
     uint64_t offset = f.position - f.buffer_start;
     if (offset >= f.buffer_length) return false;
     const uint8_t* p = f.buffer.data() + offset;
@@ -175,7 +218,7 @@ bool take_text_item_from_buffer(ItemFile& f, std::string& target) {
     while (p != end && (*p == ' ' || *p == '\t')) ++p;
     if (p == end || *p == '"' || *p == ctrl_z) return false;
     const uint8_t* item = p;
-    p = TextItemEnds::find(p, end);
+    p = ahead.find(p, end);
     if (p == end) return false;
     const uint8_t* item_end = p;
     while (item_end != item && (item_end[-1] == ' ' || item_end[-1] == '\t')) --item_end;
@@ -223,7 +266,7 @@ bool take_text_item_from_buffer(ItemFile& f, std::string& target) {
 // fits 16 bits, followed by a comma or a line break (and the partner of a line break) inside the
 // bytes already in the buffer. It then reads as the general rules read it. Returns false, having
 // changed nothing, whenever the item needs more than that; the general reading takes it then.
-bool take_integer_item_from_buffer(ItemFile& f, int16_t& target) {
+[[gnu::always_inline]] inline bool take_integer_item_from_buffer(ItemFile& f, int16_t& target) {
     uint64_t offset = f.position - f.buffer_start;
     if (offset >= f.buffer_length) return false;
     const uint8_t* p = f.buffer.data() + offset;
@@ -515,6 +558,26 @@ void read_integer_item(ItemFiles& files, int32_t number, int16_t& target) {
         raise_error(failures, 6);
     } else {
         target = value;
+    }
+}
+
+void read_items(ItemFiles& files, int32_t number, std::initializer_list<ItemTarget> targets) {
+    if (failure_pending(*files.failures)) return;
+    ItemFile* file = find_open(files, number);
+    const ItemTarget* target = targets.begin();
+    // Items that lie in the buffer are taken from it; from the first that does not on, each item is
+    // read by the general rules (which also raise the failures).
+    if (file && !files.literal_items) {
+        const ItemEndsAhead ahead = item_ends_ahead(*file);
+        for (; target != targets.end(); ++target) {
+            const bool taken = target->text ? take_text_item_from_buffer(*file, *target->text, ahead)
+                                            : take_integer_item_from_buffer(*file, *target->integer);
+            if (!taken) break;
+        }
+    }
+    for (; target != targets.end(); ++target) {
+        if (target->text) read_text_item(files, number, *target->text);
+        else read_integer_item(files, number, *target->integer);
     }
 }
 

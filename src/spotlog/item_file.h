@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,15 @@ void open_for_items(ItemFiles& files, const std::string& path, int32_t number);
 void read_text_item(ItemFiles& files, int32_t number, std::string& target);
 void read_integer_item(ItemFiles& files, int32_t number, int16_t& target);
 bool at_end_of_file(ItemFiles& files, int32_t number);
+
+// One item to read: a text item into `text`, or an integer item into `integer`.
+struct ItemTarget {
+    std::string* text = nullptr;
+    int16_t* integer = nullptr;
+};
+// Reads the items in order, as read_text_item and read_integer_item one after the other would (once
+// one fails, the rest do nothing), with the file looked up once: a log's records are read this way.
+void read_items(ItemFiles& files, int32_t number, std::initializer_list<ItemTarget> targets);
 // Closing a number that is not open does nothing. Like every operation here, it does nothing while a
 // failure is pending.
 void close_file(ItemFiles& files, int32_t number);

@@ -120,12 +120,9 @@ void draw_ring(ScanContext& scan, int64_t x, int64_t y, int radius, int32_t colo
 // the failing one keep their values.
 void read_record(ScanContext& scan) {
     SpotRecord& record = scan.state.current;
-    read_text_item(scan.files, log_file, record.call);
-    read_text_item(scan.files, log_file, record.match_text);
-    read_text_item(scan.files, log_file, record.time_text);
-    read_text_item(scan.files, log_file, record.item4);
-    read_integer_item(scan.files, log_file, record.snr);
-    read_text_item(scan.files, log_file, record.item6);
+    read_items(scan.files, log_file,
+               {{&record.call}, {&record.match_text}, {&record.time_text}, {&record.item4}, {nullptr, &record.snr},
+                {&record.item6}});
 }
 
 // number_text(n) followed by one blank, written into `out`.
@@ -145,37 +142,64 @@ std::string_view number_text_and_blank(int16_t n, char (&out)[8]) {
     return std::string_view(out, length);
 }
 
-// The latest-spot pieces printed as one text, when that is exact: the joined pieces hold no control
-// byte and end in row 22 (at most 31 bytes from column 50). No piece but the last can then reach
-// column 80, so the fit rule moves none and none finds the cursor held: piece by piece they fill
-// the same cells with the same glyphs and leave the cursor where the joined text does (in column 80
-// and held when it ends there). The boundaries between the pieces are left out (quiet_steps_ahead).
-// Returns false, having done nothing, when it is not exact.
-bool print_pieces_joined(ScanContext& scan, std::initializer_list<std::string_view> pieces) {
-    constexpr size_t room = text_columns - latest_spot_column + 1;
+// Appends a piece to the latest-spot text being joined in `joined` (room for `room` bytes); false
+// when it does not fit.
+bool join_piece(char* joined, size_t room, size_t& length, std::string_view piece) {
+    if (piece.size() > room - length) return false;
+    for (char c : piece) joined[length++] = c;  // a few bytes: no library call
+    return true;
+}
+
+// The latest-spot line in one print, when that is exact: the joined pieces hold no control byte
+// and end in row 22 (at most 31 bytes from column 50). No piece but the last can then reach column
+// 80, so the fit rule moves none and none finds the cursor held: piece by piece they fill the same
+// cells with the same glyphs as the joined text, and leave the cursor where it does (in column 80
+// and held when it ends there). The 22 blanks before them only show where the joined text is
+// shorter, so the text goes out padded with blanks to 22 bytes, and the cursor is put back after
+// the pieces. The label is printed again only when row 22 may have changed since the last line
+// printed this way (its stamp moved) or the colours differ; otherwise its cells hold it already.
+// The boundaries between these steps are left out (quiet_steps_ahead). Returns false, having done
+// nothing, when it is not exact.
+bool show_latest_spot_at_once(ScanContext& scan, std::initializer_list<std::string_view> pieces) {
+    constexpr size_t room = text_columns - latest_spot_column + 1;  // 31
+    constexpr size_t blanked = 22;
     char joined[room];
     size_t length = 0;
-    for (std::string_view piece : pieces) {
-        if (piece.size() > room - length) return false;
-        std::memcpy(joined + length, piece.data(), piece.size());
-        length += piece.size();
-    }
+    for (std::string_view piece : pieces)
+        if (!join_piece(joined, room, length, piece)) return false;
     const std::string_view text(joined, length);
     if (scan.state.literal_text || !prints_as_glyphs(text) || !quiet_steps_ahead(scan)) return false;
-    print_piece(scan, text);
+
+    DrawingSurface& surface = scan.surface;
+    LatestSpotLabel& label = scan.state.latest_spot_label;
+    const bool label_shown = label.known && label.stamp == text_row_stamp(surface, latest_spot_row) &&
+                             label.foreground_index == surface.foreground_index &&
+                             label.background_index == surface.background_index;
+    if (!label_shown) {
+        locate_text(surface, latest_spot_row, 35);
+        print_text(surface, "Latest spot:");
+    }
+    size_t padded = length;
+    while (padded < blanked) joined[padded++] = ' ';
+    locate_text(surface, latest_spot_row, latest_spot_column);
+    print_text(surface, std::string_view(joined, padded));
+    if (padded != length) locate_text(surface, latest_spot_row, latest_spot_column + static_cast<int32_t>(length));
+    step_boundary(scan.boundary, no_step);
+    label = LatestSpotLabel{true, text_row_stamp(surface, latest_spot_row), surface.foreground_index,
+                            surface.background_index};
     return true;
 }
 
 // Only 22 cells are blanked: a shorter spot after a long one leaves the tail of the long one.
 void show_latest_spot(ScanContext& scan) {
     const SpotRecord& record = scan.state.current;
+    char number[8];
+    const std::string_view snr_and_blank = number_text_and_blank(record.snr, number);
+    if (show_latest_spot_at_once(scan, {record.call, " ", record.time_text, " ", snr_and_blank, "dB    "})) return;
     print_at(scan, latest_spot_row, 35, "Latest spot:");
     print_at(scan, latest_spot_row, latest_spot_column, blank_cells(22));
     locate_text(scan.surface, latest_spot_row, latest_spot_column);
     step_boundary(scan.boundary, no_step);
-    char number[8];
-    const std::string_view snr_and_blank = number_text_and_blank(record.snr, number);
-    if (print_pieces_joined(scan, {record.call, " ", record.time_text, " ", snr_and_blank, "dB    "})) return;
     // One print per piece: the fit rule may move a later piece to the next row on its own.
     print_piece(scan, record.call);
     print_piece(scan, " ");
@@ -407,6 +431,8 @@ long double based_value(const std::string& text, size_t start, int base) {
 void scan_spot_log(ScanContext& scan) {
     ScanState& state = scan.state;
     empty_other_calls(state);
+    // Row stamps are compared within one scan only: the surface may be another one next time.
+    state.latest_spot_label = LatestSpotLabel{};
 
     open_for_items(scan.files, scan.settings.log_path, log_file);
     step_boundary(scan.boundary, step_open_log);

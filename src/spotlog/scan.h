@@ -34,6 +34,15 @@ struct OtherCallsRows {
     uint32_t stamps[4] = {};
 };
 
+// The label "Latest spot:" as the last latest-spot line printed at once left it: the stamp of row 22
+// right after that line, and the colours of the label.
+struct LatestSpotLabel {
+    bool known = false;
+    uint32_t stamp = 0;
+    uint8_t foreground_index = 0;
+    uint8_t background_index = 0;
+};
+
 // What the scan keeps; it lives for the whole run, not for one scan.
 struct ScanState {
     SpotRecord current;
@@ -50,9 +59,10 @@ struct ScanState {
     // compare the index with.
     bool literal_search = false;
 
-    // Lets a record whose other-calls rows would come out as they are skip their rewrite; dropped
-    // with the list.
+    // Let a record leave out the prints that would change nothing; both are dropped at the start
+    // of every scan.
     OtherCallsRows other_calls_rows;
+    LatestSpotLabel latest_spot_label;
     // Set to print the latest-spot line piece by piece and to rewrite the other-calls rows at every
     // unlisted record, as the rules state them, with no step left out: the reference that tests
     // compare the shortcuts with.

@@ -468,7 +468,7 @@ TEST(Differential, ItemsTakenFromTheBufferReadAsTheGeneralRules) {
             ItemFiles files;
         };
         Reader fast, literal;
-        static const std::vector<size_t> buffer_sizes = {1, 2, 3, 5, 8, 64 * 1024};
+        static const std::vector<size_t> buffer_sizes = {1, 2, 3, 5, 8, 64, 65, 100, 64 * 1024};
         fast.files.buffer_size = random.pick(buffer_sizes);
         literal.files.literal_items = literal.files.literal_end_test = true;
         for (Reader* reader : {&fast, &literal}) {
@@ -476,11 +476,32 @@ TEST(Differential, ItemsTakenFromTheBufferReadAsTheGeneralRules) {
             open_for_items(reader->files, dir.file("items"), 1);
         }
         for (int step = 0; step < 40; ++step) {
-            const int kind = random.below(3);
+            const int kind = random.below(4);
             std::string fast_text = "old", literal_text = "old";
             int16_t fast_number = 99, literal_number = 99;
             bool fast_end = false, literal_end = false;
-            if (kind == 0) {
+            if (kind == 3) {  // a few items in one go, against one by one
+                const int count = random.between(1, 6);
+                std::vector<std::string> fast_texts(6, "old"), literal_texts(6, "old");
+                int16_t fast_numbers[6] = {}, literal_numbers[6] = {};
+                std::vector<ItemTarget> targets;
+                for (int k = 0; k < count; ++k) {
+                    const bool number = random.chance(25);
+                    targets.push_back(number ? ItemTarget{nullptr, &fast_numbers[k]} : ItemTarget{&fast_texts[k]});
+                    if (number) read_integer_item(literal.files, 1, literal_numbers[k]);
+                    else read_text_item(literal.files, 1, literal_texts[k]);
+                }
+                switch (count) {  // read_items takes its targets as a braced list
+                case 1: read_items(fast.files, 1, {targets[0]}); break;
+                case 2: read_items(fast.files, 1, {targets[0], targets[1]}); break;
+                case 3: read_items(fast.files, 1, {targets[0], targets[1], targets[2]}); break;
+                case 4: read_items(fast.files, 1, {targets[0], targets[1], targets[2], targets[3]}); break;
+                case 5: read_items(fast.files, 1, {targets[0], targets[1], targets[2], targets[3], targets[4]}); break;
+                default: read_items(fast.files, 1, {targets[0], targets[1], targets[2], targets[3], targets[4], targets[5]});
+                }
+                ASSERT_EQ(fast_texts, literal_texts) << "seed " << seed << ", step " << step;
+                for (int k = 0; k < 6; ++k) ASSERT_EQ(fast_numbers[k], literal_numbers[k]) << "seed " << seed << ", step " << step;
+            } else if (kind == 0) {
                 read_text_item(fast.files, 1, fast_text);
                 read_text_item(literal.files, 1, literal_text);
             } else if (kind == 1) {
