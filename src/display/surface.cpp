@@ -146,7 +146,12 @@ void plot(DrawingSurface& surface, int x, int y, uint8_t colour) {
 }
 
 // Nearest integer, halves to even (the default rounding mode). NaN stays NaN.
-double nearest_even(float value) { return std::nearbyint(static_cast<double>(value)); }
+double nearest_even(float value) {
+    // Whole values, which are all the program passes, are their own nearest integer: no library call.
+    if (value > -2147483648.0f && value < 2147483648.0f && static_cast<float>(static_cast<int32_t>(value)) == value)
+        return value;
+    return std::nearbyint(static_cast<double>(value));
+}
 
 int outcode(double x, double y) {
     int code = 0;

@@ -50,6 +50,33 @@ std::string_view last_characters(std::string_view text, size_t count) {
     return text.size() <= count ? text : text.substr(text.size() - count);
 }
 
+// ---- the short texts of a log (calls, times) copied without a library call: the scan copies two
+// of them and joins five for every record ----
+
+// Copies n bytes, n below 32, with a few fixed-size moves that overlap where they meet.
+void copy_few_bytes(char* out, const char* in, size_t n) {
+    if (n >= 16) {
+        std::memcpy(out, in, 16);
+        std::memcpy(out + n - 16, in + n - 16, 16);
+    } else if (n >= 8) {
+        std::memcpy(out, in, 8);
+        std::memcpy(out + n - 8, in + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(out, in, 4);
+        std::memcpy(out + n - 4, in + n - 4, 4);
+    } else if (n > 0) {
+        out[0] = in[0];
+        out[n / 2] = in[n / 2];
+        out[n - 1] = in[n - 1];
+    }
+}
+
+// to = from; a text as long as the one it replaces is written over in place.
+void copy_text(std::string& to, const std::string& from) {
+    if (to.size() == from.size() && from.size() < 32) copy_few_bytes(&to[0], from.data(), from.size());
+    else to = from;
+}
+
 // Runs of blanks that clear the scan's text areas before they are written.
 constexpr std::string_view blanks = "                                                        ";  // 56
 std::string_view blank_cells(size_t count) { return blanks.substr(0, count); }
@@ -127,6 +154,17 @@ void read_record(ScanContext& scan) {
 
 // number_text(n) followed by one blank, written into `out`.
 std::string_view number_text_and_blank(int16_t n, char (&out)[8]) {
+    // Most SNRs have one or two digits.
+    if (n > -100 && n < 100) {
+        const int magnitude = n < 0 ? -n : n;
+        const char tens = static_cast<char>('0' + magnitude / 10), ones = static_cast<char>('0' + magnitude % 10);
+        const bool one_digit = magnitude < 10;
+        out[0] = n < 0 ? '-' : ' ';
+        out[1] = one_digit ? ones : tens;
+        out[2] = one_digit ? ' ' : ones;
+        out[3] = ' ';
+        return std::string_view(out, one_digit ? 3 : 4);
+    }
     // At most a sign or blank, five digits and the blank.
     char digits[5];
     int count = 0;
@@ -146,7 +184,8 @@ std::string_view number_text_and_blank(int16_t n, char (&out)[8]) {
 // when it does not fit.
 bool join_piece(char* joined, size_t room, size_t& length, std::string_view piece) {
     if (piece.size() > room - length) return false;
-    for (char c : piece) joined[length++] = c;  // a few bytes: no library call
+    copy_few_bytes(joined + length, piece.data(), piece.size());
+    length += piece.size();
     return true;
 }
 
@@ -209,11 +248,28 @@ void show_latest_spot(ScanContext& scan) {
     print_piece(scan, "dB    ");
 }
 
+ListedCallFilter listed_call_filter(const Settings& settings) {
+    ListedCallFilter filter;
+    for (int k = 1; k <= 7; ++k) {
+        const std::string& listed = k <= 6 ? settings.watch_calls[k] : settings.own_call;
+        if (!listed.empty() && listed.size() < 64)
+            filter.lengths_by_first_byte[static_cast<uint8_t>(listed[0])] |= uint64_t{1} << listed.size();
+    }
+    return filter;
+}
+
+// Whether the call may equal a watched call or the own call (see ListedCallFilter).
+bool may_be_listed(const ListedCallFilter& filter, std::string_view call) {
+    if (call.empty() || call.size() >= 64) return true;
+    return (filter.lengths_by_first_byte[static_cast<uint8_t>(call[0])] >> call.size() & 1) != 0;
+}
+
 // Every comparison is made, so the last match wins: a watched call that is also the own call is
 // drawn as the own call.
 SpotMarks classify(const ScanContext& scan) {
     const std::string& call = scan.state.current.call;
     SpotMarks marks;
+    if (!scan.state.literal_search && !may_be_listed(scan.state.listed_call_filter, call)) return marks;
     for (int k = 1; k <= 6; ++k) {
         if (call == scan.settings.watch_calls[k]) {
             marks.marker_colour = watch_colours[k];
@@ -433,6 +489,7 @@ void scan_spot_log(ScanContext& scan) {
     empty_other_calls(state);
     // Row stamps are compared within one scan only: the surface may be another one next time.
     state.latest_spot_label = LatestSpotLabel{};
+    state.listed_call_filter = listed_call_filter(scan.settings);
 
     open_for_items(scan.files, scan.settings.log_path, log_file);
     step_boundary(scan.boundary, step_open_log);
@@ -450,8 +507,8 @@ void scan_spot_log(ScanContext& scan) {
         step_boundary(scan.boundary, step_end_test);
         if (at_end) break;
 
-        state.prev_call = state.current.call;
-        state.prev_match_text = state.current.match_text;
+        copy_text(state.prev_call, state.current.call);
+        copy_text(state.prev_match_text, state.current.match_text);
         state.prev_seconds = state.seconds;
         read_record(scan);
         step_boundary(scan.boundary, step_next_record);

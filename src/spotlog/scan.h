@@ -43,6 +43,13 @@ struct LatestSpotLabel {
     uint8_t background_index = 0;
 };
 
+// The first bytes and lengths of the watched calls and the own call, noted at the start of every
+// scan: a call of 1 to 63 bytes can equal one of them only if one of them begins with the same byte
+// and is as long, so most calls of a log need no comparison at all.
+struct ListedCallFilter {
+    uint64_t lengths_by_first_byte[256] = {};  // bit n set: one of them has n bytes and begins with it
+};
+
 // What the scan keeps; it lives for the whole run, not for one scan.
 struct ScanState {
     SpotRecord current;
@@ -55,8 +62,10 @@ struct ScanState {
     // Answers whether a call already stands in other_calls without searching the whole list; it
     // is emptied with the list at the start of every scan.
     SubstringIndex other_calls_index;
-    // Set to search other_calls with find_text at every record instead: the reference that tests
-    // compare the index with.
+    ListedCallFilter listed_call_filter;
+    // Set to search other_calls with find_text, and to compare every call with every watched call
+    // and the own call, at every record instead: the reference that tests compare the index and the
+    // filter with.
     bool literal_search = false;
 
     // Let a record leave out the prints that would change nothing; both are dropped at the start

@@ -156,7 +156,28 @@ Piece& piece_slot(std::vector<Piece>& table, const std::string& text, std::strin
     }
 }
 
+// Whether some byte of the eight is zero.
+inline bool zero_byte_in(uint64_t eight) {
+    return ((eight - 0x0101010101010101u) & ~eight & 0x8080808080808080u) != 0;
+}
+
 bool has_blank(std::string_view bytes) {
+    // A call has a few bytes: the first and the last eight or four of them (overlapping) are
+    // looked at as one word, with no loop whose end depends on the length.
+    const size_t n = bytes.size();
+    const uint64_t blanks = 0x2020202020202020u;
+    if (n >= 8 && n <= 16) {
+        uint64_t head, tail;
+        std::memcpy(&head, bytes.data(), 8);
+        std::memcpy(&tail, bytes.data() + n - 8, 8);
+        return zero_byte_in(head ^ blanks) || zero_byte_in(tail ^ blanks);
+    }
+    if (n >= 4 && n < 8) {
+        uint32_t head, tail;
+        std::memcpy(&head, bytes.data(), 4);
+        std::memcpy(&tail, bytes.data() + n - 4, 4);
+        return zero_byte_in((static_cast<uint64_t>(head) | static_cast<uint64_t>(tail) << 32) ^ blanks);
+    }
     for (char c : bytes)
         if (c == ' ') return true;
     return false;

@@ -429,6 +429,12 @@ TEST(Differential, SecondsOfDayRoundAsTheRuleWithFloor) {
     }
 }
 
+// Every SNR is written as std::to_string writes it, after a blank when it is not negative.
+TEST(Differential, NumberTextOfEverySnr) {
+    for (int n = -32768; n <= 32767; ++n)
+        ASSERT_EQ(number_text(static_cast<int16_t>(n)), (n < 0 ? "" : " ") + std::to_string(n)) << n;
+}
+
 // Whole time fields and every SNR give the plot position that the rule's extended-precision
 // arithmetic gives.
 TEST(Differential, PlotPositionsAsTheRuleInExtendedPrecision) {
