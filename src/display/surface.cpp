@@ -153,6 +153,13 @@ double nearest_even(float value) {
     return std::nearbyint(static_cast<double>(value));
 }
 
+// Nearest integer, halves away from zero, of a value that fits a long.
+long nearest_half_away(double value) {
+    // Whole values, which are all the program passes, are their own nearest integer: no library call.
+    const long whole = static_cast<long>(value);
+    return static_cast<double>(whole) == value ? whole : static_cast<long>(std::round(value));
+}
+
 int outcode(double x, double y) {
     int code = 0;
     if (x < 0) code |= 1;
@@ -279,6 +286,14 @@ void touch_box(DrawingSurface& surface, long x0, long y0, long x1, long y1) {
     touch_cells(surface, static_cast<int>(std::max(x0, 0L)), static_cast<int>(std::max(y0, 0L)),
                 static_cast<int>(std::min(x1, static_cast<long>(max_x))),
                 static_cast<int>(std::min(y1, static_cast<long>(max_y))));
+}
+
+// The four pixels of a point of a circle whose box lies wholly on the surface.
+inline void plot_quadrants_on_surface(DrawingSurface& surface, long px, long py, Offset o, uint8_t colour) {
+    surface.pixels[py - o.c][px + o.a] = colour;
+    surface.pixels[py - o.c][px - o.a] = colour;
+    surface.pixels[py + o.c][px - o.a] = colour;
+    surface.pixels[py + o.c][px + o.a] = colour;
 }
 
 void plot_quadrants(DrawingSurface& surface, long px, long py, Offset o, uint8_t colour) {
@@ -494,8 +509,8 @@ void draw_circle(DrawingSurface& surface, double centre_x, double centre_y, doub
     if (quarter_steps > max_circle_steps) return;
 
     // Both are now within a few million of the surface, so they fit a long.
-    const long px = static_cast<long>(std::round(centre_x));
-    const long py = static_cast<long>(std::round(centre_y));
+    const long px = nearest_half_away(centre_x);
+    const long py = nearest_half_away(centre_y);
     const long n = static_cast<long>(quarter_steps);
     const uint8_t index = low_bits(colour);
 
@@ -503,7 +518,13 @@ void draw_circle(DrawingSurface& surface, double centre_x, double centre_y, doub
     // very pixels that stepping would.
     if (const CircleShape* shape = surface.literal ? nullptr : circle_shape(surface, r, n)) {
         touch_box(surface, px - shape->max_a, py - shape->max_c, px + shape->max_a, py + shape->max_c);
-        for (int i = 0; i < shape->count; ++i) plot_quadrants(surface, px, py, Offset{shape->a[i], shape->c[i]}, index);
+        const bool on_surface = px - shape->max_a >= 0 && px + shape->max_a <= max_x && py - shape->max_c >= 0 &&
+                                py + shape->max_c <= max_y;
+        for (int i = 0; i < shape->count; ++i) {
+            const Offset point{shape->a[i], shape->c[i]};
+            if (on_surface) plot_quadrants_on_surface(surface, px, py, point, index);
+            else plot_quadrants(surface, px, py, point, index);
+        }
         return;
     }
     // No point lies further than r + 1 from the centre in either direction (the carried cosine

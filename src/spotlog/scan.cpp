@@ -203,6 +203,7 @@ bool show_latest_spot_at_once(ScanContext& scan, std::initializer_list<std::stri
     constexpr size_t room = text_columns - latest_spot_column + 1;  // 31
     constexpr size_t blanked = 22;
     char joined[room];
+    std::memset(joined, ' ', sizeof joined);  // the blanks after the pieces, up to the 22 blanked cells
     size_t length = 0;
     for (std::string_view piece : pieces)
         if (!join_piece(joined, room, length, piece)) return false;
@@ -218,8 +219,7 @@ bool show_latest_spot_at_once(ScanContext& scan, std::initializer_list<std::stri
         locate_text(surface, latest_spot_row, 35);
         print_text(surface, "Latest spot:");
     }
-    size_t padded = length;
-    while (padded < blanked) joined[padded++] = ' ';
+    const size_t padded = std::max(length, blanked);
     locate_text(surface, latest_spot_row, latest_spot_column);
     print_text(surface, std::string_view(joined, padded));
     if (padded != length) locate_text(surface, latest_spot_row, latest_spot_column + static_cast<int32_t>(length));

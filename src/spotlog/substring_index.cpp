@@ -183,8 +183,10 @@ bool has_blank(std::string_view bytes) {
     return false;
 }
 
+// Each growth moves every piece to a new slot, all over a table larger than the cache: the table
+// grows fourfold, so that a list of thousands of calls is moved fewer times.
 void grow(std::vector<Piece>& table) {
-    std::vector<Piece> old(table.empty() ? 1024 : 2 * table.size());
+    std::vector<Piece> old(table.empty() ? 1024 : 4 * table.size());
     old.swap(table);
     const size_t mask = table.size() - 1;
     for (const Piece& piece : old) {
@@ -269,14 +271,29 @@ void add_word_itself(SubstringIndex& index, std::string_view word) {
 // Puts every substring of the word text[start, end) into the table, and the word itself into the
 // table of words.
 void add_word(SubstringIndex& index, const std::string& text, size_t start, size_t end) {
+    struct Substring {
+        size_t offset, length;
+        uint32_t hash;
+    };
+    constexpr size_t max_substrings = SubstringIndex::max_word_length * (SubstringIndex::max_word_length + 1) / 2;
+    Substring substrings[max_substrings];
+    size_t count = 0;
     for (size_t first = start; first < end; ++first) {
         uint64_t hash = fnv_offset;
         for (size_t stop = first + 1; stop <= end; ++stop) {
             hash = hash_step(hash, text[stop - 1]);
-            add_piece(index.pieces, index.piece_count, text, first, stop - first, folded(hash));
-            if (first == start && stop == end) add_word_itself(index, std::string_view(text.data() + first, stop - first));
+            substrings[count++] = Substring{first, stop - first, folded(hash)};
         }
     }
+    // Their slots lie all over a table larger than the cache: with room made for all of them first
+    // (so that the table stays where it is), their memory is asked for at once, and the waits for
+    // it overlap instead of following one another.
+    while (4 * (index.piece_count + count) > 3 * index.pieces.size()) grow(index.pieces);
+    const size_t mask = index.pieces.size() - 1;
+    for (size_t i = 0; i < count; ++i) __builtin_prefetch(&index.pieces[substrings[i].hash & mask]);
+    for (size_t i = 0; i < count; ++i)
+        add_piece(index.pieces, index.piece_count, text, substrings[i].offset, substrings[i].length, substrings[i].hash);
+    add_word_itself(index, std::string_view(text.data() + start, end - start));
 }
 
 // Takes in the words of the text that end with a blank and are not in the table yet.
