@@ -53,10 +53,10 @@ std::string_view last_characters(std::string_view text, size_t count) {
 // ---- the short texts of a log (calls, times) copied without a library call: the scan copies two
 // of them and joins five for every record ----
 
-// Copies n bytes, n below 32, with a few fixed-size moves that overlap where they meet.
+// Copies n bytes with a few fixed-size moves that overlap where they meet.
 void copy_few_bytes(char* out, const char* in, size_t n) {
     if (n >= 16) {
-        std::memcpy(out, in, 16);
+        for (size_t i = 0; i + 16 < n; i += 16) std::memcpy(out + i, in + i, 16);
         std::memcpy(out + n - 16, in + n - 16, 16);
     } else if (n >= 8) {
         std::memcpy(out, in, 8);
@@ -180,36 +180,50 @@ std::string_view number_text_and_blank(int16_t n, char (&out)[8]) {
     return std::string_view(out, length);
 }
 
-// Appends a piece to the latest-spot text being joined in `joined` (room for `room` bytes); false
-// when it does not fit.
-bool join_piece(char* joined, size_t room, size_t& length, std::string_view piece) {
-    if (piece.size() > room - length) return false;
-    copy_few_bytes(joined + length, piece.data(), piece.size());
-    length += piece.size();
-    return true;
-}
+// A run of blanks printed at a place and then pieces printed one after the other from the same
+// place (the latest-spot line, the echo line), joined into one text where that is exact.
+struct LineOverBlanks {
+    static constexpr size_t room = 48;  // more than any row has from its column on
+    char text[room];
+    size_t length = 0;  // of the pieces
+    size_t padded = 0;  // of the text printed: the pieces, then blanks up to the blanked cells
+};
 
-// The latest-spot line in one print, when that is exact: the joined pieces hold no control byte
-// and end in row 22 (at most 31 bytes from column 50). No piece but the last can then reach column
+// The pieces joined over the blanks, when printing them as one text is exact: they hold no control
+// byte and end in the row (at most 81 - column bytes). No piece but the last can then reach column
 // 80, so the fit rule moves none and none finds the cursor held: piece by piece they fill the same
 // cells with the same glyphs as the joined text, and leave the cursor where it does (in column 80
-// and held when it ends there). The 22 blanks before them only show where the joined text is
-// shorter, so the text goes out padded with blanks to 22 bytes, and the cursor is put back after
-// the pieces. The label is printed again only when row 22 may have changed since the last line
-// printed this way (its stamp moved) or the colours differ; otherwise its cells hold it already.
-// The boundaries between these steps are left out (quiet_steps_ahead). Returns false, having done
-// nothing, when it is not exact.
-bool show_latest_spot_at_once(ScanContext& scan, std::initializer_list<std::string_view> pieces) {
-    constexpr size_t room = text_columns - latest_spot_column + 1;  // 31
-    constexpr size_t blanked = 22;
-    char joined[room];
-    std::memset(joined, ' ', sizeof joined);  // the blanks after the pieces, up to the 22 blanked cells
-    size_t length = 0;
-    for (std::string_view piece : pieces)
-        if (!join_piece(joined, room, length, piece)) return false;
-    const std::string_view text(joined, length);
-    if (scan.state.literal_text || !prints_as_glyphs(text) || !quiet_steps_ahead(scan)) return false;
+// and held when it ends there). The blanks only show where the pieces are shorter, so the text is
+// padded with blanks to their number. False when it is not exact.
+bool join_over_blanks(LineOverBlanks& line, int32_t column, size_t blanked,
+                      std::initializer_list<std::string_view> pieces) {
+    const size_t fits = static_cast<size_t>(text_columns - column + 1);
+    std::memset(line.text, ' ', sizeof line.text);
+    line.length = 0;
+    for (std::string_view piece : pieces) {
+        if (piece.size() > fits - line.length) return false;
+        copy_few_bytes(line.text + line.length, piece.data(), piece.size());
+        line.length += piece.size();
+    }
+    line.padded = std::max(line.length, blanked);
+    return line.padded <= fits && prints_as_glyphs(std::string_view(line.text, line.length));
+}
 
+// Prints a joined line (join_over_blanks) at the place, leaving the cursor after its pieces.
+void print_line_over_blanks(DrawingSurface& surface, int32_t row, int32_t column, const LineOverBlanks& line) {
+    locate_text(surface, row, column);
+    print_text(surface, std::string_view(line.text, line.padded));
+    if (line.padded != line.length) locate_text(surface, row, column + static_cast<int32_t>(line.length));
+}
+
+// The latest-spot line in one print where that is exact (join_over_blanks), the boundaries between
+// its steps left out (quiet_steps_ahead). The label is printed again only when row 22 may have
+// changed since the last line printed this way (its stamp moved) or the colours differ; otherwise
+// its cells hold it already. Returns false, having done nothing, when it is not exact.
+bool show_latest_spot_at_once(ScanContext& scan, std::initializer_list<std::string_view> pieces) {
+    LineOverBlanks line;
+    if (scan.state.literal_steps || !join_over_blanks(line, latest_spot_column, 22, pieces) || !quiet_steps_ahead(scan))
+        return false;
     DrawingSurface& surface = scan.surface;
     LatestSpotLabel& label = scan.state.latest_spot_label;
     const bool label_shown = label.known && label.stamp == text_row_stamp(surface, latest_spot_row) &&
@@ -219,10 +233,7 @@ bool show_latest_spot_at_once(ScanContext& scan, std::initializer_list<std::stri
         locate_text(surface, latest_spot_row, 35);
         print_text(surface, "Latest spot:");
     }
-    const size_t padded = std::max(length, blanked);
-    locate_text(surface, latest_spot_row, latest_spot_column);
-    print_text(surface, std::string_view(joined, padded));
-    if (padded != length) locate_text(surface, latest_spot_row, latest_spot_column + static_cast<int32_t>(length));
+    print_line_over_blanks(surface, latest_spot_row, latest_spot_column, line);
     step_boundary(scan.boundary, no_step);
     label = LatestSpotLabel{true, text_row_stamp(surface, latest_spot_row), surface.foreground_index,
                             surface.background_index};
@@ -310,8 +321,17 @@ void handle_echo(ScanContext& scan, SpotMarks& marks) {
     marks.listed = 1;
     set_text_colour(scan.surface, scan_text_colour);
     step_boundary(scan.boundary, no_step);
+    const bool display = scan.settings.echo_display == "Y";
+    LineOverBlanks line;
+    if (display && !scan.state.literal_steps && join_over_blanks(line, 38, 25, {scan.state.current.call, " (LDE)"}) &&
+        quiet_steps_ahead(scan)) {
+        // The blanks and the announcement in one print (join_over_blanks).
+        print_line_over_blanks(scan.surface, 24, 38, line);
+        step_boundary(scan.boundary, no_step);
+        return;
+    }
     print_at(scan, 24, 38, blank_cells(25));
-    if (scan.settings.echo_display == "Y") {
+    if (display) {
         locate_text(scan.surface, 24, 38);
         step_boundary(scan.boundary, no_step);
         print_piece(scan, scan.state.current.call);
@@ -336,7 +356,7 @@ std::string_view other_calls_slice(const std::string& other_calls, int32_t row) 
 // and not held.
 bool other_calls_rows_unchanged(const ScanContext& scan, size_t shown_length) {
     const OtherCallsRows& rows = scan.state.other_calls_rows;
-    if (!rows.known || rows.shown_length != shown_length || scan.state.literal_text) return false;
+    if (!rows.known || rows.shown_length != shown_length || scan.state.literal_steps) return false;
     if (rows.foreground_index != scan.surface.foreground_index || rows.background_index != scan.surface.background_index)
         return false;
     for (int32_t row = first_other_calls_row; row <= last_other_calls_row; ++row)
@@ -368,7 +388,7 @@ void show_other_calls(ScanContext& scan) {
         step_boundary(scan.boundary, no_step);
         return;
     }
-    const bool quiet_from_start = !scan.state.literal_text && quiet_steps_ahead(scan);
+    const bool quiet_from_start = !scan.state.literal_steps && quiet_steps_ahead(scan);
     for (int32_t row = first_other_calls_row; row <= last_other_calls_row; ++row) {
         print_at(scan, row, other_calls_column, blank_cells(other_calls_row_width));
         print_at(scan, row, other_calls_column, other_calls_slice(other_calls, row));
@@ -392,6 +412,13 @@ bool in_other_calls(ScanState& state, const std::string& call) {
     return text_contains(state.other_calls_index, state.other_calls, call);
 }
 
+// Whether the red rings of an own-colour spot can be left out: an echo draws white rings of the
+// same radii at the same centre right after them, which set the same pixels in the same cells, so
+// the red ones never show. The boundaries between are left out with them (quiet_steps_ahead).
+bool red_rings_covered(const ScanContext& scan, const SpotMarks& marks) {
+    return marks.echo == 1 && !scan.state.literal_steps && quiet_steps_ahead(scan);
+}
+
 void draw_spot(ScanContext& scan, const SpotMarks& marks) {
     const SpotRecord& record = scan.state.current;
     const int64_t x = static_cast<int64_t>(scan.chart.chart_x0) + plot_x_of(record.time_text);
@@ -407,7 +434,7 @@ void draw_spot(ScanContext& scan, const SpotMarks& marks) {
     set_pixel(scan.surface, static_cast<float>(x), static_cast<float>(y), marks.marker_colour);
     step_boundary(scan.boundary, no_step);
     for (int radius : {3, 2, 1}) draw_ring(scan, x, y, radius, marks.marker_colour);
-    if (marks.marker_colour == own_colour) {
+    if (marks.marker_colour == own_colour && !red_rings_covered(scan, marks)) {
         for (int radius : {5, 6}) draw_ring(scan, x, y, radius, own_ring_colour);
     }
     // An echo carries the own colour, so these rings cover the red ones just drawn.
@@ -523,13 +550,31 @@ void scan_spot_log(ScanContext& scan) {
 
 namespace {
 
-// The field of two characters from `first` (counted from 0) when both are digits: text_value reads
-// it as that whole number, exactly. -1 otherwise.
-int two_digit_field(std::string_view text, size_t first) {
-    if (text.size() < first + 2) return -1;
-    const char tens = text[first], ones = text[first + 1];
-    if (tens < '0' || tens > '9' || ones < '0' || ones > '9') return -1;
-    return (tens - '0') * 10 + (ones - '0');
+// The hours, minutes and seconds of a time text "hh:mm:ss" whose three fields are digits, as
+// text_value reads each: whole numbers, exactly.
+struct WholeTime {
+    bool whole = false;  // false: the text has another length, or a field holds something else
+    int hours = 0, minutes = 0, seconds = 0;
+};
+
+WholeTime whole_time_of(std::string_view text) {
+    WholeTime time;
+    if (text.size() != 8) return time;
+    // The eight bytes tested at once: a byte below '0' gets its top bit set by the subtraction, one
+    // above '9' by the addition, one of 128 or more has it already. A borrow or carry between
+    // neighbouring bytes can only make a digit look like none (the general reading then takes the
+    // text), never the other way round.
+    uint64_t bytes;
+    std::memcpy(&bytes, text.data(), sizeof bytes);
+    const uint64_t below_zero = bytes - 0x3030303030303030u, above_nine = bytes + 0x4646464646464646u;
+    const uint64_t fields = 0x8080008080008080u;  // the top bits of characters 1-2, 4-5 and 7-8
+    if (((below_zero | above_nine | bytes) & fields) != 0) return time;
+    auto field = [text](size_t first) { return (text[first] - '0') * 10 + (text[first + 1] - '0'); };
+    time.whole = true;
+    time.hours = field(0);
+    time.minutes = field(3);
+    time.seconds = field(6);
+    return time;
 }
 
 // Rounds a fifth of a whole number to the nearest whole number. A fifth is never halfway between
@@ -543,10 +588,8 @@ int32_t nearest_to_fifth(int32_t fifths) {
 
 int32_t seconds_of_day(const std::string& time_text) {
     // Most time texts are hh:mm:ss with digits: whole fields, so the sum is whole and exact.
-    const int whole_hours = two_digit_field(time_text, 0), whole_minutes = two_digit_field(time_text, 3);
-    const int whole_seconds = time_text.size() >= 2 ? two_digit_field(time_text, time_text.size() - 2) : -1;
-    if (whole_hours >= 0 && whole_minutes >= 0 && whole_seconds >= 0)
-        return whole_hours * 3600 + whole_minutes * 60 + whole_seconds;
+    if (const WholeTime time = whole_time_of(time_text); time.whole)
+        return time.hours * 3600 + time.minutes * 60 + time.seconds;
     const long double hours = text_value(first_characters(time_text, 2));
     const long double minutes = text_value(middle_characters(time_text, 4, 2));
     const long double seconds = text_value(last_characters(time_text, 2));
@@ -558,8 +601,8 @@ int32_t plot_x_of(const std::string& time_text) {
     // With whole hours h and minutes m, h x 24 + m / 2.5 is (120 h + 2 m) / 5 exactly, never
     // halfway, and the long double arithmetic errs by far less than the tenth that separates its
     // fraction from a half: it rounds to the nearest whole number of the exact value.
-    const int whole_hours = two_digit_field(time_text, 0), whole_minutes = two_digit_field(time_text, 3);
-    if (whole_hours >= 0 && whole_minutes >= 0) return nearest_to_fifth(120 * whole_hours + 2 * whole_minutes);
+    if (const WholeTime time = whole_time_of(time_text); time.whole)
+        return nearest_to_fifth(120 * time.hours + 2 * time.minutes);
     const long double hours = text_value(first_characters(time_text, 2));
     const long double minutes = text_value(middle_characters(time_text, 4, 2));
     return round_to_int32(hours * 24.0L + minutes / 2.5L);

@@ -72,10 +72,11 @@ struct ScanState {
     // of every scan.
     OtherCallsRows other_calls_rows;
     LatestSpotLabel latest_spot_label;
-    // Set to print the latest-spot line piece by piece and to rewrite the other-calls rows at every
-    // unlisted record, as the rules state them, with no step left out: the reference that tests
-    // compare the shortcuts with.
-    bool literal_text = false;
+    // Set to take every step of the rules at every record, none left out or joined: the latest-spot
+    // line printed piece by piece, the other-calls rows rewritten for every unlisted call, the red
+    // rings of an echo drawn before the white ones cover them. The reference that tests compare the
+    // shortcuts with.
+    bool literal_steps = false;
 };
 
 // Everything one scan reads and writes.

@@ -94,7 +94,9 @@ std::string plain_call(Random& random) {
 
 // A call made to reach the odd corners of the text rules.
 std::string hostile_call(Random& random, const std::vector<std::string>& pool) {
-    switch (random.below(10)) {
+    switch (random.below(11)) {
+    case 10:  // about as long as the latest-spot line or the echo line leaves room for
+        return letters_and_digits(random, random.chance(50) ? random.between(9, 14) : random.between(35, 40));
     case 0:  // long enough to wrap, move pieces to the next row and scroll
         return letters_and_digits(random, random.between(20, 200));
     case 1: {  // control bytes among the letters
@@ -256,7 +258,7 @@ struct Run {
         surface->failures = &failures;
         surface->literal = literal;
         state.literal_search = literal;
-        state.literal_text = literal;
+        state.literal_steps = literal;
     }
     ~Run() { close_all_files(files); }
 
@@ -397,6 +399,33 @@ TEST(Differential, HostileLogsDrawAndScanAsTheLiteralWay) {
     }
 }
 
+// A call of every length from 0 to 45 heard twice within a few seconds (an echo), with SNRs of
+// one to three digits and both signs, each in a log of its own: the latest-spot line and the echo
+// line just fit their row, end in column 80, or just do not fit.
+TEST(Differential, LinesThatJustFitTheirRowAsTheLiteralWay) {
+    TempDir dir;
+    Settings settings;
+    settings.log_path = dir.file("heard.log");
+    settings.echo_display = "Y";
+    for (size_t length = 0; length <= 45; ++length) {
+        for (const char* snr : {"-5", "7", "-12", "15", "-100", "120"}) {
+            const std::string record =
+                std::string(length, static_cast<char>('A' + length % 26)) + ",JO01,10:00:0";
+            // The first record is never drawn: it only gives the second one its previous record.
+            dir.write("heard.log", "16/12/2026\r\nQ1XX,JO99,09:00:00,14.074,0,FT8\r\n" + record + "0,14.074," + snr +
+                                       ",FT8\r\n" + record + "5,14.074," + snr + ",FT8\r\n");
+            ::Run fast(false, settings, 64 * 1024), literal(true, settings, 64 * 1024);  // not testing::Test::Run
+            for (::Run* run : {&fast, &literal}) {
+                run->quiet_hook = true;
+                run->start();
+                run->refresh();
+            }
+            ASSERT_EQ(surface_mismatch(*fast.surface, *literal.surface), "") << "call of " << length << ", SNR " << snr;
+            ASSERT_EQ(state_mismatch(fast.state, literal.state), "") << "call of " << length << ", SNR " << snr;
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Rounding: seconds_of_day rounds with the x87 unit as it stands; this is the rule written out
 // with floor, halves to even.
@@ -433,6 +462,32 @@ TEST(Differential, SecondsOfDayRoundAsTheRuleWithFloor) {
 TEST(Differential, NumberTextOfEverySnr) {
     for (int n = -32768; n <= 32767; ++n)
         ASSERT_EQ(number_text(static_cast<int16_t>(n)), (n < 0 ? "" : " ") + std::to_string(n)) << n;
+}
+
+// A time text of eight bytes with any one byte replaced by any value, and with a pair of neighbours
+// replaced (so that borrows and carries cross between them): the whole-field reading and the rule
+// agree.
+TEST(Differential, TimeTextsWithAnyByteReadAsTheRule) {
+    auto check = [](const std::string& text) {
+        const long double day = text_value(text.substr(0, 2)) * 3600.0L + text_value(text.substr(3, 2)) * 60.0L +
+                                text_value(text.substr(6, 2));
+        const long double across = text_value(text.substr(0, 2)) * 24.0L + text_value(text.substr(3, 2)) / 2.5L;
+        ASSERT_EQ(seconds_of_day(text), rounded_by_floor(day)) << "'" << text << "'";
+        ASSERT_EQ(plot_x_of(text), rounded_by_floor(across)) << "'" << text << "'";
+    };
+    for (size_t at = 0; at < 8; ++at) {
+        for (int byte = 0; byte < 256; ++byte) {
+            std::string text = "19:09:59";
+            text[at] = static_cast<char>(byte);
+            check(text);
+            if (at + 1 < 8) {
+                for (char neighbour : {'\0', ' ', '/', '0', '9', ':', '\x7f', '\x80', '\xba', '\xff'}) {
+                    text[at + 1] = neighbour;
+                    check(text);
+                }
+            }
+        }
+    }
 }
 
 // Whole time fields and every SNR give the plot position that the rule's extended-precision
