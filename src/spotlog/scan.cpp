@@ -54,7 +54,7 @@ std::string_view last_characters(std::string_view text, size_t count) {
 // of them and joins five for every record ----
 
 // Copies n bytes with a few fixed-size moves that overlap where they meet.
-void copy_few_bytes(char* out, const char* in, size_t n) {
+[[gnu::always_inline]] inline void copy_few_bytes(char* out, const char* in, size_t n) {
     if (n >= 16) {
         for (size_t i = 0; i + 16 < n; i += 16) std::memcpy(out + i, in + i, 16);
         std::memcpy(out + n - 16, in + n - 16, 16);

@@ -209,67 +209,54 @@ bool add_piece(std::vector<Piece>& table, size_t& count, const std::string& text
     return true;
 }
 
-// ---- the whole words, bytes in the slot ----
+// ---- the whole short words, each as one 64-bit value ----
 
-using Word = SubstringIndex::Word;
-
-// Up to 15 bytes as two words that determine them, given their length: the first and the last
-// eight, four or one bytes (overlapping where they meet).
-struct Packed {
-    uint64_t low = 0, high = 0;
-    bool operator==(const Packed& other) const { return low == other.low && high == other.high; }
-};
-
-inline Packed packed(const char* bytes, size_t length) {
-    auto load = [](const char* at, size_t count) {
-        uint64_t value = 0;
-        std::memcpy(&value, at, count);
-        return value;
-    };
-    Packed p;
-    if (length >= 8) {
-        p.low = load(bytes, 8);
-        p.high = load(bytes + length - 8, 8);
-    } else if (length >= 4) {
-        p.low = load(bytes, 4) | load(bytes + length - 4, 4) << 32;
-    } else if (length > 0) {
-        p.low = static_cast<uint8_t>(bytes[0]) | static_cast<uint64_t>(static_cast<uint8_t>(bytes[length / 2])) << 8 |
-                static_cast<uint64_t>(static_cast<uint8_t>(bytes[length - 1])) << 16;
+// A word of 1 to 7 bytes as its slot holds it: its bytes from the lowest byte up (the first and the
+// last four, or the first, middle and last byte, which overlap where they meet), and its length in
+// the top byte.
+inline uint64_t short_word_key(std::string_view word) {
+    const size_t n = word.size();
+    const char* bytes = word.data();
+    uint64_t key;
+    if (n >= 4) {
+        uint32_t head, tail;
+        std::memcpy(&head, bytes, 4);
+        std::memcpy(&tail, bytes + n - 4, 4);
+        key = head | static_cast<uint64_t>(tail) << (8 * (n - 4));
+    } else {
+        auto byte_at = [bytes](size_t i) { return static_cast<uint64_t>(static_cast<uint8_t>(bytes[i])) << (8 * i); };
+        key = byte_at(0) | byte_at(n / 2) | byte_at(n - 1);
     }
-    return p;
+    return key | static_cast<uint64_t>(n) << 56;
 }
 
-inline size_t word_hash(const Packed& p, size_t length) {
-    uint64_t h = (p.low * 0x9E3779B97F4A7C15u) ^ (p.high * 0xC2B2AE3D27D4EB4Fu) ^ length;
-    return static_cast<size_t>(h ^ (h >> 29));
-}
-
-// The slot that holds the word, or the empty slot where it would go. The word has 1 to 15 bytes.
-Word& word_slot(std::vector<Word>& table, std::string_view word) {
-    const Packed key = packed(word.data(), word.size());
+// The slot that holds the key, or the empty slot where it would go.
+inline uint64_t& short_word_slot(std::vector<uint64_t>& table, uint64_t key) {
     const size_t mask = table.size() - 1;
-    for (size_t i = word_hash(key, word.size()) & mask;; i = (i + 1) & mask) {
-        Word& slot = table[i];
-        if (slot.length == 0 || (slot.length == word.size() && packed(slot.bytes, slot.length) == key)) return slot;
+    const uint64_t hash = key * 0x9E3779B97F4A7C15u;
+    for (size_t i = (hash ^ (hash >> 29)) & mask;; i = (i + 1) & mask) {
+        uint64_t& slot = table[i];
+        if (slot == key || slot == 0) return slot;
     }
 }
 
-void add_word_itself(SubstringIndex& index, std::string_view word) {
-    if (4 * (index.word_count + 1) > 3 * index.words.size()) {
-        std::vector<Word> old(index.words.empty() ? 1024 : 2 * index.words.size());
-        old.swap(index.words);
-        for (const Word& slot : old)
-            if (slot.length != 0) word_slot(index.words, std::string_view(slot.bytes, slot.length)) = slot;
+void add_short_word(SubstringIndex& index, std::string_view word) {
+    if (4 * (index.short_word_count + 1) > 3 * index.short_words.size()) {
+        std::vector<uint64_t> old(index.short_words.empty() ? 1024 : 2 * index.short_words.size());
+        old.swap(index.short_words);
+        for (uint64_t key : old)
+            if (key != 0) short_word_slot(index.short_words, key) = key;
     }
-    Word& slot = word_slot(index.words, word);
-    if (slot.length != 0) return;
-    slot.length = static_cast<uint8_t>(word.size());
-    std::memcpy(slot.bytes, word.data(), word.size());
-    ++index.word_count;
+    const uint64_t key = short_word_key(word);
+    uint64_t& slot = short_word_slot(index.short_words, key);
+    if (slot == 0) {
+        slot = key;
+        ++index.short_word_count;
+    }
 }
 
-// Puts every substring of the word text[start, end) into the table, and the word itself into the
-// table of words.
+// Puts every substring of the word text[start, end) into the table, and a short word itself into
+// the table of short words.
 void add_word(SubstringIndex& index, const std::string& text, size_t start, size_t end) {
     struct Substring {
         size_t offset, length;
@@ -293,7 +280,8 @@ void add_word(SubstringIndex& index, const std::string& text, size_t start, size
     for (size_t i = 0; i < count; ++i) __builtin_prefetch(&index.pieces[substrings[i].hash & mask]);
     for (size_t i = 0; i < count; ++i)
         add_piece(index.pieces, index.piece_count, text, substrings[i].offset, substrings[i].length, substrings[i].hash);
-    add_word_itself(index, std::string_view(text.data() + start, end - start));
+    if (end - start <= SubstringIndex::max_short_word_length)
+        add_short_word(index, std::string_view(text.data() + start, end - start));
 }
 
 // Takes in the words of the text that end with a blank and are not in the table yet.
@@ -313,8 +301,8 @@ void index_words(SubstringIndex& index, const std::string& text) {
 void clear_index(SubstringIndex& index) {
     index.pieces.clear();
     index.piece_count = 0;
-    index.words.clear();
-    index.word_count = 0;
+    index.short_words.clear();
+    index.short_word_count = 0;
     index.words_indexed_to = 0;
     index.has_long_word = false;
     index.automaton = SuffixAutomaton{};
@@ -327,7 +315,8 @@ bool text_contains(SubstringIndex& index, const std::string& text, std::string_v
         if (needle.empty()) return true;
         index_words(index, text);
         if (!index.pieces.empty()) {
-            if (needle.size() <= SubstringIndex::max_word_length && word_slot(index.words, needle).length != 0)
+            if (needle.size() <= SubstringIndex::max_short_word_length && !index.short_words.empty() &&
+                short_word_slot(index.short_words, short_word_key(needle)) != 0)
                 return true;
             if (piece_slot(index.pieces, text, needle, hash_of(needle)).length != 0) return true;
         }

@@ -56,16 +56,13 @@ struct SubstringIndex {
 
     std::vector<Piece> pieces;  // open addressing, a power of two in size
     size_t piece_count = 0;
-    // The whole words alone, their bytes in the slot, in a table small enough to stay in the
-    // cache: most needles are calls that stand in the list as words of their own, and are found
-    // with one memory access.
-    struct Word {
-        uint8_t length = 0;  // 0 marks an empty slot
-        char bytes[15] = {};
-    };
-    static_assert(max_word_length <= sizeof Word::bytes, "a word of the table fits its slot");
-    std::vector<Word> words;
-    size_t word_count = 0;
+    // The whole words of up to 7 bytes alone, each as one 64-bit value (its bytes, and its length
+    // in the top byte; 0 marks an empty slot), in a table small enough to stay in the cache: most
+    // needles are calls that stand in the list as words of their own, and are found with one memory
+    // access. Longer words are found among the pieces.
+    static constexpr size_t max_short_word_length = 7;
+    std::vector<uint64_t> short_words;
+    size_t short_word_count = 0;
     size_t words_indexed_to = 0;  // the words of text[0, words_indexed_to) are in `pieces`
     bool has_long_word = false;
     SuffixAutomaton automaton;

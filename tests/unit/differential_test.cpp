@@ -761,6 +761,23 @@ TEST(Differential, SubstringIndexAnswersAsAPlainSearch) {
     }
 }
 
+// Short words kept as one 64-bit value each: words and needles that differ only in zero bytes at
+// their end, or in their length, are told apart as a plain search does.
+TEST(Differential, SubstringIndexTellsShortWordsOfZeroBytesApart) {
+    const std::string zero(1, '\0');
+    const std::vector<std::string> words = {"A", "AB", "ABC", "ABCD", "ABCDEFG", "K1" + zero, zero, zero + zero + zero};
+    const std::vector<std::string> needles = {"A" + zero, "AB" + zero, "ABC" + zero, "ABCD" + zero, "ABCDEFG" + zero,
+                                              "K1", "K1" + zero + zero, zero + zero, zero + zero + zero + zero, "ABCDEF"};
+    for (size_t count = 1; count <= words.size(); ++count) {
+        SubstringIndex index;
+        std::string text;
+        for (size_t k = 0; k < count; ++k) text += words[k] + " ";
+        for (const std::string& needle : needles)
+            ASSERT_EQ(text_contains(index, text, needle), text.find(needle) != std::string::npos)
+                << count << " words, needle of " << needle.size() << " bytes";
+    }
+}
+
 // Twelve words that share their first two bytes, then a word that ends in those two bytes in
 // another context: the automaton must split a state that already has a table of many edges.
 TEST(Differential, SubstringIndexSplitsAStateWithManyEdges) {
