@@ -195,16 +195,19 @@ struct LineOverBlanks {
 // cells with the same glyphs as the joined text, and leave the cursor where it does (in column 80
 // and held when it ends there). The blanks only show where the pieces are shorter, so the text is
 // padded with blanks to their number. False when it is not exact.
-bool join_over_blanks(LineOverBlanks& line, int32_t column, size_t blanked,
-                      std::initializer_list<std::string_view> pieces) {
+// (The pieces are a parameter pack so that the fixed ones are joined as the constants they are.)
+template <typename... Pieces>
+bool join_over_blanks(LineOverBlanks& line, int32_t column, size_t blanked, const Pieces&... pieces) {
     const size_t fits = static_cast<size_t>(text_columns - column + 1);
     std::memset(line.text, ' ', sizeof line.text);
     line.length = 0;
-    for (std::string_view piece : pieces) {
+    auto join = [&line, fits](std::string_view piece) {
         if (piece.size() > fits - line.length) return false;
         copy_few_bytes(line.text + line.length, piece.data(), piece.size());
         line.length += piece.size();
-    }
+        return true;
+    };
+    if (!(join(pieces) && ...)) return false;
     line.padded = std::max(line.length, blanked);
     return line.padded <= fits && prints_as_glyphs(std::string_view(line.text, line.length));
 }
@@ -220,9 +223,10 @@ void print_line_over_blanks(DrawingSurface& surface, int32_t row, int32_t column
 // its steps left out (quiet_steps_ahead). The label is printed again only when row 22 may have
 // changed since the last line printed this way (its stamp moved) or the colours differ; otherwise
 // its cells hold it already. Returns false, having done nothing, when it is not exact.
-bool show_latest_spot_at_once(ScanContext& scan, std::initializer_list<std::string_view> pieces) {
+template <typename... Pieces>
+bool show_latest_spot_at_once(ScanContext& scan, const Pieces&... pieces) {
     LineOverBlanks line;
-    if (scan.state.literal_steps || !join_over_blanks(line, latest_spot_column, 22, pieces) || !quiet_steps_ahead(scan))
+    if (scan.state.literal_steps || !join_over_blanks(line, latest_spot_column, 22, pieces...) || !quiet_steps_ahead(scan))
         return false;
     DrawingSurface& surface = scan.surface;
     LatestSpotLabel& label = scan.state.latest_spot_label;
@@ -245,7 +249,7 @@ void show_latest_spot(ScanContext& scan) {
     const SpotRecord& record = scan.state.current;
     char number[8];
     const std::string_view snr_and_blank = number_text_and_blank(record.snr, number);
-    if (show_latest_spot_at_once(scan, {record.call, " ", record.time_text, " ", snr_and_blank, "dB    "})) return;
+    if (show_latest_spot_at_once(scan, record.call, " ", record.time_text, " ", snr_and_blank, "dB    ")) return;
     print_at(scan, latest_spot_row, 35, "Latest spot:");
     print_at(scan, latest_spot_row, latest_spot_column, blank_cells(22));
     locate_text(scan.surface, latest_spot_row, latest_spot_column);
@@ -323,7 +327,7 @@ void handle_echo(ScanContext& scan, SpotMarks& marks) {
     step_boundary(scan.boundary, no_step);
     const bool display = scan.settings.echo_display == "Y";
     LineOverBlanks line;
-    if (display && !scan.state.literal_steps && join_over_blanks(line, 38, 25, {scan.state.current.call, " (LDE)"}) &&
+    if (display && !scan.state.literal_steps && join_over_blanks(line, 38, 25, scan.state.current.call, " (LDE)") &&
         quiet_steps_ahead(scan)) {
         // The blanks and the announcement in one print (join_over_blanks).
         print_line_over_blanks(scan.surface, 24, 38, line);
