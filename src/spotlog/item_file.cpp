@@ -163,81 +163,8 @@ int scan_text_item(Cursor& c, std::string& item) {
     return finish_at_separator(c, b);
 }
 
-// The bytes that end unquoted text items, marked for the next 64 bytes of the buffer at once: the
-// items of a record are then found one after the other from these marks, instead of each by a
-// search that has to wait for the end of the item before.
-struct ItemEndsAhead {
-    const uint8_t* start = nullptr;
-    size_t covered = 0;  // 64, or 0 when fewer bytes are left in the buffer
-    uint64_t marks = 0;  // bit i set: start[i] is a comma, CR, LF or byte 26
-
-    // The first byte from p on that ends a text item, or `end` (as TextItemEnds::find).
-    const uint8_t* find(const uint8_t* p, const uint8_t* end) const {
-        const size_t offset = static_cast<size_t>(p - start);
-        if (offset < covered) {
-            const uint64_t rest = marks >> offset;
-            if (rest != 0) return p + __builtin_ctzll(rest);
-        }
-        return TextItemEnds::find(p, end);
-    }
-};
-
-ItemEndsAhead item_ends_ahead(const ItemFile& f) {
-    ItemEndsAhead ahead;
-    const uint64_t offset = f.position - f.buffer_start;
-    if (offset > f.buffer_length || f.buffer_length - offset < 64) return ahead;
-    ahead.start = f.buffer.data() + offset;
-    ahead.covered = 64;
-#if defined(__SSE2__)
-    for (int block = 0; block < 4; ++block) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ahead.start + 16 * block));
-        __m128i hits = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(','));
-        hits = _mm_or_si128(hits, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')));
-        hits = _mm_or_si128(hits, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
-        hits = _mm_or_si128(hits, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(ctrl_z))));
-        ahead.marks |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(hits))) << (16 * block);
-    }
-#else
-    for (size_t i = 0; i < 64; ++i)
-        if (TextItemEnds::has(ahead.start[i])) ahead.marks |= uint64_t{1} << i;
-#endif
-    return ahead;
-}
-
-// The common case of a text item: unquoted, and lying with its separator (and the partner of a
-// line break) wholly inside the bytes already in the buffer. It is then handed to `target` straight
-// from the buffer, without a copy in between. Returns false, having changed nothing, whenever the
-// item needs more than that; scan_text_item then reads it by the same rules. `ahead` may mark where
-// the item ends. Inlined into its callers, the reader's hot loop.
-[[gnu::always_inline]] inline bool take_text_item_from_buffer(ItemFile& f, std::string& target,
-                                                            const ItemEndsAhead& ahead = ItemEndsAhead{}) {
-    uint64_t offset = f.position - f.buffer_start;
-    if (offset >= f.buffer_length) return false;
-    const uint8_t* p = f.buffer.data() + offset;
-    const uint8_t* end = f.buffer.data() + f.buffer_length;
-    while (p != end && (*p == ' ' || *p == '\t')) ++p;
-    if (p == end || *p == '"' || *p == ctrl_z) return false;
-    const uint8_t* item = p;
-    p = ahead.find(p, end);
-    if (p == end) return false;
-    const uint8_t* item_end = p;
-    while (item_end != item && (item_end[-1] == ' ' || item_end[-1] == '\t')) --item_end;
-    bool at_end = false;
-    if (*p == ctrl_z) {
-        at_end = true;  // the position stays on the byte 26
-    } else if (*p == ',') {
-        ++p;
-    } else {
-        int partner = *p == '\r' ? '\n' : '\r';
-        if (++p == end) return false;  // the look-ahead needs the next buffer
-        if (*p == partner) {
-            ++p;
-        } else {
-            at_end = *p == ctrl_z;
-        }
-    }
-    const char* text = reinterpret_cast<const char*>(item);
-    size_t length = static_cast<size_t>(item_end - item);
+// Hands `length` bytes at `text` to `target` as the item read.
+inline void set_item_text(std::string& target, const char* text, size_t length) {
     if (target.size() == length && length <= 16) {
         // Most items of a log are as long as the same item of the record before (times, locators,
         // frequencies, modes): their bytes are simply written over, without a library call.
@@ -257,6 +184,39 @@ ItemEndsAhead item_ends_ahead(const ItemFile& f) {
         target.clear();  // cheaper than assign() for the short texts of a log
         target.append(text, length);
     }
+}
+
+// The common case of a text item: unquoted, and lying with its separator (and the partner of a
+// line break) wholly inside the bytes already in the buffer. It is then handed to `target` straight
+// from the buffer, without a copy in between. Returns false, having changed nothing, whenever the
+// item needs more than that; scan_text_item then reads it by the same rules.
+bool take_text_item_from_buffer(ItemFile& f, std::string& target) {
+    uint64_t offset = f.position - f.buffer_start;
+    if (offset >= f.buffer_length) return false;
+    const uint8_t* p = f.buffer.data() + offset;
+    const uint8_t* end = f.buffer.data() + f.buffer_length;
+    while (p != end && (*p == ' ' || *p == '\t')) ++p;
+    if (p == end || *p == '"' || *p == ctrl_z) return false;
+    const uint8_t* item = p;
+    p = TextItemEnds::find(p, end);
+    if (p == end) return false;
+    const uint8_t* item_end = p;
+    while (item_end != item && (item_end[-1] == ' ' || item_end[-1] == '\t')) --item_end;
+    bool at_end = false;
+    if (*p == ctrl_z) {
+        at_end = true;  // the position stays on the byte 26
+    } else if (*p == ',') {
+        ++p;
+    } else {
+        int partner = *p == '\r' ? '\n' : '\r';
+        if (++p == end) return false;  // the look-ahead needs the next buffer
+        if (*p == partner) {
+            ++p;
+        } else {
+            at_end = *p == ctrl_z;
+        }
+    }
+    set_item_text(target, reinterpret_cast<const char*>(item), static_cast<size_t>(item_end - item));
     f.position = f.buffer_start + static_cast<uint64_t>(p - f.buffer.data());
     f.at_end_flag = at_end;
     return true;
@@ -266,7 +226,7 @@ ItemEndsAhead item_ends_ahead(const ItemFile& f) {
 // fits 16 bits, followed by a comma or a line break (and the partner of a line break) inside the
 // bytes already in the buffer. It then reads as the general rules read it. Returns false, having
 // changed nothing, whenever the item needs more than that; the general reading takes it then.
-[[gnu::always_inline]] inline bool take_integer_item_from_buffer(ItemFile& f, int16_t& target) {
+bool take_integer_item_from_buffer(ItemFile& f, int16_t& target) {
     uint64_t offset = f.position - f.buffer_start;
     if (offset >= f.buffer_length) return false;
     const uint8_t* p = f.buffer.data() + offset;
@@ -299,6 +259,91 @@ ItemEndsAhead item_ends_ahead(const ItemFile& f) {
     f.position = f.buffer_start + static_cast<uint64_t>(p - f.buffer.data());
     f.at_end_flag = at_end;
     return true;
+}
+
+// ---- the items of a record, found together ----
+//
+// Each take above finds where its item ends by looking at the bytes from where the item before it
+// ended. For the items of a record that lie in the next 64 bytes of the buffer, the bytes that end
+// items and those that need a closer look are marked in one go instead; a plain item followed by a
+// comma is then found from the marks alone.
+
+struct ItemWindow {
+    const uint8_t* bytes = nullptr;  // the buffer from `position` on; null when fewer than 64 bytes are left
+    uint64_t ends = 0;     // bit i set: bytes[i] ends an unquoted item (comma, CR, LF or byte 26)
+    uint64_t commas = 0;   // bit i set: bytes[i] is a comma
+    uint64_t unusual = 0;  // bit i set: bytes[i] is a blank, a tab or a quote
+};
+
+ItemWindow item_window(const ItemFile& f) {
+    ItemWindow window;
+    const uint64_t offset = f.position - f.buffer_start;
+    if (offset > f.buffer_length || f.buffer_length - offset < 64) return window;
+    window.bytes = f.buffer.data() + offset;
+    for (size_t block = 0; block < 64; block += 16) {
+#if defined(__SSE2__)
+        const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(window.bytes + block));
+        auto marks = [&sixteen](char a, char b, char c) {
+            const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(sixteen, _mm_set1_epi8(a)),
+                                                           _mm_cmpeq_epi8(sixteen, _mm_set1_epi8(b))),
+                                              _mm_cmpeq_epi8(sixteen, _mm_set1_epi8(c)));
+            return static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(hits)));
+        };
+        const uint64_t commas = marks(',', ',', ',');
+        window.commas |= commas << block;
+        window.ends |= (commas | marks('\r', '\n', static_cast<char>(ctrl_z))) << block;
+        window.unusual |= marks(' ', '\t', '"') << block;
+#else
+        for (size_t i = block; i < block + 16; ++i) {
+            const uint8_t b = window.bytes[i];
+            window.commas |= static_cast<uint64_t>(b == ',') << i;
+            window.ends |= static_cast<uint64_t>(TextItemEnds::has(b)) << i;
+            window.unusual |= static_cast<uint64_t>(b == ' ' || b == '\t' || b == '"') << i;
+        }
+#endif
+    }
+    return window;
+}
+
+// The integer of a plain item: an optional sign and one to five digits, with a value that fits
+// 16 bits, as take_integer_item_from_buffer reads it. False for anything else.
+bool plain_integer(const uint8_t* p, const uint8_t* end, int16_t& target) {
+    const bool negative = p != end && *p == '-';
+    if (p != end && (*p == '-' || *p == '+')) ++p;
+    if (end - p < 1 || end - p > 5) return false;
+    int32_t value = 0;
+    for (; p != end; ++p) {
+        if (*p < '0' || *p > '9') return false;
+        value = value * 10 + (*p - '0');
+    }
+    if (negative) value = -value;
+    if (value < -32768 || value > 32767) return false;
+    target = static_cast<int16_t>(value);
+    return true;
+}
+
+// Takes the items from `target` on that are plain: each begins in the window, with no blank, tab
+// or quote as its first byte or before its end, and a comma ends it. The takes above give such an
+// item as its bytes up to the comma, with nothing to trim, and go on after the comma; an integer
+// item must also be plain_integer. Returns the first target not taken.
+const ItemTarget* take_plain_items(ItemFile& f, const ItemTarget* target, const ItemTarget* last) {
+    const ItemWindow window = item_window(f);
+    if (!window.bytes) return target;
+    uint64_t at = 0;  // where the next item begins, from window.bytes
+    for (; target != last && at < 64; ++target) {
+        const uint64_t ends_from_here = window.ends >> at;
+        if (ends_from_here == 0 || (window.unusual >> at & 1)) break;
+        const uint64_t comma = at + static_cast<uint64_t>(__builtin_ctzll(ends_from_here));
+        if (!(window.commas >> comma & 1) || (comma != at && (window.unusual >> (comma - 1) & 1))) break;
+        if (target->text) set_item_text(*target->text, reinterpret_cast<const char*>(window.bytes + at), comma - at);
+        else if (!plain_integer(window.bytes + at, window.bytes + comma, *target->integer)) break;
+        at = comma + 1;
+    }
+    if (at != 0) {
+        f.position += at;
+        f.at_end_flag = false;
+    }
+    return target;
 }
 
 int digit_value(int b, int base) {
@@ -568,9 +613,9 @@ void read_items(ItemFiles& files, int32_t number, std::initializer_list<ItemTarg
     // Items that lie in the buffer are taken from it; from the first that does not on, each item is
     // read by the general rules (which also raise the failures).
     if (file && !files.literal_items) {
-        const ItemEndsAhead ahead = item_ends_ahead(*file);
+        target = take_plain_items(*file, target, targets.end());
         for (; target != targets.end(); ++target) {
-            const bool taken = target->text ? take_text_item_from_buffer(*file, *target->text, ahead)
+            const bool taken = target->text ? take_text_item_from_buffer(*file, *target->text)
                                             : take_integer_item_from_buffer(*file, *target->integer);
             if (!taken) break;
         }
