@@ -323,25 +323,39 @@ bool plain_integer(const uint8_t* p, const uint8_t* end, int16_t& target) {
 }
 
 // Takes the items from `target` on that are plain: each begins in the window, with no blank, tab
-// or quote as its first byte or before its end, and a comma ends it. The takes above give such an
-// item as its bytes up to the comma, with nothing to trim, and go on after the comma; an integer
-// item must also be plain_integer. Returns the first target not taken.
+// or quote as its first byte or before its end, and a comma or a line break ends it (a line break
+// with the byte after it in the window). The takes above give such an item as its bytes up to its
+// end, with nothing to trim, and go on after the comma, or after the line break and its partner;
+// when no partner follows a line break but a byte 26 does, the end of the file is met there and
+// nothing more is taken. An integer item must also be plain_integer. Returns the first target not
+// taken.
 const ItemTarget* take_plain_items(ItemFile& f, const ItemTarget* target, const ItemTarget* last) {
     const ItemWindow window = item_window(f);
     if (!window.bytes) return target;
     uint64_t at = 0;  // where the next item begins, from window.bytes
-    for (; target != last && at < 64; ++target) {
+    bool at_end = false;
+    for (; target != last && at < 64 && !at_end; ++target) {
         const uint64_t ends_from_here = window.ends >> at;
         if (ends_from_here == 0 || (window.unusual >> at & 1)) break;
-        const uint64_t comma = at + static_cast<uint64_t>(__builtin_ctzll(ends_from_here));
-        if (!(window.commas >> comma & 1) || (comma != at && (window.unusual >> (comma - 1) & 1))) break;
-        if (target->text) set_item_text(*target->text, reinterpret_cast<const char*>(window.bytes + at), comma - at);
-        else if (!plain_integer(window.bytes + at, window.bytes + comma, *target->integer)) break;
-        at = comma + 1;
+        const uint64_t end = at + static_cast<uint64_t>(__builtin_ctzll(ends_from_here));
+        if (end != at && (window.unusual >> (end - 1) & 1)) break;
+        uint64_t next = end + 1;
+        bool end_follows = false;
+        if (!(window.commas >> end & 1)) {
+            const uint8_t stop = window.bytes[end];
+            if ((stop != '\r' && stop != '\n') || next >= 64) break;
+            const uint8_t after = window.bytes[next];
+            if (after == (stop == '\r' ? '\n' : '\r')) ++next;
+            else end_follows = after == ctrl_z;
+        }
+        if (target->text) set_item_text(*target->text, reinterpret_cast<const char*>(window.bytes + at), end - at);
+        else if (!plain_integer(window.bytes + at, window.bytes + end, *target->integer)) break;
+        at = next;
+        at_end = end_follows;
     }
     if (at != 0) {
         f.position += at;
-        f.at_end_flag = false;
+        f.at_end_flag = at_end;
     }
     return target;
 }

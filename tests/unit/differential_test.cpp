@@ -583,6 +583,62 @@ TEST(Differential, ItemsTakenFromTheBufferReadAsTheGeneralRules) {
     }
 }
 
+// Records in one go where the next 64 bytes are at hand (the items found from marks): every line
+// break form, a byte 26 right after the line break or later, blanks, tabs and quotes at either end
+// of an item, and numbers that are no plain integers, each followed by enough bytes for the marks.
+TEST(Differential, RecordsInOneGoReadAsSingleItems) {
+    static const std::vector<std::string> breaks = {"\r", "\n", "\r\n", "\n\r", "\r\r", "\n\n", ","};
+    static const std::vector<std::string> items = {"W1AW", "", " K1JT", "DL1ABC ", "\tX", "Y\t", "\"Q,R\"", "-12", "+7",
+                                                   "123456", "1.5", "&H7", "40000", "-0", "5 ", " 5", "x\x1a"};
+    Random random{4242};
+    TempDir dir;
+    for (int round = 0; round < 800; ++round) {
+        std::string bytes;
+        if (round < 2 * static_cast<int>(breaks.size())) {
+            // A whole plain record, then a byte 26 right after its end or one byte later.
+            bytes = "A,B,C,-5,D,E" + breaks[static_cast<size_t>(round / 2)] + (round % 2 ? "z" : "") + "\x1a" +
+                    std::string(64, 'z');
+        } else {
+            for (int k = random.between(1, 8); k > 0; --k) {
+                bytes += random.pick(items) + random.pick(breaks);
+                if (random.chance(25)) bytes += "\x1a";
+            }
+        }
+        bytes += std::string(static_cast<size_t>(random.between(0, 100)), 'z') + "\r\n";
+        dir.write("items", bytes);
+        struct Reader {
+            FailureState failures;
+            ItemFiles files;
+            std::string texts[6] = {"old", "old", "old", "old", "old", "old"};
+            int16_t number = 99;
+            bool at_end = false;
+        };
+        Reader one_go, single;
+        single.files.literal_items = true;
+        for (Reader* reader : {&one_go, &single}) {
+            reader->files.failures = &reader->failures;
+            open_for_items(reader->files, dir.file("items"), 1);
+        }
+        for (int record = 0; record < 3; ++record) {
+            read_items(one_go.files, 1, {{&one_go.texts[0]}, {&one_go.texts[1]}, {&one_go.texts[2]}, {nullptr, &one_go.number},
+                                         {&one_go.texts[3]}, {&one_go.texts[4]}});
+            for (int k = 0; k < 6; ++k) {
+                if (k == 3) read_integer_item(single.files, 1, single.number);
+                else read_text_item(single.files, 1, single.texts[k < 3 ? k : k - 1]);
+            }
+            for (Reader* reader : {&one_go, &single}) {
+                reader->at_end = at_end_of_file(reader->files, 1);
+                reader->failures.pending_failure = 0;
+            }
+            for (int k = 0; k < 5; ++k) ASSERT_EQ(one_go.texts[k], single.texts[k]) << "round " << round << ", record " << record;
+            ASSERT_EQ(one_go.number, single.number) << "round " << round;
+            ASSERT_EQ(one_go.at_end, single.at_end) << "round " << round << ", record " << record;
+        }
+        close_all_files(one_go.files);
+        close_all_files(single.files);
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // The surface alone: random operations, with flushes between them.
 
