@@ -106,12 +106,9 @@ void ReadRecords(benchmark::State& state) {
         std::string leading;
         read_text_item(files, 1, leading);
         while (!at_end_of_file(files, 1)) {
-            read_text_item(files, 1, record.call);
-            read_text_item(files, 1, record.match_text);
-            read_text_item(files, 1, record.time_text);
-            read_text_item(files, 1, record.item4);
-            read_integer_item(files, 1, record.snr);
-            read_text_item(files, 1, record.item6);
+            // As the scan reads a record: its six items in one go.
+            read_items(files, 1, {{&record.call}, {&record.match_text}, {&record.time_text}, {&record.item4},
+                                  {nullptr, &record.snr}, {&record.item6}});
             ++records;
         }
         close_file(files, 1);
