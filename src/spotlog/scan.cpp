@@ -116,8 +116,9 @@ int32_t round_to_int32(long double value) {
 // Whether the step boundaries of the next few steps would do nothing and every drawing operation
 // among them would run: no failure is pending, and there is no hook or one that runs only while a
 // flag is up, and none is. The drawing steps that the shortcuts below leave out or join cannot
-// raise a failure, so the boundaries between them would do nothing; a flag that another thread
-// raises meanwhile is seen at the next boundary after them, as if it had been raised a moment later.
+// raise a failure, so the boundaries between them and the one after the last of them would do
+// nothing and are left out too; a flag that another thread raises meanwhile is seen at the next
+// boundary of the scan, as if it had been raised a moment later.
 bool quiet_steps_ahead(const ScanContext& scan) {
     if (scan.surface.failures && failure_pending(*scan.surface.failures)) return false;
     const StepBoundary& boundary = scan.boundary;
@@ -219,8 +220,8 @@ void print_line_over_blanks(DrawingSurface& surface, int32_t row, int32_t column
     if (line.padded != line.length) locate_text(surface, row, column + static_cast<int32_t>(line.length));
 }
 
-// The latest-spot line in one print where that is exact (join_over_blanks), the boundaries between
-// its steps left out (quiet_steps_ahead). The label is printed again only when row 22 may have
+// The latest-spot line in one print where that is exact (join_over_blanks), its boundaries left
+// out (quiet_steps_ahead). The label is printed again only when row 22 may have
 // changed since the last line printed this way (its stamp moved) or the colours differ; otherwise
 // its cells hold it already. Returns false, having done nothing, when it is not exact.
 template <typename... Pieces>
@@ -238,7 +239,6 @@ bool show_latest_spot_at_once(ScanContext& scan, const Pieces&... pieces) {
         print_text(surface, "Latest spot:");
     }
     print_line_over_blanks(surface, latest_spot_row, latest_spot_column, line);
-    step_boundary(scan.boundary, no_step);
     label = LatestSpotLabel{true, text_row_stamp(surface, latest_spot_row), surface.foreground_index,
                             surface.background_index};
     return true;
@@ -331,7 +331,6 @@ void handle_echo(ScanContext& scan, SpotMarks& marks) {
         quiet_steps_ahead(scan)) {
         // The blanks and the announcement in one print (join_over_blanks).
         print_line_over_blanks(scan.surface, 24, 38, line);
-        step_boundary(scan.boundary, no_step);
         return;
     }
     print_at(scan, 24, 38, blank_cells(25));
@@ -357,7 +356,7 @@ std::string_view other_calls_slice(const std::string& other_calls, int32_t row) 
 // no cell or pixel of them has changed since (their stamps are those taken right after it): every
 // print then puts into each cell the glyph that is there. Those characters hold no control byte, so
 // the prints do nothing else, and the rewrite ends with the cursor after the last slice, in row 29
-// and not held.
+// and not held. Its boundaries are left out with it (quiet_steps_ahead).
 bool other_calls_rows_unchanged(const ScanContext& scan, size_t shown_length) {
     const OtherCallsRows& rows = scan.state.other_calls_rows;
     if (!rows.known || rows.shown_length != shown_length || scan.state.literal_steps) return false;
@@ -389,7 +388,6 @@ void show_other_calls(ScanContext& scan) {
     if (other_calls_rows_unchanged(scan, shown_length)) {
         locate_text(scan.surface, last_other_calls_row,
                     other_calls_column + static_cast<int32_t>(other_calls_slice(other_calls, last_other_calls_row).size()));
-        step_boundary(scan.boundary, no_step);
         return;
     }
     const bool quiet_from_start = !scan.state.literal_steps && quiet_steps_ahead(scan);
