@@ -80,8 +80,10 @@ void forget_all_cells(TextCells& cells) {
     for (uint32_t& changes : cells.row_changes) ++changes;
 }
 
+}  // namespace
+
 // Draws the glyph waiting in a cell, unless the cell's pixels show exactly that glyph already.
-void draw_pending_cell(DrawingSurface& surface, int row, int column) {
+void surface_detail::draw_pending_cell(DrawingSurface& surface, int row, int column) {
     TextCells& cells = surface.cells;
     cells.pending[row][column] = 0;
     const uint8_t glyph = cells.glyph[row][column], colours = cells.colours[row][column];
@@ -91,13 +93,10 @@ void draw_pending_cell(DrawingSurface& surface, int row, int column) {
     cells.shown[row][column] = entry;
 }
 
-// Run before anything but a whole glyph changes pixels of a cell: a glyph printed there earlier
-// must be drawn first, and the cell no longer shows a glyph of its own.
-inline void touch_cell(DrawingSurface& surface, int row, int column) {
-    if (surface.cells.pending[row][column]) draw_pending_cell(surface, row, column);
-    surface.cells.shown[row][column] = 0;
-    ++surface.cells.row_changes[row];
-}
+namespace {
+
+using surface_detail::draw_pending_cell;
+using surface_detail::touch_cell;
 
 // The same for every cell with a pixel in x0-x1, y0-y1 (on the surface, x0 <= x1, y0 <= y1).
 void touch_cells(DrawingSurface& surface, int x0, int y0, int x1, int y1) {
@@ -447,7 +446,8 @@ void set_palette_entry(DrawingSurface& surface, int32_t index, uint32_t colour_v
                               palette_level(colour_value >> 16)};
 }
 
-void set_pixel(DrawingSurface& surface, float x, float y, int32_t colour) {
+// set_pixel for a pixel that is not whole or not on the surface, or while a failure is pending.
+void surface_detail::set_pixel_in_full(DrawingSurface& surface, float x, float y, int32_t colour) {
     if (blocked(surface)) return;
     const double px = nearest_even(x), py = nearest_even(y);
     // Written so that NaN fails the test too.

@@ -100,7 +100,7 @@ struct DrawingSurface {
 void init_surface(DrawingSurface& surface);
 void clear_surface(DrawingSurface& surface);
 void set_palette_entry(DrawingSurface& surface, int32_t index, uint32_t colour_value);
-void set_pixel(DrawingSurface& surface, float x, float y, int32_t colour);
+inline void set_pixel(DrawingSurface& surface, float x, float y, int32_t colour);
 void draw_line(DrawingSurface& surface, float x1, float y1, float x2, float y2, int32_t colour);
 void draw_box(DrawingSurface& surface, float x1, float y1, float x2, float y2, int32_t colour);
 void fill_box(DrawingSurface& surface, float x1, float y1, float x2, float y2, int32_t colour);
@@ -126,8 +126,8 @@ inline uint32_t text_row_stamp(const DrawingSurface& surface, int row) { return 
 // The 6-bit to 8-bit level conversion of palette colour values.
 uint8_t palette_level(uint32_t level6);
 
-// ---- locate_text and print_text, whose common case is inline: the scan places and prints a
-// dozen texts for every record of the heard log. The rest lives in surface.cpp. ----
+// ---- locate_text, print_text and set_pixel, whose common case is inline: the scan places and
+// prints texts and sets a pixel for every record of the heard log. The rest lives in surface.cpp. ----
 
 namespace surface_detail {
 
@@ -138,6 +138,16 @@ inline uint8_t cell_colours(const DrawingSurface& surface) {
 }
 
 bool has_control_byte(std::string_view text);
+void set_pixel_in_full(DrawingSurface& surface, float x, float y, int32_t colour);
+void draw_pending_cell(DrawingSurface& surface, int row, int column);
+
+// Run before anything but a whole glyph changes pixels of a cell (row and column from 0): a glyph
+// printed there earlier must be drawn first, and the cell no longer shows a glyph of its own.
+inline void touch_cell(DrawingSurface& surface, int row, int column) {
+    if (surface.cells.pending[row][column]) draw_pending_cell(surface, row, column);
+    surface.cells.shown[row][column] = 0;
+    ++surface.cells.row_changes[row];
+}
 // print_text from the fit rule on, byte by byte where it must.
 void print_in_full(DrawingSurface& surface, std::string_view text);
 
@@ -280,6 +290,20 @@ inline void locate_text(DrawingSurface& surface, int32_t row, int32_t column) {
     surface.cursor_row = row;
     surface.cursor_column = column;
     surface.cursor_held = false;
+}
+
+inline void set_pixel(DrawingSurface& surface, float x, float y, int32_t colour) {
+    // A spot of the chart lies on a whole pixel of the surface: that is its own nearest pixel, and
+    // is set at once (a scan sets a pixel for every record of the log).
+    if (x >= 0 && x < surface_width && y >= 0 && y < surface_height && !surface_detail::blocked(surface)) {
+        const int px = static_cast<int>(x), py = static_cast<int>(y);
+        if (static_cast<float>(px) == x && static_cast<float>(py) == y) {
+            surface_detail::touch_cell(surface, py / glyph_height, px / glyph_width);
+            surface.pixels[py][px] = static_cast<uint8_t>(colour & 15);
+            return;
+        }
+    }
+    surface_detail::set_pixel_in_full(surface, x, y, colour);
 }
 
 inline void print_text(DrawingSurface& surface, std::string_view text) {

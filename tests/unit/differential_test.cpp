@@ -736,6 +736,38 @@ TEST(Differential, SurfaceOperationsMatchTheLiteralSurface) {
     }
 }
 
+// set_pixel, whose whole coordinates on the surface take a short way, sets exactly the pixel the rule
+// names: coordinates rounded to the nearest integer with halves to even, nothing off the surface.
+TEST(Differential, SetPixelSetsThePixelOfTheRule) {
+    auto surface = std::make_unique<DrawingSurface>();
+    init_surface(*surface);
+    Random random{977};
+    const std::vector<float> odd = {-1.0f, -0.5f, -0.0f, 0.5f, 1.5f, 2.5f, 638.5f, 639.5f, 640.0f, 479.5f, 480.0f,
+                                    1e10f, -1e10f, 2147483648.0f, std::nanf(""), INFINITY, -INFINITY};
+    for (int i = 0; i < 20000; ++i) {
+        auto coordinate = [&](int limit) {
+            if (random.chance(20)) return random.pick(odd);
+            if (random.chance(50)) return static_cast<float>(random.between(-5, limit + 5));
+            return static_cast<float>(random.real(-5, limit + 5));
+        };
+        const float x = coordinate(640), y = coordinate(480);
+        const int colour = random.between(1, 40) | 1;  // never 0, so that the pixel shows
+        set_pixel(*surface, x, y, colour);
+        const double px = std::nearbyint(static_cast<double>(x)), py = std::nearbyint(static_cast<double>(y));
+        if (px >= 0 && px <= 639 && py >= 0 && py <= 479) {
+            uint8_t& named = surface->pixels[static_cast<int>(py)][static_cast<int>(px)];
+            ASSERT_EQ(named, colour & 15) << "set_pixel(" << x << ", " << y << ")";
+            named = 0;
+        }
+        // Now and then the whole surface: no other pixel was set.
+        if (i % 500 == 499) {
+            for (int row = 0; row < surface_height; ++row)
+                for (int column = 0; column < surface_width; ++column)
+                    ASSERT_EQ(surface->pixels[row][column], 0) << "pixel (" << column << ", " << row << ")";
+        }
+    }
+}
+
 // The stamp of a text row stays the same only while the row shows the same: after each random
 // operation, every row whose stamp is unchanged, on the surface that keeps text as cells and on
 // the literal one, still has the pixels it had (the literal surface's pixels show at every moment
