@@ -3,7 +3,7 @@
 # 100 k and 1 M records (kept in the build directory for the next run), and prints for each the
 # time of one refresh by hearmap-render beside the time of `wc -l` on the same file, their ratio
 # and the peak memory of the refresh. Times are the best of several runs with the log in the page
-# cache; on a shared machine only the ratio means much.
+# cache, the two commands taking turns; on a shared machine only the ratio means much.
 #
 #   bench/run-bench.sh [BUILD_DIR]        (default: build-bench beside this directory)
 #
@@ -49,14 +49,16 @@ import os, subprocess, sys, tempfile, time
 render, logs, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
 sizes = [entry.split()[0] for entry in sys.argv[4:]]
 
-def best_time(command):
-    best = None
-    for _ in range(runs):
-        start = time.perf_counter()
-        subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        elapsed = time.perf_counter() - start
-        best = elapsed if best is None else min(best, elapsed)
-    return best
+def elapsed(command):
+    start = time.perf_counter()
+    subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return time.perf_counter() - start
+
+# The two commands take turns, so that both meet the same load of a shared machine; each time is
+# the best of its runs.
+def best_times(first, second):
+    times = [(elapsed(first), elapsed(second)) for _ in range(runs)]
+    return min(t[0] for t in times), min(t[1] for t in times)
 
 def peak_kb(command):
     with tempfile.NamedTemporaryFile("r") as report:
@@ -75,9 +77,8 @@ with tempfile.TemporaryDirectory() as scratch:
                 pass
         refresh_command = [render, directory, out]
         wc_command = ["wc", "-l", log]
-        best_time(refresh_command)  # once more for the caches
-        refresh = best_time(refresh_command)
-        wc = best_time(wc_command)
+        elapsed(refresh_command)  # once more for the caches
+        refresh, wc = best_times(refresh_command, wc_command)
         peak = peak_kb(refresh_command) / 1024
         megabytes = os.path.getsize(log) / 1e6
         print(f"{int(records):>9} {megabytes:>7.1f} {refresh:>10.4f} {wc:>9.4f} {refresh / wc:>6.1f} {peak:>8.1f}")
