@@ -183,10 +183,12 @@ bool has_blank(std::string_view bytes) {
     return false;
 }
 
-// Each growth moves every piece to a new slot, all over a table larger than the cache: the table
-// grows fourfold, so that a list of thousands of calls is moved fewer times.
+// Each growth moves every piece to a new slot, all over a table larger than the cache: up to a
+// million slots (12 MB) the table grows fourfold, so that a list of thousands of calls is moved
+// fewer times; beyond, twofold, so that a huge list does not get a table far larger than it needs.
 void grow(std::vector<Piece>& table) {
-    std::vector<Piece> old(table.empty() ? 1024 : 4 * table.size());
+    const size_t factor = table.size() < (size_t{1} << 20) ? 4 : 2;
+    std::vector<Piece> old(table.empty() ? 1024 : factor * table.size());
     old.swap(table);
     const size_t mask = table.size() - 1;
     for (const Piece& piece : old) {
