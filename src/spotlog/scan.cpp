@@ -221,13 +221,14 @@ void print_line_over_blanks(DrawingSurface& surface, int32_t row, int32_t column
 }
 
 // The latest-spot line in one print where that is exact (join_over_blanks), its boundaries left
-// out (quiet_steps_ahead). The label is printed again only when row 22 may have
-// changed since the last line printed this way (its stamp moved) or the colours differ; otherwise
-// its cells hold it already. Returns false, having done nothing, when it is not exact.
+// out (quiet_steps_ahead). The label is printed again only when row 22 may have changed since the
+// last line printed this way (its stamp moved) or the colours differ; otherwise its cells hold it
+// already. Returns false, having done nothing, when it is not exact.
 template <typename... Pieces>
 bool show_latest_spot_at_once(ScanContext& scan, const Pieces&... pieces) {
     LineOverBlanks line;
-    if (scan.state.literal_steps || !join_over_blanks(line, latest_spot_column, 22, pieces...) || !quiet_steps_ahead(scan))
+    if (scan.state.literal_steps || !join_over_blanks(line, latest_spot_column, 22, pieces...) ||
+        !quiet_steps_ahead(scan))
         return false;
     DrawingSurface& surface = scan.surface;
     LatestSpotLabel& label = scan.state.latest_spot_label;
@@ -360,10 +361,11 @@ std::string_view other_calls_slice(const std::string& other_calls, int32_t row) 
 bool other_calls_rows_unchanged(const ScanContext& scan, size_t shown_length) {
     const OtherCallsRows& rows = scan.state.other_calls_rows;
     if (!rows.known || rows.shown_length != shown_length || scan.state.literal_steps) return false;
-    if (rows.foreground_index != scan.surface.foreground_index || rows.background_index != scan.surface.background_index)
+    const DrawingSurface& surface = scan.surface;
+    if (rows.foreground_index != surface.foreground_index || rows.background_index != surface.background_index)
         return false;
     for (int32_t row = first_other_calls_row; row <= last_other_calls_row; ++row)
-        if (text_row_stamp(scan.surface, row) != rows.stamps[row - first_other_calls_row]) return false;
+        if (text_row_stamp(surface, row) != rows.stamps[row - first_other_calls_row]) return false;
     return quiet_steps_ahead(scan);
 }
 
@@ -386,8 +388,8 @@ void show_other_calls(ScanContext& scan) {
     const std::string& other_calls = scan.state.other_calls;
     const size_t shown_length = std::min(other_calls.size(), other_calls_shown);
     if (other_calls_rows_unchanged(scan, shown_length)) {
-        locate_text(scan.surface, last_other_calls_row,
-                    other_calls_column + static_cast<int32_t>(other_calls_slice(other_calls, last_other_calls_row).size()));
+        const size_t last_slice = other_calls_slice(other_calls, last_other_calls_row).size();
+        locate_text(scan.surface, last_other_calls_row, other_calls_column + static_cast<int32_t>(last_slice));
         return;
     }
     const bool quiet_from_start = !scan.state.literal_steps && quiet_steps_ahead(scan);

@@ -280,8 +280,10 @@ void add_word(SubstringIndex& index, const std::string& text, size_t start, size
     while (4 * (index.piece_count + count) > 3 * index.pieces.size()) grow(index.pieces);
     const size_t mask = index.pieces.size() - 1;
     for (size_t i = 0; i < count; ++i) __builtin_prefetch(&index.pieces[substrings[i].hash & mask]);
-    for (size_t i = 0; i < count; ++i)
-        add_piece(index.pieces, index.piece_count, text, substrings[i].offset, substrings[i].length, substrings[i].hash);
+    for (size_t i = 0; i < count; ++i) {
+        const Substring& piece = substrings[i];
+        add_piece(index.pieces, index.piece_count, text, piece.offset, piece.length, piece.hash);
+    }
     if (end - start <= SubstringIndex::max_short_word_length)
         add_short_word(index, std::string_view(text.data() + start, end - start));
 }
