@@ -53,22 +53,9 @@ std::string_view last_characters(std::string_view text, size_t count) {
 // ---- the short texts of a log (calls, times) copied without a library call: the scan copies two
 // of them and joins five for every record ----
 
-// Copies n bytes with a few fixed-size moves that overlap where they meet.
+// Copies n bytes with the surface's few fixed-size moves.
 [[gnu::always_inline]] inline void copy_few_bytes(char* out, const char* in, size_t n) {
-    if (n >= 16) {
-        for (size_t i = 0; i + 16 < n; i += 16) std::memcpy(out + i, in + i, 16);
-        std::memcpy(out + n - 16, in + n - 16, 16);
-    } else if (n >= 8) {
-        std::memcpy(out, in, 8);
-        std::memcpy(out + n - 8, in + n - 8, 8);
-    } else if (n >= 4) {
-        std::memcpy(out, in, 4);
-        std::memcpy(out + n - 4, in + n - 4, 4);
-    } else if (n > 0) {
-        out[0] = in[0];
-        out[n / 2] = in[n / 2];
-        out[n - 1] = in[n - 1];
-    }
+    surface_detail::copy_short(reinterpret_cast<uint8_t*>(out), reinterpret_cast<const uint8_t*>(in), n);
 }
 
 // to = from; a text as long as the one it replaces is written over in place.

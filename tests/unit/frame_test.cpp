@@ -16,9 +16,8 @@ struct FrameFixture : ::testing::Test {
     void SetUp() override { prepare_display(*surface, chart, {}); }
 };
 
-// What every refresh draws whatever the settings, in the order it is drawn, after the texts and
-// markers of the legend.
-void expect_markers_and_frame(ExpectedPicture& picture) {
+// The six watched-call markers of the legend.
+void expect_call_markers(ExpectedPicture& picture) {
     const int marker_x[7] = {0, 78, 78, 78, 182, 182, 182};
     const int marker_y[7] = {0, 360, 376, 392, 360, 376, 392};
     const int colours[7] = {0, 2, 12, 7, 13, 1, 4};
@@ -53,6 +52,15 @@ void expect_chart(ExpectedPicture& picture) {
     picture.text(19, 1, "SNR", 15);
 }
 
+// Everything a refresh draws after the texts of the calls: "Other:", the markers (with those of
+// the echo legend while echo display is on), the frame, grid, ticks and scales.
+void expect_rest_of_refresh(ExpectedPicture& picture, bool echo_display) {
+    picture.text(26, 12, "Other:", 15);
+    expect_call_markers(picture);
+    if (echo_display) expect_echo_legend_markers(picture);
+    expect_chart(picture);
+}
+
 TEST_F(FrameFixture, ColourSchemeAfterPrepareDisplay) {
     EXPECT_EQ(chart.chart_x0, 32);
     EXPECT_EQ(chart.chart_y0, 280);
@@ -70,9 +78,7 @@ TEST_F(FrameFixture, EmptySettingsDrawFrameScalesAndBareLegend) {
     draw_frame_and_legend(*surface, chart, settings, {});
     ExpectedPicture picture;
     picture.text(22, 10, "Calls spotted:", 15);
-    picture.text(26, 12, "Other:", 15);
-    expect_markers_and_frame(picture);
-    expect_chart(picture);
+    expect_rest_of_refresh(picture, false);
     EXPECT_EQ(surface_difference(*surface, picture), "");
 
     // The tick tops are covered by the blank top row of the hour labels: three pixels show.
@@ -101,10 +107,7 @@ TEST_F(FrameFixture, SixCallsWithEchoDisplay) {
     picture.text(24, 25, "W9ZZZ", 1);
     picture.text(25, 25, "F5OOO", 4);
     picture.text(25, 38, "G4OWN (LDE)", 15);
-    picture.text(26, 12, "Other:", 15);
-    expect_markers_and_frame(picture);
-    expect_echo_legend_markers(picture);
-    expect_chart(picture);
+    expect_rest_of_refresh(picture, true);
     EXPECT_EQ(surface_difference(*surface, picture), "");
 }
 
@@ -117,9 +120,7 @@ TEST_F(FrameFixture, EchoLegendOnlyForExactlyUpperCaseY) {
         draw_frame_and_legend(*fresh, chart, settings, {});
         ExpectedPicture picture;
         picture.text(22, 10, "Calls spotted:", 15);
-        picture.text(26, 12, "Other:", 15);
-        expect_markers_and_frame(picture);
-        expect_chart(picture);
+        expect_rest_of_refresh(picture, false);
         EXPECT_EQ(surface_difference(*fresh, picture), "") << "switch '" << switch_text << "'";
     }
 }
@@ -142,10 +143,7 @@ TEST_F(FrameFixture, LongCallsFollowTheFitRuleAndOverlap) {
     picture.text(26, 1, std::string(57, 'Z'), 4);
     picture.text(25, 38, settings.own_call, 15);
     picture.text(26, 1, " (LDE)", 15);
-    picture.text(26, 12, "Other:", 15);
-    expect_markers_and_frame(picture);
-    expect_echo_legend_markers(picture);
-    expect_chart(picture);
+    expect_rest_of_refresh(picture, true);
     EXPECT_EQ(surface_difference(*surface, picture), "");
 }
 
@@ -163,10 +161,7 @@ TEST_F(FrameFixture, RefreshRefillsTheChartButKeepsOldTextsAndEchoLegend) {
     picture.text(22, 10, "Calls spotted:", 15);
     picture.text(24, 12, "DL2XYZ", 12);
     picture.text(25, 38, "G4OWN (LDE)", 15);
-    picture.text(26, 12, "Other:", 15);
-    expect_markers_and_frame(picture);
-    expect_echo_legend_markers(picture);
-    expect_chart(picture);
+    expect_rest_of_refresh(picture, true);
     EXPECT_EQ(surface_difference(*surface, picture), "");
 }
 
