@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "display/surface.h"
 
 struct ExpectedPicture {
@@ -71,6 +73,23 @@ struct ExpectedPicture {
         }
     }
 };
+
+// The latest-spot line as the scan draws it when the whole text fits on row 22.
+inline void latest_spot(ExpectedPicture& picture, const std::string& text) {
+    ASSERT_LE(49 + text.size(), 80u) << text;
+    picture.text(22, 35, "Latest spot:", 15);
+    picture.text(22, 50, std::string(22, ' '), 15);
+    picture.text(22, 50, text, 15);
+}
+
+// The other-calls rows: four rows of 56 characters from column 19.
+inline void other_calls_rows(ExpectedPicture& picture, const std::string& other_calls) {
+    for (int row = 26; row <= 29; ++row) {
+        const size_t first = 56 * static_cast<size_t>(row - 26);
+        picture.text(row, 19, std::string(56, ' '), 15);
+        if (first < other_calls.size()) picture.text(row, 19, other_calls.substr(first, 56), 15);
+    }
+}
 
 // Whether the text cells from (row, column) on show exactly these glyphs in these colours (once
 // flushed: printed text may still wait as cells).

@@ -63,18 +63,6 @@ std::string in_quotes(const std::string& text) { return "\"" + text + "\""; }
 // The leading item and a first record, which is read but never drawn.
 const std::string log_start = "HEARD\n" + record("Z9ZZ", "00:00:00", "0");
 
-void latest_spot(ExpectedPicture& picture, const std::string& text) {
-    picture.text(22, 35, "Latest spot:", 15);
-    picture.text(22, 50, std::string(22, ' '), 15);
-    picture.text(22, 50, text, 15);
-}
-void other_calls_rows(ExpectedPicture& picture, const std::string& other_calls) {
-    for (int row = 26; row <= 29; ++row) {
-        const size_t first = 56 * static_cast<size_t>(row - 26);
-        picture.text(row, 19, std::string(56, ' '), 15);
-        if (first < other_calls.size()) picture.text(row, 19, other_calls.substr(first, 56), 15);
-    }
-}
 
 TEST_F(HostileFixture, BytesZeroAndHighPassThroughAndCompareByteForByte) {
     const std::string own("\xff\0", 2), watched("\0\xfe", 2), other("\x80\0\xff", 3);

@@ -82,21 +82,6 @@ std::string record(const std::string& call, const std::string& match, const std:
 // A first record unlike every other one: it is read, never drawn.
 const std::string first_record = record("Z9ZZ", "q", "00:00:00", 0);
 
-// The latest-spot line as the rules draw it when the whole text fits on row 22.
-void latest_spot(ExpectedPicture& picture, const std::string& text) {
-    ASSERT_LE(49 + text.size(), 80u) << text;
-    picture.text(22, 35, "Latest spot:", 15);
-    picture.text(22, 50, std::string(22, ' '), 15);
-    picture.text(22, 50, text, 15);
-}
-// The other-calls rows: four rows of 56 characters from column 19.
-void other_calls_rows(ExpectedPicture& picture, const std::string& other_calls) {
-    for (int row = 26; row <= 29; ++row) {
-        const size_t first = 56 * static_cast<size_t>(row - 26);
-        picture.text(row, 19, std::string(56, ' '), 15);
-        if (first < other_calls.size()) picture.text(row, 19, other_calls.substr(first, 56), 15);
-    }
-}
 // Row 24 from column 38: 25 blanks, then the call of the echo when echo display is on.
 void echo_line(ExpectedPicture& picture, const std::string* call) {
     picture.text(24, 38, std::string(25, ' '), 15);
