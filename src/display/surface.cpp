@@ -54,6 +54,7 @@ struct RowMasks {
 constexpr RowMasks row_masks;
 
 using surface_detail::cell_colours;
+using surface_detail::note_drawn;
 
 // The one place where a text cell becomes pixels: the whole 8 x 16 cell is overwritten, glyph
 // pixels in the foreground, the rest in the background. Row and column count from 0 here.
@@ -68,6 +69,7 @@ void draw_glyph(DrawingSurface& surface, int row, int column, uint8_t byte, uint
         const uint64_t eight_pixels = (foreground & mask) | (background & ~mask);
         std::memcpy(&surface.pixels[top + line][left], &eight_pixels, sizeof eight_pixels);
     }
+    note_drawn(surface);
 }
 
 // ---- text cells kept for later (see TextCells); rows and columns count from 0 ----
@@ -141,6 +143,7 @@ void plot(DrawingSurface& surface, int x, int y, uint8_t colour) {
     if (x >= 0 && x <= max_x && y >= 0 && y <= max_y) {
         touch_cell(surface, y / glyph_height, x / glyph_width);
         surface.pixels[y][x] = colour;
+        note_drawn(surface);
     }
 }
 
@@ -293,6 +296,7 @@ inline void plot_quadrants_on_surface(DrawingSurface& surface, long px, long py,
     surface.pixels[py - o.c][px - o.a] = colour;
     surface.pixels[py + o.c][px - o.a] = colour;
     surface.pixels[py + o.c][px + o.a] = colour;
+    note_drawn(surface);
 }
 
 void plot_quadrants(DrawingSurface& surface, long px, long py, Offset o, uint8_t colour) {
@@ -301,6 +305,7 @@ void plot_quadrants(DrawingSurface& surface, long px, long py, Offset o, uint8_t
     for (int i = 0; i < 4; ++i)
         if (xs[i] >= 0 && xs[i] <= max_x && ys[i] >= 0 && ys[i] <= max_y)
             surface.pixels[ys[i]][xs[i]] = colour;
+    note_drawn(surface);
 }
 
 // Moves the cells of text rows 2-29 (counted from 1) up by one row, as the pixels move.
@@ -317,6 +322,7 @@ void scroll_text(DrawingSurface& surface) {
                  row_bytes * glyph_height * (scroll_rows - 1));
     std::memset(surface.pixels[glyph_height * (scroll_rows - 1)], surface.background_index,
                 row_bytes * glyph_height);
+    note_drawn(surface);
     TextCells& cells = surface.cells;
     scroll_cells(cells.glyph);
     scroll_cells(cells.colours);
@@ -422,12 +428,14 @@ void init_surface(DrawingSurface& surface) {
     surface.cursor_column = 1;
     surface.cursor_held = false;
     forget_all_cells(surface.cells);
+    note_drawn(surface);
     surface.selected.store(true);
 }
 
 void clear_surface(DrawingSurface& surface) {
     if (blocked(surface)) return;
     std::memset(surface.pixels, surface.background_index, sizeof surface.pixels);
+    note_drawn(surface);
     forget_all_cells(surface.cells);
     surface.cursor_row = 1;
     surface.cursor_column = 1;
@@ -444,6 +452,7 @@ void set_palette_entry(DrawingSurface& surface, int32_t index, uint32_t colour_v
     }
     surface.palette[entry] = {palette_level(colour_value), palette_level(colour_value >> 8),
                               palette_level(colour_value >> 16)};
+    note_drawn(surface);
 }
 
 // set_pixel for a pixel that is not whole or not on the surface, or while a failure is pending.
@@ -487,6 +496,7 @@ void fill_box(DrawingSurface& surface, float x1, float y1, float x2, float y2, i
     const uint8_t index = low_bits(colour);
     cover_cells(surface, x0, y0, x9, y9);
     for (int y = y0; y <= y9; ++y) std::memset(&surface.pixels[y][x0], index, x9 - x0 + 1);
+    note_drawn(surface);
 }
 
 // Arguments outside the ordinary range are decided so that no double can hang or crash the

@@ -79,6 +79,9 @@ struct DrawingSurface {
     // Set once init_surface has selected the 640 x 480 screen; until then the window shows the
     // blank 640 x 400 start-up screen. Read by the window side, hence atomic.
     std::atomic<bool> selected{false};
+    // Counted up after every change of `pixels` or `palette` (only the program thread draws), so
+    // that the window side can tell an untouched surface from one it must compare again.
+    std::atomic<uint32_t> revision{0};
 
     // While a failure is pending every operation does nothing; code 5 is raised through it.
     // Null in tests that only draw.
@@ -140,6 +143,12 @@ inline uint8_t cell_colours(const DrawingSurface& surface) {
 bool has_control_byte(std::string_view text);
 void set_pixel_in_full(DrawingSurface& surface, float x, float y, int32_t colour);
 void draw_pending_cell(DrawingSurface& surface, int row, int column);
+
+// Run after every write to `pixels` or `palette`. A reader that sees the count unchanged since
+// it last copied the surface has seen every write made before that copy.
+inline void note_drawn(DrawingSurface& surface) {
+    surface.revision.store(surface.revision.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+}
 
 // Run before anything but a whole glyph changes pixels of a cell (row and column from 0): a glyph
 // printed there earlier must be drawn first, and the cell no longer shows a glyph of its own.
@@ -300,6 +309,7 @@ inline void set_pixel(DrawingSurface& surface, float x, float y, int32_t colour)
         if (static_cast<float>(px) == x && static_cast<float>(py) == y) {
             surface_detail::touch_cell(surface, py / glyph_height, px / glyph_width);
             surface.pixels[py][px] = static_cast<uint8_t>(colour & 15);
+            surface_detail::note_drawn(surface);
             return;
         }
     }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -730,6 +731,50 @@ TEST_F(SurfaceTest, InvalidRowsColumnsAndColoursFailWithCode5) {
     set_text_colour(surface, 15);
     EXPECT_EQ(surface.foreground_index, 15);
     EXPECT_EQ(failures.pending_failure, 0);
+}
+
+// The window compares a snapshot again only when the revision count has moved: any change of
+// pixels or palette that does not move it would leave the window showing an old picture.
+TEST_F(SurfaceTest, EveryChangeOfPixelsOrPaletteMovesTheRevision) {
+    std::mt19937 random(7);
+    auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    auto coordinate = [&](int limit) { return static_cast<float>(below(limit + 200) - 100) + (below(4) == 0 ? 0.5f : 0.0f); };
+    const std::string bytes = "AB CD\a\t\n\r\f\x0b\x1c\x1d\x1e\x1f\x7f\xff";
+    const std::function<void()> operations[] = {
+        [&] { set_pixel(surface, coordinate(640), coordinate(480), below(16)); },
+        [&] { draw_line(surface, coordinate(640), coordinate(480), coordinate(640), coordinate(480), below(16)); },
+        [&] { draw_box(surface, coordinate(640), coordinate(480), coordinate(640), coordinate(480), below(16)); },
+        [&] { fill_box(surface, coordinate(640), coordinate(480), coordinate(640), coordinate(480), below(16)); },
+        [&] { draw_circle(surface, coordinate(640), coordinate(480), below(3) ? below(8) : below(400), below(16)); },
+        [&] { set_palette_entry(surface, below(16), static_cast<uint32_t>(below(64) * 0x010101)); },
+        [&] { set_text_colour(surface, below(16)); },
+        [&] { locate_text(surface, 1 + below(30), 1 + below(80)); },
+        [&] {
+            std::string text;
+            for (int n = below(90); n > 0; --n) text += bytes[below(static_cast<int>(bytes.size()))];
+            print_text(surface, text);
+        },
+        [&] {  // a bare scroll of rows 1-29
+            locate_text(surface, 29 + below(2), 1 + below(80));
+            print_text(surface, "\n");
+        },
+        [&] { flush_surface(surface); },
+        [&] { clear_surface(surface); },
+        [&] { init_surface(surface); },
+    };
+    auto raw = [&] {
+        std::vector<uint8_t> all(&surface.pixels[0][0], &surface.pixels[0][0] + sizeof surface.pixels);
+        all.insert(all.end(), &surface.palette[0].red, &surface.palette[0].red + sizeof surface.palette);
+        return all;
+    };
+    for (int i = 0; i < 3000; ++i) {
+        const int which = below(static_cast<int>(std::size(operations)));
+        const std::vector<uint8_t> before = raw();
+        const uint32_t revision = surface.revision.load();
+        operations[which]();
+        failures.pending_failure = 0;  // a bad argument fails with 5; drawing goes on
+        if (raw() != before) ASSERT_NE(surface.revision.load(), revision) << "step " << i << ", operation " << which;
+    }
 }
 
 TEST_F(SurfaceTest, EveryOperationDoesNothingWhileAFailureIsPending) {

@@ -12,6 +12,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -208,11 +209,15 @@ void reshape(int width, int height, void* data) {
     session.glut_work_posted = true;
 }
 
-void take_snapshot(X11Session& session, Snapshot& last, bool& first) {
+void take_snapshot(X11Session& session, Snapshot& last, uint32_t& last_revision, bool& first) {
     // The surface is read while the program draws into it, without a lock: a snapshot taken in
-    // the middle of a refresh may show a partly drawn picture for a moment.
+    // the middle of a refresh may show a partly drawn picture for a moment. A surface nobody has
+    // drawn on since the last look is not compared again, which is what an idle program costs.
     const DrawingSurface& surface = *session.surface;
+    const uint32_t revision = surface.revision.load(std::memory_order_acquire);
     const bool selected = surface.selected.load(std::memory_order_acquire);
+    if (!first && selected == last.selected && revision == last_revision) return;
+    last_revision = revision;
     bool changed = first || selected != last.selected;
     if (selected) {
         if (!changed)
@@ -311,10 +316,14 @@ void run_window_loop(X11Session& session) {
 }
 
 void run_housekeeping(X11Session& session) {
+    // The snapshot's timer may fire a few milliseconds late, so the kernel can serve it with the
+    // program thread's next wake-up instead of waking the processor once more for it alone.
+    prctl(PR_SET_TIMERSLACK, 4'000'000UL, 0, 0, 0);
     Snapshot last;
+    uint32_t last_revision = 0;
     bool first = true;
     for (;;) {
-        take_snapshot(session, last, first);
+        take_snapshot(session, last, last_revision, first);
         std::this_thread::sleep_for(snapshot_interval);
     }
 }
