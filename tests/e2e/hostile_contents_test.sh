@@ -5,12 +5,8 @@
 # (the renderer never pauses); settings files and logs of random bytes. The big files are made
 # here and removed again.
 set -u
-build=$1
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh" "$1" "$2"
 render="$build/hearmap-render"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 run=$work/run
 mkdir "$run"

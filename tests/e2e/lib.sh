@@ -64,9 +64,10 @@ find_window() {  # caption pattern, timeout in seconds -> window id or nothing
   timeout "$2" xdotool search --sync --name "$1" 2>/dev/null | head -n 1
 }
 
-# A screenshot of a window's client area as raw RGB bytes, with its size in $work/shot.size.
+# A screenshot of a window's client area. import waits for a click when the window has gone, so
+# it is given a few seconds at most.
 screenshot() {  # window id, output png
-  import -window "$1" "$2" 2>/dev/null
+  timeout 10 import -window "$1" "$2" 2>/dev/null
 }
 
 # The 640 x 480 picture at the bottom of a screenshot (a menu bar may stand above it), as raw RGB.

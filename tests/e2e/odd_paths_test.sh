@@ -4,12 +4,8 @@
 # nowhere, in a loop or to such things. None may hang or be read for ever: each open is refused at
 # once with its report, and the run goes on by the rules of a file that cannot be opened.
 set -u
-build=$1
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh" "$1" "$2"
 render="$build/hearmap-render"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 run=$work/run
 mkdir "$run" "$run/dir"

@@ -27,9 +27,10 @@ keep_shot "$shot" window.png
 [ "$(identify -format '%wx%h' "$shot")" = 640x480 ] || echo "note: client area is $(identify -format '%wx%h' "$shot")"
 
 # Esc shows the prompt at row 30 after the refresh; a key typed with it is discarded; the next
-# key ends the program with status 0.
+# key ends the program with status 0. The two keys go out at once: with a pause between them the
+# program could take Esc and show the prompt before "a" arrives, which would rightly end it.
 [ "$(prompt_row_ink "$shot")" = "0 0" ] || fail "row 30 not empty before Esc"
-xdotool key --window "$id" Escape a
+xdotool key --delay 0 --window "$id" Escape a
 sleep 0.6
 screenshot "$id" "$shot"
 ink=$(prompt_row_ink "$shot")
@@ -83,7 +84,7 @@ start_program "$work/nosettings"
 dialog=$(find_window '^Unhandled Error #53$' 8)
 [ -n "$dialog" ] || fail "no dialog 'Unhandled Error #53'"
 if [ -n "$dialog" ]; then
-  import -window "$dialog" "$work/dialog.png" 2>/dev/null && keep_shot "$work/dialog.png" dialog.png
+  screenshot "$dialog" "$work/dialog.png" && keep_shot "$work/dialog.png" dialog.png
   xdotool key --window "$dialog" Return
   dialog=$(find_window '^Unhandled Error #52$' 5)
   [ -n "$dialog" ] || fail "Yes did not lead to 'Unhandled Error #52'"
