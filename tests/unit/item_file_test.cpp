@@ -2,11 +2,11 @@
 // without regard to letter case.
 #include "spotlog/item_file.h"
 #include "spotlog/platform_file.h"
+#include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <ftw.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -22,22 +22,10 @@ namespace {
 
 // A directory of fixtures, removed with everything in it at the end of the test.
 struct FixtureDir {
-    std::string path;
-    FixtureDir() {
-        char pattern[] = "/tmp/hearmap-items-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        path = made ? made : "";
-    }
-    ~FixtureDir() {
-        if (path.empty()) return;
-        nftw(
-            path.c_str(), [](const char* name, const struct stat*, int, struct FTW*) { return ::remove(name); }, 16,
-            FTW_DEPTH | FTW_PHYS);
-    }
-    FixtureDir(const FixtureDir&) = delete;
-    FixtureDir& operator=(const FixtureDir&) = delete;
+    TempDir dir;
+    const std::string& path = dir.path;
 
-    std::string file(const std::string& name) const { return path + "/" + name; }
+    std::string file(const std::string& name) const { return dir.file(name); }
     // Writes a new file: an existing one of the name is removed first rather than truncated, which
     // some file systems answer with a flush to disk at every close.
     std::string write(const std::string& name, const std::string& bytes) const {

@@ -260,6 +260,18 @@ void set_class_hint(Display* display, Window window) {
     XSetClassHint(display, window, &hint);
 }
 
+unsigned make_pixel_texture(int width, int height, const void* rgba) {
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    return texture;
+}
+
 void wake_window_thread(X11Session& session) {
     const uint64_t one = 1;
     [[maybe_unused]] const ssize_t written = write(session.wake_fd, &one, sizeof one);
@@ -279,15 +291,8 @@ void create_app_window(X11Session& session) {
     set_class_hint(session.display, session.main_x_window);
 
     glewInit();
-    glGenTextures(1, &session.texture);
-    glBindTexture(GL_TEXTURE_2D, session.texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, surface_width, surface_height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 session.texture_rgba.data());
+    session.texture = make_pixel_texture(surface_width, surface_height, session.texture_rgba.data());
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
 
     wm_protocols_atom = XInternAtom(session.display, "WM_PROTOCOLS", False);

@@ -38,14 +38,7 @@ void attach(X11Session& session, DrawnMenu* menu) {
     session.top_margin = captions.empty() ? 0 : menu_bar_height;
     if (session.bar_texture == 0) {
         glutSetWindow(session.main_window);
-        glGenTextures(1, &session.bar_texture);
-        glBindTexture(GL_TEXTURE_2D, session.bar_texture);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, surface_width, menu_bar_height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     nullptr);
+        session.bar_texture = make_pixel_texture(surface_width, menu_bar_height, nullptr);
     }
     show_bar(session);
     fit_window_to_picture(session);

@@ -119,6 +119,9 @@ void create_app_window(X11Session& session);
 [[noreturn]] void run_housekeeping(X11Session& session);
 // The window class of the program's windows ("hearmap", "Hearmap").
 void set_class_hint(Display* display, Window window);
+// A texture of the current GL context whose texels map to window pixels one for one (nearest
+// filtering, clamped edges), filled from `rgba` when it is given.
+unsigned make_pixel_texture(int width, int height, const void* rgba);
 // Any thread: makes the GLUT thread look at snapshots and posted requests now.
 void wake_window_thread(X11Session& session);
 
