@@ -1,10 +1,15 @@
 // hearmap-render: draws Hearmap's chart of a directory's settings and heard log into a PNG, as the
-// program does at its refreshes, without a window, keys, menu or waits.
+// program does at its refreshes, without a window, keys, menu or waits. With --watch it keeps
+// refreshing, for a station web page.
 #include <cerrno>
 #include <climits>
+#include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <memory>
 #include <string>
 
 #include <unistd.h>
@@ -15,7 +20,8 @@
 namespace {
 
 const char* const usage_text =
-    "Usage: hearmap-render [--refreshes N] [--max-failures N] DIR OUT.png\n";
+    "Usage: hearmap-render [--refreshes N] [--max-failures N] DIR OUT.png\n"
+    "       hearmap-render --watch [--interval SECONDS] [--max-failures N] DIR OUT.png\n";
 
 const char* const help_text =
     "Draws Hearmap's 640 x 480 chart of the day into a PNG file.\n"
@@ -32,6 +38,9 @@ const char* const help_text =
     "  --refreshes N     run N refreshes (default 1); state carries from one to the next\n"
     "  --max-failures N  answer Yes to the first N failure reports (default 100); the next one is\n"
     "                    answered No and ends the run at once\n"
+    "  --watch           keep running: refresh, replace OUT.png, wait, and again, until SIGINT or\n"
+    "                    SIGTERM ends it after the refresh under way (status 0)\n"
+    "  --interval S      seconds between the refreshes of --watch (default 10; fractions allowed)\n"
     "  --help            show this help and exit\n"
     "  --version         show the version and exit\n"
     "\n"
@@ -39,8 +48,14 @@ const char* const help_text =
     "  Unhandled Error #<code> Line:<step> <message>\n"
     "and answered as above; the picture as drawn so far is written in every case.\n"
     "\n"
+    "With --watch the program's state carries from one refresh to the next, as in hearmap, and\n"
+    "--max-failures counts the reports of each refresh on its own: the report answered No ends\n"
+    "that refresh, its picture as drawn so far is written, and the next refresh starts afresh as\n"
+    "a newly started program would.\n"
+    "\n"
     "Exit status: 0 when no failure was reported, 1 when one was (the picture is still written),\n"
-    "2 for a usage error or an output that cannot be written.\n";
+    "2 for a usage error or an output that cannot be written. --watch ends with 0 on SIGINT or\n"
+    "SIGTERM and with 2 when OUT.png cannot be written.\n";
 
 int usage_error(const std::string& problem) {
     std::fprintf(stderr, "hearmap-render: %s\n%sTry 'hearmap-render --help' for more.\n", problem.c_str(),
@@ -57,6 +72,15 @@ bool parse_count(const char* text, long& value) {
     return errno == 0 && *end == '\0' && value >= 0 && value <= INT_MAX && text[0] != '-' && text[0] != '+';
 }
 
+// Seconds between watched refreshes: a positive number, fractions allowed, at most a year.
+bool parse_interval(const char* text, double& value) {
+    if (!text || !*text) return false;
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtod(text, &end);
+    return errno == 0 && *end == '\0' && std::isfinite(value) && value > 0 && value <= 366 * 86400.0;
+}
+
 std::string absolute_path(const std::string& path) {
     if (!path.empty() && path[0] == '/') return path;
     char* here = getcwd(nullptr, 0);
@@ -66,10 +90,90 @@ std::string absolute_path(const std::string& path) {
     return result;
 }
 
+// One refresh as the main cycle runs it: the settings, the frame and legend and the scan, then
+// file number 1 closed. Returns false when a report was answered No, which ends the program.
+bool refresh_once(Program& program) {
+    try {
+        program.refresh_counter = 100;
+        run_refresh(program);
+        close_file(program.files, 1);
+        step_boundary(program, 0);
+        return true;
+    } catch (const ProgramEnded&) {
+        return false;
+    }
+}
+
+std::string write_picture(Program& program, const std::string& output) {
+    close_all_files(program.files);
+    flush_surface(*program.surface);
+    return write_surface_png(*program.surface, output);
+}
+
+// Waits `seconds` for SIGINT or SIGTERM, which stay blocked the rest of the time: one that came
+// during a refresh is taken here at once, so the refresh under way always finishes and its
+// picture is written. Returns true when one came.
+bool stop_signal_within(const sigset_t& stop_signals, double seconds) {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const double deadline = static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9 + seconds;
+    for (;;) {
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        double left = deadline - static_cast<double>(now.tv_sec) - static_cast<double>(now.tv_nsec) / 1e9;
+        if (left < 0) left = 0;
+        timespec timeout{};
+        timeout.tv_sec = static_cast<time_t>(left);
+        timeout.tv_nsec = static_cast<long>((left - static_cast<double>(timeout.tv_sec)) * 1e9);
+        if (sigtimedwait(&stop_signals, nullptr, &timeout) >= 0) return true;
+        if (errno == EAGAIN) return false;  // the time is up; EINTR (a stop and continue) waits on
+    }
+}
+
+// --watch: the display is prepared as at start-up, then each refresh runs on the state the last
+// one left and OUT.png is replaced, until a stop signal. A report answered No ends its refresh
+// and the program; the next refresh runs on a new one.
+int watch(HeadlessDesktop& headless, const std::string& output, double interval) {
+    sigset_t stop_signals;
+    sigemptyset(&stop_signals);
+    sigaddset(&stop_signals, SIGTERM);
+    // A SIGINT ignored from the start (a background job of a shell script) stays ignored.
+    struct sigaction interrupt_action {};
+    if (sigaction(SIGINT, nullptr, &interrupt_action) == 0 && interrupt_action.sa_handler != SIG_IGN)
+        sigaddset(&stop_signals, SIGINT);
+    sigprocmask(SIG_BLOCK, &stop_signals, nullptr);
+    std::unique_ptr<Program> program;
+    for (;;) {
+        headless.failures_reported = 0;
+        bool carried_on = true;
+        if (!program) {
+            program = std::make_unique<Program>(headless.desktop);
+            try {
+                prepare_display(*program->surface, program->chart, program_step_boundary(*program));
+            } catch (const ProgramEnded&) {
+                carried_on = false;
+            }
+        }
+        if (carried_on) carried_on = refresh_once(*program);
+        const std::string problem = write_picture(*program, output);
+        if (!problem.empty()) {
+            std::fprintf(stderr, "hearmap-render: cannot write the picture: %s\n", problem.c_str());
+            return 2;
+        }
+        if (!carried_on) {
+            std::fprintf(stderr, "hearmap-render: report %d of this refresh was answered No; the next refresh starts afresh\n",
+                         headless.failures_reported);
+            program.reset();
+        }
+        if (stop_signal_within(stop_signals, interval)) return 0;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     long refreshes = 1, max_failures = 100;
+    bool watching = false, refreshes_given = false, interval_given = false;
+    double interval = 10;
     std::string positional[2];
     int positional_count = 0;
     for (int i = 1; i < argc; ++i) {
@@ -84,8 +188,20 @@ int main(int argc, char** argv) {
             std::printf("hearmap-render %s\n", HEARMAP_VERSION);
             return 0;
         }
+        if (argument == "--watch") {
+            watching = true;
+            continue;
+        }
+        if (argument == "--interval") {
+            if (i + 1 >= argc) return usage_error(argument + " needs a number of seconds");
+            if (!parse_interval(argv[++i], interval))
+                return usage_error(argument + " takes a number of seconds above 0, not '" + argv[i] + "'");
+            interval_given = true;
+            continue;
+        }
         if (argument == "--refreshes" || argument == "--max-failures") {
             long& target = argument == "--refreshes" ? refreshes : max_failures;
+            refreshes_given = refreshes_given || argument == "--refreshes";
             if (i + 1 >= argc) return usage_error(argument + " needs a number");
             if (!parse_count(argv[++i], target))
                 return usage_error(argument + " takes a whole number from 0 up, not '" + argv[i] + "'");
@@ -104,6 +220,8 @@ int main(int argc, char** argv) {
         positional[positional_count++] = argument;
     }
     if (positional_count != 2) return usage_error("DIR and OUT.png are both needed");
+    if (watching && refreshes_given) return usage_error("--refreshes and --watch do not go together");
+    if (interval_given && !watching) return usage_error("--interval goes with --watch");
 
     const std::string output = absolute_path(positional[1]);
     if (chdir(positional[0].c_str()) != 0)
@@ -111,21 +229,16 @@ int main(int argc, char** argv) {
 
     HeadlessDesktop headless;
     headless.max_failures = static_cast<int>(max_failures);
+    if (watching) return watch(headless, output, interval);
     Program program(headless.desktop);
     try {
         prepare_display(*program.surface, program.chart, program_step_boundary(program));
-        for (long refresh = 0; refresh < refreshes; ++refresh) {
-            program.refresh_counter = 100;
-            run_refresh(program);
-            close_file(program.files, 1);
-            step_boundary(program, 0);
-        }
+        for (long refresh = 0; refresh < refreshes; ++refresh)
+            if (!refresh_once(program)) break;
     } catch (const ProgramEnded&) {
         // A report answered No: the picture as drawn so far is still written.
     }
-    close_all_files(program.files);
-    flush_surface(*program.surface);
-    const std::string problem = write_surface_png(*program.surface, output);
+    const std::string problem = write_picture(program, output);
     if (!problem.empty()) {
         std::fprintf(stderr, "hearmap-render: cannot write the picture: %s\n", problem.c_str());
         return 2;
