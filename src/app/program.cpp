@@ -4,7 +4,6 @@
 
 namespace {
 
-constexpr uint32_t no_step = 0;  // steps that cannot fail pass any number; these pass 0
 
 // Critical failures (the menu library at start-up) are reported at once and end the program.
 void report_critical_failure(void* context, int32_t code) {

@@ -7,8 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "app/failure.h"
-#include "app/settings.h"
+#include "base/failure.h"
+#include "base/step_boundary.h"
+#include "base/settings.h"
 #include "desktop/desktop.h"
 #include "desktop/menu_bar.h"
 #include "display/frame.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/failure.h"
+#include "base/failure.h"
 #include "desktop/desktop.h"
 
 struct MenuBar {

@@ -2,8 +2,6 @@
 
 namespace {
 
-constexpr uint32_t no_step = 0;  // none of these drawing steps can fail
-
 // Legend places of watched calls 1 to 6: text row and column, marker centre.
 struct LegendPlace {
     int32_t row, column;

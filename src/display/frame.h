@@ -4,8 +4,9 @@
 
 #include <cstdint>
 
-#include "app/failure.h"
-#include "app/settings.h"
+#include "base/failure.h"
+#include "base/step_boundary.h"
+#include "base/settings.h"
 #include "display/surface.h"
 
 // Chart origin and width, set by prepare_display and read for the rest of the run.

@@ -13,7 +13,8 @@
 #include <emmintrin.h>
 #endif
 
-#include "app/failure.h"
+#include "base/failure.h"
+#include "base/short_copy.h"
 
 constexpr int surface_width = 640;
 constexpr int surface_height = 480;
@@ -159,37 +160,6 @@ inline void touch_cell(DrawingSurface& surface, int row, int column) {
 }
 // print_text from the fit rule on, byte by byte where it must.
 void print_in_full(DrawingSurface& surface, std::string_view text);
-
-// ---- short runs of bytes (a text row is 80 cells), moved with a few overlapping fixed-size
-// moves rather than a library call per print ----
-
-inline void copy_short(uint8_t* out, const uint8_t* in, size_t n) {
-    if (n >= 16) {
-        for (size_t i = 0; i + 16 < n; i += 16) std::memcpy(out + i, in + i, 16);
-        std::memcpy(out + n - 16, in + n - 16, 16);
-    } else if (n >= 8) {
-        std::memcpy(out, in, 8);
-        std::memcpy(out + n - 8, in + n - 8, 8);
-    } else if (n >= 4) {
-        std::memcpy(out, in, 4);
-        std::memcpy(out + n - 4, in + n - 4, 4);
-    } else if (n > 0) {
-        out[0] = in[0];
-        out[n / 2] = in[n / 2];
-        out[n - 1] = in[n - 1];
-    }
-}
-
-inline void fill_short(uint8_t* out, uint8_t value, size_t n) {
-    uint8_t sixteen[16];
-    std::memset(sixteen, value, sizeof sixteen);
-    if (n >= 16) {
-        for (size_t i = 0; i + 16 < n; i += 16) std::memcpy(out + i, sixteen, 16);
-        std::memcpy(out + n - 16, sixteen, 16);
-    } else {
-        copy_short(out, sixteen, n);
-    }
-}
 
 // Whether any of the eight bytes is below 32 (has none of its top three bits set).
 inline bool low_byte_in(uint64_t eight) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/failure.h"
+#include "base/failure.h"
 #include "spotlog/platform_file.h"
 
 // The file numbers a caller may open: 1 to max_file_number.

@@ -1,5 +1,7 @@
 #include "spotlog/scan.h"
 
+#include "base/short_copy.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cfloat>
@@ -19,7 +21,6 @@ constexpr uint32_t step_leading_item = 262;
 constexpr uint32_t step_first_record = 263;
 constexpr uint32_t step_end_test = 264;
 constexpr uint32_t step_next_record = 266;
-constexpr uint32_t no_step = 0;
 
 constexpr int32_t log_file = 1;
 constexpr int32_t scan_text_colour = 15;  // every text of the scan, unlisted spots and echo rings
@@ -50,17 +51,9 @@ std::string_view last_characters(std::string_view text, size_t count) {
     return text.size() <= count ? text : text.substr(text.size() - count);
 }
 
-// ---- the short texts of a log (calls, times) copied without a library call: the scan copies two
-// of them and joins five for every record ----
-
-// Copies n bytes with the surface's few fixed-size moves.
-[[gnu::always_inline]] inline void copy_few_bytes(char* out, const char* in, size_t n) {
-    surface_detail::copy_short(reinterpret_cast<uint8_t*>(out), reinterpret_cast<const uint8_t*>(in), n);
-}
-
 // to = from; a text as long as the one it replaces is written over in place.
 void copy_text(std::string& to, const std::string& from) {
-    if (to.size() == from.size() && from.size() < 32) copy_few_bytes(&to[0], from.data(), from.size());
+    if (to.size() == from.size() && from.size() < 32) copy_short(&to[0], from.data(), from.size());
     else to = from;
 }
 
@@ -108,10 +101,7 @@ int32_t round_to_int32(long double value) {
 // boundary of the scan, as if it had been raised a moment later.
 bool quiet_steps_ahead(const ScanContext& scan) {
     if (scan.surface.failures && failure_pending(*scan.surface.failures)) return false;
-    const StepBoundary& boundary = scan.boundary;
-    if (!boundary.run) return true;
-    return boundary.failures && !failure_pending(*boundary.failures) && !boundary.pause_requested->load() &&
-           !boundary.close_requested->load();
+    return nothing_pending(scan.boundary);
 }
 
 void print_at(ScanContext& scan, int32_t row, int32_t column, std::string_view text) {
@@ -191,7 +181,7 @@ bool join_over_blanks(LineOverBlanks& line, int32_t column, size_t blanked, cons
     line.length = 0;
     auto join = [&line, fits](std::string_view piece) {
         if (piece.size() > fits - line.length) return false;
-        copy_few_bytes(line.text + line.length, piece.data(), piece.size());
+        copy_short(line.text + line.length, piece.data(), piece.size());
         line.length += piece.size();
         return true;
     };

@@ -6,8 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/failure.h"
-#include "app/settings.h"
+#include "base/failure.h"
+#include "base/step_boundary.h"
+#include "base/settings.h"
 #include "display/frame.h"
 #include "display/surface.h"
 #include "spotlog/item_file.h"

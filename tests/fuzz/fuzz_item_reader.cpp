@@ -18,7 +18,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include "app/failure.h"
+#include "base/failure.h"
 #include "spotlog/item_file.h"
 
 namespace {

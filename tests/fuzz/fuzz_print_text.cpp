@@ -17,7 +17,7 @@
 #include <memory>
 #include <string>
 
-#include "app/failure.h"
+#include "base/failure.h"
 #include "display/surface.h"
 
 namespace {

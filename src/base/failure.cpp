@@ -1,4 +1,4 @@
-#include "app/failure.h"
+#include "base/failure.h"
 
 void raise_error(FailureState& failures, int32_t code) {
     if ((code == 259 || code == 260) && failures.report_critical) {

@@ -1,0 +1,41 @@
+// Short runs of bytes (a call, a time text, a text row of at most 80 cells) moved with a few
+// overlapping fixed-size moves rather than a library call: the scan and the surface move several
+// for every record of the heard log.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+// Copies n bytes; the two ranges must not overlap.
+inline void copy_short(void* to, const void* from, size_t n) {
+    uint8_t* out = static_cast<uint8_t*>(to);
+    const uint8_t* in = static_cast<const uint8_t*>(from);
+    if (n >= 16) {
+        for (size_t i = 0; i + 16 < n; i += 16) std::memcpy(out + i, in + i, 16);
+        std::memcpy(out + n - 16, in + n - 16, 16);
+    } else if (n >= 8) {
+        std::memcpy(out, in, 8);
+        std::memcpy(out + n - 8, in + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(out, in, 4);
+        std::memcpy(out + n - 4, in + n - 4, 4);
+    } else if (n > 0) {
+        out[0] = in[0];
+        out[n / 2] = in[n / 2];
+        out[n - 1] = in[n - 1];
+    }
+}
+
+// Sets n bytes to `value`.
+inline void fill_short(void* to, uint8_t value, size_t n) {
+    uint8_t* out = static_cast<uint8_t*>(to);
+    uint8_t sixteen[16];
+    std::memset(sixteen, value, sizeof sixteen);
+    if (n >= 16) {
+        for (size_t i = 0; i + 16 < n; i += 16) std::memcpy(out + i, sixteen, 16);
+        std::memcpy(out + n - 16, sixteen, 16);
+    } else {
+        copy_short(out, sixteen, n);
+    }
+}
