@@ -8,7 +8,7 @@ namespace {
 // Critical failures (the menu library at start-up) are reported at once and end the program.
 void report_critical_failure(void* context, int32_t code) {
     Program& program = *static_cast<Program*>(context);
-    program.desktop.message_box(program.desktop.context, "Critical Error", failure_message(code),
+    program.desktop.show_dialog(program.desktop.context, "Critical Error", failure_message(code),
                                 DialogButtons::ok);
     end_now(program);
 }
@@ -76,7 +76,7 @@ void report_failure(Program& program, uint32_t step_number) {
         "Line:" + std::to_string(step_number) + "\n" + failure_message(code) + "\nContinue?";
     flush_surface(*program.surface);
     const DialogAnswer answer =
-        program.desktop.message_box(program.desktop.context, title, text, DialogButtons::yes_no);
+        program.desktop.show_dialog(program.desktop.context, title, text, DialogButtons::yes_no);
     if (answer != DialogAnswer::yes) end_now(program);
     program.failures.pending_failure = 0;
 }
@@ -146,8 +146,8 @@ void run_refresh(Program& program) {
 void end_now(Program& program) {
     close_all_files(program.files);
     flush_surface(*program.surface);
-    program.desktop.end_program(program.desktop.context);
-    throw ProgramEnded{};  // seams that must not end the process unwind the program thread
+    program.desktop.end_process(program.desktop.context);
+    throw ProgramEnded{};  // desktops that must not end the process unwind the program thread
 }
 
 void end_with_prompt(Program& program) {
@@ -172,7 +172,7 @@ void end_with_prompt(Program& program) {
 }
 
 void run_program(Program& program) {
-    bind_menu_functions(program.menu, program.desktop, program.failures);
+    bind_menu_functions(program.desktop, program.failures);
     step_boundary(program, no_step);
     program.program_title = program_title_text;
     step_boundary(program, no_step);
@@ -182,7 +182,7 @@ void run_program(Program& program) {
     step_boundary(program, no_step);
     wait_seconds(program, 1.0);
     step_boundary(program, no_step);
-    build_menu_bar(program.menu, program.desktop, program.program_title);
+    build_menu_bar(program.desktop, program.program_title);
     step_boundary(program, no_step);
     prepare_display(*program.surface, program.chart, program_step_boundary(program));
 

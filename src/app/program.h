@@ -7,17 +7,21 @@
 #include <memory>
 #include <string>
 
+#include "app/menu_bar.h"
 #include "base/failure.h"
 #include "base/step_boundary.h"
 #include "base/settings.h"
 #include "desktop/desktop.h"
-#include "desktop/menu_bar.h"
 #include "display/frame.h"
 #include "display/surface.h"
 #include "spotlog/item_file.h"
 #include "spotlog/scan.h"
 
 inline const std::string program_title_text = "Hearmap V0.09 28/06/16";
+
+// Thrown by end_now on desktops that do not end the process (the test fake, the headless renderer):
+// it unwinds the program thread once the program has ended.
+struct ProgramEnded {};
 
 struct Program {
     explicit Program(Desktop& desktop);

@@ -1,47 +1,11 @@
 #include "fake/fake_desktop.h"
 
-#include <cstring>
-
-char fake_main_window;
-
 namespace {
 
 FakeDesktop& fake(void* context) { return *static_cast<FakeDesktop*>(context); }
 
-// The fake menu library: one bar at most, as the program builds.
-thread_local FakeDesktop* menu_owner = nullptr;
-char fake_menu;
-char fake_library;
-
-MenuHandle fake_create_menu() {
-    menu_owner->menus_created++;
-    return &fake_menu;
-}
-int fake_set_menu(WindowHandle window, MenuHandle) {
-    menu_owner->menu_window = window;
-    return window != nullptr;
-}
-int fake_insert_menu_item(MenuHandle, uint32_t position, int by_position, const MENUITEMINFOA* info) {
-    if (!by_position || info->cbSize != 44 || position > menu_owner->menu_items.size()) return 0;
-    FakeMenuItem item;
-    item.caption = info->dwTypeData ? info->dwTypeData : "";
-    item.id = info->wID;
-    item.state = info->fState;
-    menu_owner->menu_items.insert(menu_owner->menu_items.begin() + position, item);
-    return 1;
-}
-int fake_get_menu_item_count(MenuHandle) { return static_cast<int>(menu_owner->menu_items.size()); }
-int fake_get_menu_item_info(MenuHandle, uint32_t position, int by_position, MENUITEMINFOA* info) {
-    if (!by_position || position >= menu_owner->menu_items.size()) return 0;
-    const FakeMenuItem& item = menu_owner->menu_items[position];
-    if (info->fMask & MIIM_STATE) info->fState = item.state;
-    if (info->fMask & MIIM_ID) info->wID = item.id;
-    if ((info->fMask & MIIM_TYPE) && info->dwTypeData && info->cch > 0) {
-        std::strncpy(info->dwTypeData, item.caption.c_str(), info->cch - 1);
-        info->dwTypeData[info->cch - 1] = '\0';
-        info->cch = static_cast<uint32_t>(item.caption.size());
-    }
-    return 1;
+void note(FakeDesktop& self, const std::string& service) {
+    self.journal.push_back(service + " @" + std::to_string(self.now_ms));
 }
 
 void run_due_events(FakeDesktop& desktop) {
@@ -55,7 +19,6 @@ void run_due_events(FakeDesktop& desktop) {
 }  // namespace
 
 FakeDesktop::FakeDesktop() {
-    menu_owner = this;
     desktop.context = this;
     desktop.link = &link;
     desktop.clock_ms = [](void* context) { return fake(context).now_ms; };
@@ -65,10 +28,14 @@ FakeDesktop::FakeDesktop() {
         run_due_events(self);
         if (self.on_sleep) self.on_sleep(self.now_ms);
     };
-    desktop.set_window_title = [](void* context, const std::string& title) { fake(context).titles.push_back(title); };
-    desktop.message_box = [](void* context, const std::string& title, const std::string& text,
+    desktop.set_window_title = [](void* context, const std::string& title) {
+        note(fake(context), "set_window_title");
+        fake(context).titles.push_back(title);
+    };
+    desktop.show_dialog = [](void* context, const std::string& title, const std::string& text,
                              DialogButtons buttons) {
         FakeDesktop& self = fake(context);
+        note(self, "show_dialog");
         self.dialogs.push_back({title, text, buttons});
         if (self.on_dialog) self.on_dialog(self.dialogs.back());
         if (self.answers.empty()) return buttons == DialogButtons::ok ? DialogAnswer::ok : DialogAnswer::yes;
@@ -76,30 +43,34 @@ FakeDesktop::FakeDesktop() {
         self.answers.pop_front();
         return answer;
     };
-    desktop.load_library = [](void* context, const char* name) -> LibraryHandle {
-        return fake(context).has_user32 && std::strcmp(name, "user32.dll") == 0 ? &fake_library : nullptr;
+    desktop.bind_menu = [](void* context) {
+        note(fake(context), "bind_menu");
+        return fake(context).bind_menu_answer;
     };
-    desktop.get_proc_address = [](void* context, LibraryHandle, const char* name) -> void* {
+    desktop.attach_menu_bar = [](void* context, const std::string& caption, const std::vector<std::string>& items) {
         FakeDesktop& self = fake(context);
-        self.looked_up.push_back(name);
-        if (self.missing_functions.count(name)) return nullptr;
-        const std::string function = name;
-        if (function == "CreateMenu") return reinterpret_cast<void*>(&fake_create_menu);
-        if (function == "SetMenu") return reinterpret_cast<void*>(&fake_set_menu);
-        if (function == "InsertMenuItemA") return reinterpret_cast<void*>(&fake_insert_menu_item);
-        if (function == "GetMenuItemCount") return reinterpret_cast<void*>(&fake_get_menu_item_count);
-        if (function == "GetMenuItemInfoA") return reinterpret_cast<void*>(&fake_get_menu_item_info);
-        return nullptr;
+        note(self, "attach_menu_bar");
+        self.attached.push_back({caption, items});
+        self.bar_shown = self.window_exists && !self.titles.empty() && self.titles.back() == caption;
+        self.highlighted.resize(items.size());
     };
-    desktop.find_window = [](void* context, const char*, const char* caption) -> WindowHandle {
+    desktop.menu_item_highlighted = [](void* context, int item) {
         FakeDesktop& self = fake(context);
-        const bool titled = !self.titles.empty() && self.titles.back() == caption;
-        return self.window_exists && titled ? &fake_main_window : nullptr;
+        self.polled.push_back(item);
+        return self.bar_shown && item >= 0 && static_cast<size_t>(item) < self.highlighted.size() &&
+               self.highlighted[static_cast<size_t>(item)];
     };
-    desktop.run_command = [](void* context, const std::string& line) { fake(context).commands.push_back(line); };
-    desktop.end_program = [](void* context) { fake(context).end_calls++; };
+    desktop.open_in_editor = [](void* context, const std::string& file_name) {
+        note(fake(context), "open_in_editor");
+        fake(context).opened.push_back(file_name);
+    };
+    desktop.end_process = [](void* context) {
+        note(fake(context), "end_process");
+        fake(context).end_calls++;
+    };
 }
 
-void FakeDesktop::set_highlight(size_t item, bool highlighted) {
-    if (item < menu_items.size()) menu_items[item].state = highlighted ? MFS_HILITE : 0;
+void FakeDesktop::set_highlight(size_t item, bool held) {
+    if (item >= highlighted.size()) highlighted.resize(item + 1);
+    highlighted[item] = held;
 }

@@ -1,12 +1,11 @@
 // A scripted desktop for tests: a clock that advances only when slept on, dialogs answered from
-// a list, keys and requests injected at chosen times, every title, dialog and command recorded,
-// and a two-item menu bar whose highlight the test sets.
+// a list, keys and requests injected at chosen times, every title, dialog, menu bar and editor
+// launch recorded, and a menu bar whose items' highlight the test sets.
 #pragma once
 
 #include <deque>
 #include <functional>
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -18,10 +17,9 @@ struct FakeDialog {
     DialogButtons buttons;
 };
 
-struct FakeMenuItem {
-    std::string caption;
-    uint32_t id = 0;
-    uint32_t state = 0;  // MFS_HILITE while the test holds the item down
+struct FakeMenuBar {
+    std::string window_caption;  // the caption the window was looked up by
+    std::vector<std::string> items;
 };
 
 struct FakeDesktop {
@@ -31,19 +29,25 @@ struct FakeDesktop {
     // Run after every sleep with the new time.
     std::function<void(int64_t now)> on_sleep;
 
+    // The services that show the user something, in the order called, each with the time:
+    // "bind_menu @0", "set_window_title @0", "attach_menu_bar @1000", "show_dialog @...",
+    // "open_in_editor @...", "end_process @...".
+    std::vector<std::string> journal;
+
     std::vector<std::string> titles;
     std::vector<FakeDialog> dialogs;
     std::deque<DialogAnswer> answers;  // answers to give; Yes (or OK) when empty
     std::function<void(const FakeDialog&)> on_dialog;
-    std::vector<std::string> commands;
 
-    bool has_user32 = true;
-    std::set<std::string> missing_functions;  // menu functions the fake library lacks
-    std::vector<std::string> looked_up;       // names asked for, in order
-    bool window_exists = true;                // whether find_window finds the captioned window
-    std::vector<FakeMenuItem> menu_items;
-    void* menu_window = nullptr;  // the window the bar was set on
-    int menus_created = 0;
+    int32_t bind_menu_answer = 0;  // 259: no menu library; 260: a menu function missing
+    // Whether a window bears the caption attach_menu_bar looks for: the last title set, unless
+    // the test takes the window away.
+    bool window_exists = true;
+    std::vector<FakeMenuBar> attached;  // every attach_menu_bar call
+    bool bar_shown = false;             // a bar was attached to the captioned window
+    std::vector<bool> highlighted;      // per item; read only while the bar is shown
+    std::vector<int> polled;            // the items asked about, in order
+    std::vector<std::string> opened;    // the files given to open_in_editor
 
     int end_calls = 0;
     WindowLink link;
@@ -56,8 +60,6 @@ struct FakeDesktop {
     // Keys in the PC BIOS form: character byte and scan byte.
     void type_key(uint8_t character, uint8_t scan) { push_key(link.keys, character, scan); }
     void at(int64_t time_ms, std::function<void()> event) { events.emplace(time_ms, std::move(event)); }
-    void set_highlight(size_t item, bool highlighted);
+    // The user holds the mouse button on the item (true) or lets go of it (false).
+    void set_highlight(size_t item, bool held);
 };
-
-// The fake window found by its caption.
-extern char fake_main_window;

@@ -40,15 +40,15 @@ struct FuzzDesktop {
         desktop.clock_ms = [](void* context) { return static_cast<FuzzDesktop*>(context)->now_ms; };
         desktop.sleep_ms = [](void* context, int64_t ms) { static_cast<FuzzDesktop*>(context)->now_ms += ms; };
         desktop.set_window_title = [](void*, const std::string&) {};
-        desktop.message_box = [](void* context, const std::string&, const std::string&, DialogButtons buttons) {
+        desktop.show_dialog = [](void* context, const std::string&, const std::string&, DialogButtons buttons) {
             if (buttons == DialogButtons::ok) return DialogAnswer::ok;
             return static_cast<FuzzDesktop*>(context)->reports++ < yes_answers ? DialogAnswer::yes : DialogAnswer::no;
         };
-        desktop.load_library = [](void*, const char*) -> LibraryHandle { return nullptr; };
-        desktop.get_proc_address = [](void*, LibraryHandle, const char*) -> void* { return nullptr; };
-        desktop.find_window = [](void*, const char*, const char*) -> WindowHandle { return nullptr; };
-        desktop.run_command = [](void*, const std::string&) {};
-        desktop.end_program = [](void*) {};
+        desktop.bind_menu = [](void*) -> int32_t { return 0; };
+        desktop.attach_menu_bar = [](void*, const std::string&, const std::vector<std::string>&) {};
+        desktop.menu_item_highlighted = [](void*, int) { return false; };
+        desktop.open_in_editor = [](void*, const std::string&) {};
+        desktop.end_process = [](void*) {};
     }
 };
 

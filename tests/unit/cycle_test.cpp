@@ -157,27 +157,40 @@ TEST_F(CycleFixture, CloseRequestedDuringADialogTakesEffectAfterYes) {
     EXPECT_EQ(fake.end_calls, 1);
 }
 
-TEST_F(CycleFixture, MissingMenuLibraryIsCriticalAndNothingElseRuns) {
-    fake.has_user32 = false;
-    run();
-    ASSERT_EQ(fake.dialogs.size(), 1u);
-    EXPECT_EQ(fake.dialogs[0].title, "Critical Error");
-    EXPECT_EQ(fake.dialogs[0].text, "Cannot find dynamic library file");
-    EXPECT_EQ(fake.dialogs[0].buttons, DialogButtons::ok);
-    EXPECT_TRUE(fake.titles.empty());
-    EXPECT_EQ(fake.now_ms, 0);
-    EXPECT_EQ(fake.end_calls, 1);
+// Without the desktop's menu library (259) or one of its menu functions (260) the only thing
+// shown is the critical box; the program ends before the title is set.
+TEST_F(CycleFixture, AFailedMenuBindingIsCriticalAndNothingElseRuns) {
+    const struct {
+        int32_t code;
+        const char* message;
+    } cases[] = {{259, "Cannot find dynamic library file"}, {260, "Sub/Function does not exist in dynamic library"}};
+    for (const auto& c : cases) {
+        FakeDesktop fake;
+        Program program(fake.desktop);
+        fake.bind_menu_answer = c.code;
+        EXPECT_THROW(run_program(program), ProgramEnded);
+        ASSERT_EQ(fake.dialogs.size(), 1u) << c.code;
+        EXPECT_EQ(fake.dialogs[0].title, "Critical Error");
+        EXPECT_EQ(fake.dialogs[0].text, c.message);
+        EXPECT_EQ(fake.dialogs[0].buttons, DialogButtons::ok);
+        EXPECT_TRUE(fake.titles.empty());
+        EXPECT_EQ(fake.now_ms, 0);
+        EXPECT_EQ(fake.end_calls, 1);
+        EXPECT_EQ(fake.journal, (std::vector<std::string>{"bind_menu @0", "show_dialog @0", "end_process @0"}));
+    }
 }
 
-TEST_F(CycleFixture, MissingMenuFunctionIsCriticalAfterTheLookupsBeforeIt) {
-    fake.missing_functions = {"GetMenuItemCount"};
+// Start-up: the menu is bound first, then the title is set; the bar is attached to the window of
+// that title after the one-second wait, and the first pass follows at once.
+TEST_F(CycleFixture, StartUpBindsTheMenuTitlesTheWindowAndAttachesTheBarAfterTheWait) {
+    fake.at(1050, [&] { fake.link.close_requested = true; });
     run();
-    EXPECT_EQ(fake.looked_up,
-              (std::vector<std::string>{"CreateMenu", "SetMenu", "InsertMenuItemA", "GetMenuItemCount"}));
-    ASSERT_EQ(fake.dialogs.size(), 1u);
-    EXPECT_EQ(fake.dialogs[0].title, "Critical Error");
-    EXPECT_EQ(fake.dialogs[0].text, "Sub/Function does not exist in dynamic library");
-    EXPECT_TRUE(fake.titles.empty());
+    EXPECT_EQ(fake.journal, (std::vector<std::string>{"bind_menu @0", "set_window_title @0",
+                                                      "attach_menu_bar @1000", "end_process @1054"}));
+    ASSERT_EQ(fake.attached.size(), 1u);
+    EXPECT_EQ(fake.attached[0].window_caption, "Hearmap V0.09 28/06/16");
+    EXPECT_EQ(fake.attached[0].items, (std::vector<std::string>{"Edit setup file", "Help"}));
+    EXPECT_EQ(fake.polled, (std::vector<int>{0, 1}));
 }
 
 TEST(Waits, WaitSecondsSleepsInSlicesAndRejectsBadTimes) {

@@ -1,8 +1,6 @@
-// The program's side of the menu bar on the scripted desktop: the bar it builds, the rising-edge
-// rule of its polls and the editor command lines, alone and in the running cycle.
+// The program's side of the menu bar on the scripted desktop: the bar it attaches, the rising-edge
+// rule of its polls and the files it opens, alone and in the running cycle.
 #include <gtest/gtest.h>
-
-#include <cstring>
 
 #include "app/program.h"
 #include "expected_picture.h"
@@ -11,10 +9,10 @@
 
 namespace {
 
-const std::string edit_line = "CMD /C start notepad Hearmap.set";
-const std::string help_line = "CMD /C start notepad Hearmap Help.txt";
+const std::string edit_file = "Hearmap.set";
+const std::string help_file = "Hearmap Help.txt";
 
-// A bar bound and built on the fake desktop, whose window bears the program's caption.
+// A bar bound and attached on the fake desktop, whose window bears the program's caption.
 struct BuiltBar {
     FakeDesktop fake;
     FailureState failures;
@@ -22,8 +20,8 @@ struct BuiltBar {
 
     BuiltBar() {
         fake.titles.push_back(program_title_text);
-        bind_menu_functions(bar, fake.desktop, failures);
-        build_menu_bar(bar, fake.desktop, program_title_text);
+        bind_menu_functions(fake.desktop, failures);
+        build_menu_bar(fake.desktop, program_title_text);
     }
     void poll(bool edit, bool help) {
         fake.set_highlight(0, edit);
@@ -32,47 +30,24 @@ struct BuiltBar {
     }
 };
 
-TEST(MenuBar, BuildsTwoItemsWhoseIdentifiersArePositionsOnTheCaptionedWindow) {
+TEST(MenuBar, AttachesTheTwoItemsToTheWindowOfTheProgramsCaption) {
     BuiltBar built;
     EXPECT_EQ(built.failures.pending_failure, 0);
-    EXPECT_EQ(built.fake.looked_up, (std::vector<std::string>{"CreateMenu", "SetMenu", "InsertMenuItemA",
-                                                              "GetMenuItemCount", "GetMenuItemInfoA"}));
-    EXPECT_EQ(built.fake.menus_created, 1);
-    ASSERT_EQ(built.fake.menu_items.size(), 2u);
-    EXPECT_EQ(built.fake.menu_items[0].caption, "Edit setup file");
-    EXPECT_EQ(built.fake.menu_items[0].id, 0u);
-    EXPECT_EQ(built.fake.menu_items[0].state, 0u);
-    EXPECT_EQ(built.fake.menu_items[1].caption, "Help");
-    EXPECT_EQ(built.fake.menu_items[1].id, 1u);
-    EXPECT_EQ(built.fake.menu_items[1].state, 0u);
-    EXPECT_EQ(built.fake.menu_window, &fake_main_window);
-    EXPECT_EQ(built.bar.edit_item_id, 0);
-    EXPECT_EQ(built.bar.help_item_id, 1);
-
-    MENUITEMINFOA blank{};
-    blank.cbSize = 44;
-    EXPECT_EQ(std::memcmp(&built.bar.blank_item, &blank, sizeof blank), 0);
-    // The work record still holds the second insertion when polling begins.
-    const MENUITEMINFOA& work = built.bar.work_item;
-    EXPECT_EQ(work.cbSize, 44u);
-    EXPECT_EQ(work.fMask, 19u);
-    EXPECT_EQ(work.fType, 0u);
-    EXPECT_EQ(work.fState, 0u);
-    EXPECT_EQ(work.wID, 1u);
-    EXPECT_EQ(work.dwTypeData, built.bar.caption_buffer);
-    EXPECT_EQ(work.cch, 4u);
-    EXPECT_STREQ(built.bar.caption_buffer, "Help");
-    EXPECT_TRUE(built.fake.commands.empty());
+    ASSERT_EQ(built.fake.attached.size(), 1u);
+    EXPECT_EQ(built.fake.attached[0].window_caption, "Hearmap V0.09 28/06/16");
+    EXPECT_EQ(built.fake.attached[0].items, (std::vector<std::string>{"Edit setup file", "Help"}));
+    EXPECT_TRUE(built.fake.bar_shown);
+    EXPECT_TRUE(built.fake.opened.empty());
 }
 
 // Each poll sets both items' highlight, then polls; an item opens its file when a poll finds it
 // highlighted and its own previous poll did not.
 TEST(MenuBar, AnItemOpensItsFileOnceEachTimeItBecomesHighlighted) {
-    const std::string E = edit_line, H = help_line;
+    const std::string E = edit_file, H = help_file;
     struct Case {
         const char* what;
         std::vector<std::pair<bool, bool>> polls;  // (edit, help) highlighted at each poll
-        std::vector<std::string> commands;
+        std::vector<std::string> opened;
     };
     const Case cases[] = {
         {"nothing held", {{false, false}, {false, false}}, {}},
@@ -87,7 +62,7 @@ TEST(MenuBar, AnItemOpensItsFileOnceEachTimeItBecomesHighlighted) {
     for (const Case& c : cases) {
         BuiltBar built;
         for (const auto& [edit, help] : c.polls) built.poll(edit, help);
-        EXPECT_EQ(built.fake.commands, c.commands) << c.what;
+        EXPECT_EQ(built.fake.opened, c.opened) << c.what;
     }
 }
 
@@ -103,10 +78,10 @@ struct CycleWithBar : ::testing::Test {
         dir.write("heard.log", "Heard log\nK1ABC,FN42,12:00:00,14.074,-5,FT8\nEA1AAA,IN53,12:01:00,14.074,-12,FT8\n");
         working = std::make_unique<WorkingDirectory>(dir.path);
         program = std::make_unique<Program>(fake.desktop);
-        // Each command is recorded with the time it was given.
-        fake.desktop.run_command = [](void* context, const std::string& line) {
+        // Each launch is recorded with the time it was asked for.
+        fake.desktop.open_in_editor = [](void* context, const std::string& file_name) {
             FakeDesktop& self = *static_cast<FakeDesktop*>(context);
-            self.commands.push_back(line + " @" + std::to_string(self.now_ms));
+            self.opened.push_back(file_name + " @" + std::to_string(self.now_ms));
         };
     }
     void hold(int item, int64_t from_ms, int64_t to_ms) {
@@ -124,8 +99,12 @@ TEST_F(CycleWithBar, PollsSeeHeldPressesAndMissShortOnes) {
     fake.at(3050, [&] { fake.link.close_requested = true; });
     EXPECT_THROW(run_program(*program), ProgramEnded);
 
-    EXPECT_EQ(fake.commands, (std::vector<std::string>{edit_line + " @1200", edit_line + " @2100",
-                                                       edit_line + " @2600", help_line + " @2800"}));
+    EXPECT_EQ(fake.opened, (std::vector<std::string>{edit_file + " @1200", edit_file + " @2100",
+                                                     edit_file + " @2600", help_file + " @2800"}));
+    // Passes 1 to 21 (1000 to 3000 ms), each polling "Edit setup file", then "Help".
+    std::vector<int> polled;
+    for (int pass = 1; pass <= 21; ++pass) polled.insert(polled.end(), {0, 1});
+    EXPECT_EQ(fake.polled, polled);
     EXPECT_TRUE(fake.dialogs.empty());
 }
 
@@ -134,9 +113,9 @@ TEST_F(CycleWithBar, WithoutTheCaptionedWindowNoBarIsSetAndTheProgramRunsOn) {
     fake.at(1000 + 100 * 150 + 50, [&] { fake.link.close_requested = true; });
     EXPECT_THROW(run_program(*program), ProgramEnded);
 
-    EXPECT_EQ(fake.menu_window, nullptr);
-    EXPECT_EQ(fake.menus_created, 1);
-    EXPECT_TRUE(fake.commands.empty());
+    ASSERT_EQ(fake.attached.size(), 1u);  // the program asked once
+    EXPECT_FALSE(fake.bar_shown);
+    EXPECT_TRUE(fake.opened.empty());
     EXPECT_TRUE(fake.dialogs.empty());
     EXPECT_EQ(program->refresh_counter, 50);  // refreshed on passes 1 and 101
     EXPECT_TRUE(cells_show(*program->surface, 22, 50, "EA1AAA 12:01:00 -12 dB", 15));

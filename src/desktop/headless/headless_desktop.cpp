@@ -34,7 +34,7 @@ HeadlessDesktop::HeadlessDesktop() {
     desktop.clock_ms = [](void* context) { return headless(context).now_ms; };
     desktop.sleep_ms = [](void* context, int64_t milliseconds) { headless(context).now_ms += milliseconds; };
     desktop.set_window_title = [](void*, const std::string&) {};
-    desktop.message_box = [](void* context, const std::string& title, const std::string& text,
+    desktop.show_dialog = [](void* context, const std::string& title, const std::string& text,
                              DialogButtons buttons) {
         HeadlessDesktop& self = headless(context);
         std::fprintf(self.report_stream, "%s\n",
@@ -43,11 +43,12 @@ HeadlessDesktop::HeadlessDesktop() {
         if (buttons == DialogButtons::ok) return DialogAnswer::ok;
         return self.failures_reported++ < self.max_failures ? DialogAnswer::yes : DialogAnswer::no;
     };
-    desktop.load_library = [](void*, const char*) -> LibraryHandle { return nullptr; };
-    desktop.get_proc_address = [](void*, LibraryHandle, const char*) -> void* { return nullptr; };
-    desktop.find_window = [](void*, const char*, const char*) -> WindowHandle { return nullptr; };
-    desktop.run_command = [](void*, const std::string&) {};
-    desktop.end_program = [](void*) {};  // the renderer unwinds with ProgramEnded and writes its picture
+    // No window, so no bar: nothing to attach to and nothing ever highlighted.
+    desktop.bind_menu = [](void*) -> int32_t { return 0; };
+    desktop.attach_menu_bar = [](void*, const std::string&, const std::vector<std::string>&) {};
+    desktop.menu_item_highlighted = [](void*, int) { return false; };
+    desktop.open_in_editor = [](void*, const std::string&) {};
+    desktop.end_process = [](void*) {};  // the renderer unwinds with ProgramEnded and writes its picture
 }
 
 namespace {

@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "desktop/editor_command.h"
+#include "desktop/editor_file.h"
 #include "desktop/x11/x11_session.h"
 
 extern char** environ;
@@ -87,18 +87,13 @@ int start_launcher(const std::string& path) {
 
 }  // namespace
 
-void run_editor_command(const std::string& command_line) {
-    const std::optional<std::string> file_name = editor_file_of(command_line);
-    if (!file_name) {
-        std::fprintf(stderr, "hearmap: not run (not an editor command): %s\n", on_one_line(command_line).c_str());
-        return;
-    }
-    const std::string path = locate_editor_file(*file_name, working_directory(), help_directories());
+void open_file_in_editor(const std::string& file_name) {
+    const std::string path = locate_editor_file(file_name, working_directory(), help_directories());
     const int failure = start_launcher(path);
     if (failure == 0) return;
     if (failure == ENOENT)
-        std::fprintf(stderr, "hearmap: cannot open %s: xdg-open not found\n", on_one_line(*file_name).c_str());
+        std::fprintf(stderr, "hearmap: cannot open %s: xdg-open not found\n", on_one_line(file_name).c_str());
     else
         std::fprintf(stderr, "hearmap: cannot open %s: xdg-open cannot be started: %s\n",
-                     on_one_line(*file_name).c_str(), std::strerror(failure));
+                     on_one_line(file_name).c_str(), std::strerror(failure));
 }

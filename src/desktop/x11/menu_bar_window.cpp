@@ -1,7 +1,7 @@
-// The menu bar on the program's window: the menu the program attached with SetMenu, drawn across
-// the top of the client area above the picture from a texture of its own, and worked by the left
-// mouse button only. The bar is laid out when the menu is attached; while a message box is open
-// the window takes no presses on it, as a window under a modal box takes none. All of this runs on
+// The menu bar on the program's window: the bar the program attached, drawn across the top of the
+// client area above the picture from a texture of its own, and worked by the left mouse button
+// only. The bar is laid out when it is attached; while a message box is open the window takes no
+// presses on it, as a window under a modal box takes none. All of this but the request runs on
 // the GLUT thread.
 #include <GL/glew.h>
 
@@ -23,18 +23,13 @@ void show_bar(X11Session& session) {
 
 // Tells the program's polls which item is held down now.
 void publish_highlight(X11Session& session) {
-    if (session.bar_menu) session.bar_menu->highlighted.store(session.bar_view.highlighted, std::memory_order_release);
+    session.highlighted_item.store(session.bar_view.highlighted, std::memory_order_release);
 }
 
-void attach(X11Session& session, DrawnMenu* menu) {
-    if (session.bar_menu && session.bar_menu != menu) session.bar_menu->highlighted.store(-1);
-    session.bar_menu = menu;
-    std::vector<std::string> captions;
-    if (menu)  // the program thread waits in SetMenu meanwhile
-        for (const DrawnMenuItem& item : menu->items) captions.push_back(item.caption);
+void attach(X11Session& session, const std::vector<std::string>& captions) {
     session.bar_view = lay_out_menu_bar(captions);
     publish_highlight(session);
-    // A menu without items shows no bar.
+    // A bar without items shows nothing.
     session.top_margin = captions.empty() ? 0 : menu_bar_height;
     if (session.bar_texture == 0) {
         glutSetWindow(session.main_window);
@@ -68,8 +63,16 @@ void bar_motion(int x, int y, void* data) {
 
 }  // namespace
 
+void attach_drawn_bar(X11Session& session, const std::vector<std::string>& item_captions) {
+    std::unique_lock<std::mutex> lock(session.request_mutex);
+    session.menu_request = item_captions;
+    const uint64_t mine = ++session.menus_requested;
+    wake_window_thread(session);
+    session.request_done.wait(lock, [&] { return session.menus_done >= mine; });
+}
+
 bool serve_menu_request(X11Session& session) {
-    std::optional<DrawnMenu*> request;
+    std::optional<std::vector<std::string>> request;
     uint64_t requested = 0;
     {
         std::lock_guard<std::mutex> lock(session.request_mutex);

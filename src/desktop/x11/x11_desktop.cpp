@@ -1,7 +1,7 @@
 // The seam functions as the program thread sees them on Linux. Requests for the window (caption,
-// message box) are posted to the GLUT thread and wake it; the caller waits on a condition
-// variable until they are done.
-#include <strings.h>
+// message box, menu bar) are posted to the GLUT thread and wake it; the caller waits on a
+// condition variable until they are done. The menu bar is the window's own drawn bar, so there
+// is nothing to bind; the editor is whatever xdg-open starts.
 #include <unistd.h>
 #include <xcb/xcb.h>
 
@@ -39,7 +39,7 @@ void set_window_title(void* context, const std::string& title) {
     session.request_done.wait(lock, [&] { return session.titles_done >= mine; });
 }
 
-DialogAnswer message_box(void* context, const std::string& title, const std::string& text, DialogButtons buttons) {
+DialogAnswer show_dialog(void* context, const std::string& title, const std::string& text, DialogButtons buttons) {
     X11Session& session = session_of(context);
     std::unique_lock<std::mutex> lock(session.request_mutex);
     session.dialog_answer.reset();
@@ -49,24 +49,11 @@ DialogAnswer message_box(void* context, const std::string& title, const std::str
     return *session.dialog_answer;
 }
 
-// Any non-null handle does: the library's functions are this program's own.
-int user32_token = 0;
-
-LibraryHandle load_library(void*, const char* name) {
-    return name && strcasecmp(name, "user32.dll") == 0 ? &user32_token : nullptr;
-}
-
-void* get_proc_address(void*, LibraryHandle library, const char* name) {
-    if (library != &user32_token || !name) return nullptr;
-    return menu_function(name);
-}
-
 // Window lookup over a connection of its own (xcb reports a window that vanished during the
 // search as a failed request instead of ending the process).
 struct Lookup {
     xcb_connection_t* connection = nullptr;
     xcb_atom_t net_wm_name = XCB_ATOM_NONE;
-    const char* class_name = nullptr;
     std::string caption;
 };
 
@@ -91,25 +78,9 @@ bool property_is(const Lookup& lookup, xcb_window_t window, xcb_atom_t property,
     return match;
 }
 
-bool class_is(const Lookup& lookup, xcb_window_t window) {
-    if (!lookup.class_name) return true;
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        lookup.connection,
-        xcb_get_property(lookup.connection, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 1024), nullptr);
-    if (!reply) return false;
-    // WM_CLASS holds the instance name and then the class name, each ending in a NUL.
-    const std::string value(static_cast<const char*>(xcb_get_property_value(reply)),
-                            static_cast<size_t>(xcb_get_property_value_length(reply)));
-    std::free(reply);
-    const size_t first_end = value.find('\0');
-    if (first_end == std::string::npos) return false;
-    return value.c_str() + first_end + 1 == std::string(lookup.class_name);
-}
-
 bool bears_caption(const Lookup& lookup, xcb_window_t window) {
-    return (property_is(lookup, window, XCB_ATOM_WM_NAME, lookup.caption) ||
-            property_is(lookup, window, lookup.net_wm_name, lookup.caption)) &&
-           class_is(lookup, window);
+    return property_is(lookup, window, XCB_ATOM_WM_NAME, lookup.caption) ||
+           property_is(lookup, window, lookup.net_wm_name, lookup.caption);
 }
 
 // Top-level windows are the root's children; under a reparenting window manager the program's
@@ -130,32 +101,48 @@ xcb_window_t search(const Lookup& lookup, xcb_window_t parent, int depth) {
     return found;
 }
 
-WindowHandle find_window(void*, const char* class_name, const char* caption) {
-    if (!caption) return nullptr;
+// The top-level window of any program whose caption is exactly `caption`; 0 when none is.
+xcb_window_t find_window_by_caption(const std::string& caption) {
     int screen_number = 0;
     Lookup lookup;
     lookup.connection = xcb_connect(nullptr, &screen_number);
     if (xcb_connection_has_error(lookup.connection)) {
         xcb_disconnect(lookup.connection);
-        return nullptr;
+        return 0;
     }
     xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(lookup.connection));
     for (int i = 0; i < screen_number && screens.rem; ++i) xcb_screen_next(&screens);
     lookup.net_wm_name = intern(lookup.connection, "_NET_WM_NAME");
-    lookup.class_name = class_name;
     lookup.caption = caption;
     const xcb_window_t found = screens.rem ? search(lookup, screens.data->root, 1) : 0;
     xcb_disconnect(lookup.connection);
-    return reinterpret_cast<WindowHandle>(static_cast<uintptr_t>(found));
+    return found;
 }
 
-// Returns as soon as the launcher is started: it stands where the command interpreter does, which
-// hands the file to the editor and ends at once.
-void run_command(void*, const std::string& command_line) { run_editor_command(command_line); }
+// The window's bar is drawn by this program: there is no menu library that could be missing.
+int32_t bind_menu(void*) { return 0; }
+
+// The window bearing the caption gets the bar when it is the program's own; the bar cannot be
+// drawn on another program's window (one that bears the same caption and is found first), and then
+// no bar is shown, as when no window bears the caption.
+void attach_menu_bar(void* context, const std::string& window_caption, const std::vector<std::string>& item_captions) {
+    X11Session& session = session_of(context);
+    // A caption is a C string for the window system: it ends at the first NUL byte.
+    const xcb_window_t window = find_window_by_caption(std::string(window_caption.c_str()));
+    if (window == 0 || window != session.main_x_window) return;
+    attach_drawn_bar(session, item_captions);
+}
+
+bool menu_item_highlighted(void* context, int item) {
+    return session_of(context).highlighted_item.load(std::memory_order_acquire) == item && item >= 0;
+}
+
+// Returns as soon as the launcher is started.
+void open_in_editor(void*, const std::string& file_name) { open_file_in_editor(file_name); }
 
 // The program has closed its files. The process ends here, on the program thread, without
 // running destructors that the GLUT thread might still be using.
-void end_program(void*) {
+void end_process(void*) {
     std::fflush(nullptr);
     _exit(0);
 }
@@ -168,13 +155,12 @@ Desktop make_x11_desktop(X11Session& session) {
     desktop.clock_ms = clock_ms;
     desktop.sleep_ms = sleep_ms;
     desktop.set_window_title = set_window_title;
-    desktop.message_box = message_box;
-    desktop.load_library = load_library;
-    desktop.get_proc_address = get_proc_address;
-    desktop.find_window = find_window;
-    desktop.run_command = run_command;
-    desktop.end_program = end_program;
+    desktop.show_dialog = show_dialog;
+    desktop.bind_menu = bind_menu;
+    desktop.attach_menu_bar = attach_menu_bar;
+    desktop.menu_item_highlighted = menu_item_highlighted;
+    desktop.open_in_editor = open_in_editor;
+    desktop.end_process = end_process;
     desktop.link = &session.link;
-    use_session_for_menus(session);
     return desktop;
 }

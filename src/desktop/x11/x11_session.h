@@ -13,6 +13,7 @@
 
 #include <GL/glew.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -23,7 +24,6 @@
 #include <vector>
 
 #include "desktop/desktop.h"
-#include "desktop/drawn_menu.h"
 #include "desktop/menu_bar_view.h"
 #include "display/surface.h"
 
@@ -81,8 +81,7 @@ struct X11Session {
     int client_height = 400;
     // Rows above the picture kept free for a menu bar drawn across the top of the window.
     int top_margin = 0;
-    DrawnMenu* bar_menu = nullptr;  // the menu attached to the window, drawn as its bar
-    MenuBarView bar_view;
+    MenuBarView bar_view;  // the bar the program attached; no items before it did
     GLuint bar_texture = 0;
     std::vector<uint8_t> bar_rgba;
     std::deque<RawKeyPress> key_presses;
@@ -104,13 +103,13 @@ struct X11Session {
     uint64_t titles_done = 0;
     std::optional<DialogRequest> dialog_request;
     std::optional<DialogAnswer> dialog_answer;
-    std::optional<DrawnMenu*> menu_request;  // null takes the bar away
+    std::optional<std::vector<std::string>> menu_request;  // the captions of the bar to attach
     uint64_t menus_requested = 0;
     uint64_t menus_done = 0;
 
-    // Every menu CreateMenu made (program thread only; the GLUT thread reads a menu's captions
-    // when SetMenu hands it over, and then only its highlight).
-    DrawnMenus menus;
+    // GLUT thread -> program thread: the position of the bar's item the mouse button is held on,
+    // -1 when none is; the program's polls read it.
+    std::atomic<int> highlighted_item{-1};
 };
 
 // app_window.cpp: the presenting window, its event loop and the housekeeping thread.
@@ -132,22 +131,19 @@ void open_message_dialog(X11Session& session, DialogRequest request);
 struct PressedKey;
 PressedKey pressed_key_from_x(Display* display, unsigned int keycode, unsigned int state);
 
-// menu_functions.cpp: the five menu functions by their names in "user32.dll"; null for others.
-// They work on the menus of `session`, given once before the program thread starts.
-void use_session_for_menus(X11Session& session);
-void* menu_function(const char* name);
-
-// menu_bar_window.cpp: the bar on the window (GLUT thread).
-// Attaches the menu the program gave SetMenu; returns whether there was one to attach.
+// menu_bar_window.cpp: the bar on the window. Program thread: attaches a bar of these items and
+// returns once the GLUT thread has laid it out and asked for the window's new size.
+void attach_drawn_bar(X11Session& session, const std::vector<std::string>& item_captions);
+// GLUT thread: attaches the bar the program asked for; returns whether there was one.
 bool serve_menu_request(X11Session& session);
 // Draws the bar across the top of the client area, when there is one.
 void draw_menu_bar(X11Session& session);
 // Makes the left mouse button work the bar of the current (main) window.
 void install_menu_bar_mouse(X11Session& session);
 
-// editor_launcher.cpp: opens the file an editor command line names with xdg-open, without
-// waiting for the editor; any other line is reported on standard error and not run.
-void run_editor_command(const std::string& command_line);
+// editor_launcher.cpp: opens the file in the desktop's text editor with xdg-open, without waiting
+// for the editor; a launch that cannot be made is reported on standard error.
+void open_file_in_editor(const std::string& file_name);
 
 // app_window.cpp: gives the window the size of the picture and the bar above it again.
 void fit_window_to_picture(X11Session& session);

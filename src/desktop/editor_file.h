@@ -1,18 +1,14 @@
-// The editor command lines as a desktop without the Windows command interpreter reads them. The
-// program asks for a file in the text editor with "CMD /C start notepad " followed by the file
-// name (a name with a blank in it stands without quotes); such a desktop opens that file in its
-// own text editor instead.
+// Where the desktop's text editor finds a file the program asks for. Linux matches file names
+// with regard to letter case, the program's names do not ("Hearmap.set" is the settings file
+// "Hearmap.SET"), and the help text is installed with the program rather than kept beside the
+// settings.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <vector>
 
+// The help text as installed (and as a build tree keeps a copy of it beside the program).
 inline const std::string help_text_name = "Hearmap Help.txt";
-
-// The file an editor command line names: everything after the prefix. Nothing for any other line,
-// and for a line that names no file.
-std::optional<std::string> editor_file_of(const std::string& command_line);
 
 // The path to hand to the editor for `file_name`. A relative name is looked for in `working_dir`
 // without regard to letter case ("Hearmap.set" finds "Hearmap.SET"). The help text, when it is

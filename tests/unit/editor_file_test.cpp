@@ -1,40 +1,12 @@
-// Editor command lines on a desktop without the Windows command interpreter: which file a line
-// names, and where that file is found.
+// Where the Linux desktop's text editor finds the files the menu opens.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
-#include "desktop/editor_command.h"
+#include "desktop/editor_file.h"
 #include "temp_dir.h"
 
 namespace {
-
-TEST(EditorCommand, TheFileIsEverythingAfterThePrefix) {
-    const struct {
-        const char* line;
-        const char* file;  // null: not an editor line
-    } cases[] = {
-        {"CMD /C start notepad Hearmap.set", "Hearmap.set"},
-        {"CMD /C start notepad Hearmap Help.txt", "Hearmap Help.txt"},
-        {"CMD /C start notepad  two blanks", " two blanks"},
-        {"CMD /C start notepad \"quoted\"", "\"quoted\""},
-        {"CMD /C start notepad ", nullptr},
-        {"CMD /C start notepad", nullptr},
-        {"cmd /c start notepad Hearmap.set", nullptr},
-        {"CMD /C start wordpad Hearmap.set", nullptr},
-        {"xdg-open Hearmap.set", nullptr},
-        {"", nullptr},
-    };
-    for (const auto& c : cases) {
-        const std::optional<std::string> file = editor_file_of(c.line);
-        if (c.file) {
-            ASSERT_TRUE(file.has_value()) << c.line;
-            EXPECT_EQ(*file, c.file);
-        } else {
-            EXPECT_FALSE(file.has_value()) << c.line;
-        }
-    }
-}
 
 struct Places : ::testing::Test {
     TempDir work, installed, beside;
@@ -78,8 +50,8 @@ TEST_F(Places, BackslashesSeparateDirectoriesAndAbsoluteNamesStand) {
     EXPECT_EQ(locate(beside.file("x.txt")), beside.file("x.txt"));
 }
 
-TEST(EditorCommand, AMessageStaysOnOneLine) {
-    EXPECT_EQ(on_one_line("CMD /C start notepad Hearmap.set"), "CMD /C start notepad Hearmap.set");
+TEST(EditorFile, AMessageStaysOnOneLine) {
+    EXPECT_EQ(on_one_line("Hearmap Help.txt"), "Hearmap Help.txt");
     EXPECT_EQ(on_one_line(std::string("a\nb\rc\td\x7f" "e\0f", 11)), "a?b?c?d?e?f");
     EXPECT_EQ(on_one_line("\xc3\xa9"), "\xc3\xa9");
 }

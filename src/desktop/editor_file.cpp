@@ -1,9 +1,8 @@
-#include "desktop/editor_command.h"
+#include "desktop/editor_file.h"
 
 #include <filesystem>
 #include <system_error>
 
-#include "desktop/menu_bar.h"
 #include "spotlog/platform_file.h"
 
 namespace {
@@ -29,13 +28,6 @@ bool exists(const std::string& path) {
 }
 
 }  // namespace
-
-std::optional<std::string> editor_file_of(const std::string& command_line) {
-    if (command_line.size() <= editor_prefix.size() ||
-        command_line.compare(0, editor_prefix.size(), editor_prefix) != 0)
-        return std::nullopt;
-    return command_line.substr(editor_prefix.size());
-}
 
 std::string locate_editor_file(const std::string& file_name, const std::string& working_dir,
                                const std::vector<std::string>& help_dirs) {
