@@ -3,7 +3,7 @@
 
 #include <sys/stat.h>
 
-#include "desktop/editor_file.h"
+#include "desktop/x11/editor_file.h"
 #include "temp_dir.h"
 
 namespace {

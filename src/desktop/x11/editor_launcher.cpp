@@ -18,8 +18,8 @@
 #include <thread>
 #include <vector>
 
-#include "desktop/editor_file.h"
-#include "desktop/x11/x11_session.h"
+#include "desktop/x11/editor_file.h"
+#include "desktop/x11/editor_launcher.h"
 
 extern char** environ;
 

@@ -1,6 +1,13 @@
-// hearmap on Linux: the window runs on the main thread, the program on a thread of its own. The
-// working directory is the one the program was started in; the settings file "Hearmap.SET" there
-// is the program's whole configuration.
+// hearmap on Linux: the window runs on the main thread, the program on a thread of its own, and a
+// housekeeping thread takes the snapshots of the surface. The working directory is the one the
+// program was started in; the settings file "Hearmap.SET" there is the program's whole
+// configuration.
+//
+// Who owns what: the window thread owns the Presenter; the program thread owns the Program and
+// calls the seam through X11Desktop; between them stand only the parts that say how they are
+// shared: the WindowLink (key queue and requests), ProgramRequests (caption, dialog, bar: posted and
+// waited for), the SnapshotExchange (housekeeping to window), the BarHighlight (window to program)
+// and the WindowWaker (anyone to window).
 #include <GL/glew.h>
 
 #include <GL/freeglut.h>
@@ -11,7 +18,8 @@
 #include <thread>
 
 #include "app/program.h"
-#include "desktop/x11/x11_session.h"
+#include "desktop/x11/presenter.h"
+#include "desktop/x11/x11_desktop.h"
 
 namespace {
 
@@ -55,15 +63,26 @@ int main(int argc, char** argv) {
     // connections meanwhile.
     XCloseDisplay(probe);
 
-    // Both live until the process ends: the program ends it with _exit from its own thread, so
-    // nothing here is ever destroyed while another thread still uses it.
-    auto* session = new X11Session;
-    session->desktop = make_x11_desktop(*session);
-    auto* program = new Program(session->desktop);
-    session->surface = program->surface.get();
+    // All of it lives until the process ends: the program ends it with _exit from its own thread,
+    // so nothing here is ever destroyed while another thread still uses it.
+    auto* link = new WindowLink;
+    auto* waker = new WindowWaker;
+    auto* snapshots = new SnapshotExchange;
+    auto* requests = new ProgramRequests(*waker);
+    auto* highlight = new BarHighlight;
+    auto* presenter = new Presenter(*link, *snapshots, *requests, *waker, *highlight);
+    create_app_window(*presenter);
 
-    create_app_window(*session);
-    std::thread(run_housekeeping, std::ref(*session)).detach();
+    auto* seam = new X11Desktop;
+    seam->display_name = DisplayString(presenter->display);
+    seam->main_window = static_cast<uint32_t>(presenter->main_x_window);
+    seam->link = link;
+    seam->requests = requests;
+    seam->highlight = highlight;
+    auto* desktop = new Desktop(make_x11_desktop(*seam));
+    auto* program = new Program(*desktop);
+
+    std::thread(run_housekeeping, std::cref(*program->surface), std::ref(*snapshots), std::cref(*waker)).detach();
     std::thread([program] { run_program(*program); }).detach();
-    run_window_loop(*session);
+    run_window_loop(*presenter);
 }

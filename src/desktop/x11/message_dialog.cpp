@@ -13,7 +13,7 @@
 
 #include <algorithm>
 
-#include "desktop/x11/x11_session.h"
+#include "desktop/x11/presenter.h"
 
 namespace {
 
@@ -109,28 +109,24 @@ void paint(DialogWindow& dialog) {
     }
 }
 
-void repaint(X11Session& session) {
-    paint(session.dialog);
-    glutPostWindowRedisplay(session.dialog.glut_window);
-    session.glut_work_posted = true;
+void repaint(Presenter& presenter) {
+    paint(presenter.dialog);
+    glutPostWindowRedisplay(presenter.dialog.glut_window);
+    presenter.glut_work_posted = true;
 }
 
-void answer(X11Session& session, int index) {
-    const DialogAnswer given = button_answer(session.dialog, index);
-    const int window = session.dialog.glut_window;
-    session.dialog = DialogWindow{};
+void answer(Presenter& presenter, int index) {
+    const DialogAnswer given = button_answer(presenter.dialog, index);
+    const int window = presenter.dialog.glut_window;
+    presenter.dialog = DialogWindow{};
     glutDestroyWindow(window);
-    session.glut_work_posted = true;
-    {
-        std::lock_guard<std::mutex> lock(session.request_mutex);
-        session.dialog_answer = given;
-    }
-    session.request_done.notify_all();
+    presenter.glut_work_posted = true;
+    presenter.requests.serve(given);
 }
 
 void draw_dialog(void* data) {
-    X11Session& session = *static_cast<X11Session*>(data);
-    const DialogWindow& dialog = session.dialog;
+    Presenter& presenter = *static_cast<Presenter*>(data);
+    const DialogWindow& dialog = presenter.dialog;
     if (dialog.glut_window == 0) return;
     glViewport(0, 0, dialog.width, dialog.height);
     glClearColor(background.red / 255.0f, background.green / 255.0f, background.blue / 255.0f, 1);
@@ -142,86 +138,86 @@ void draw_dialog(void* data) {
 }
 
 void keep_size(int width, int height, void* data) {
-    X11Session& session = *static_cast<X11Session*>(data);
-    if (session.dialog.glut_window == 0) return;
-    if (width != session.dialog.width || height != session.dialog.height)
-        glutReshapeWindow(session.dialog.width, session.dialog.height);
+    Presenter& presenter = *static_cast<Presenter*>(data);
+    if (presenter.dialog.glut_window == 0) return;
+    if (width != presenter.dialog.width || height != presenter.dialog.height)
+        glutReshapeWindow(presenter.dialog.width, presenter.dialog.height);
     glutPostRedisplay();
-    session.glut_work_posted = true;
+    presenter.glut_work_posted = true;
 }
 
 // The answering keys act when they are let go, as a push button does, so that the key's release
 // never reaches a window that is no longer there. Tab moves the focus at once.
 void dialog_keyboard(unsigned char key, int, int, void* data) {
-    X11Session& session = *static_cast<X11Session*>(data);
-    DialogWindow& dialog = session.dialog;
+    Presenter& presenter = *static_cast<Presenter*>(data);
+    DialogWindow& dialog = presenter.dialog;
     if (dialog.glut_window == 0) return;
     if (key == 9) {
         dialog.focused = (dialog.focused + 1) % button_count(dialog);
-        repaint(session);
+        repaint(presenter);
         return;
     }
     dialog.armed_key = key;
 }
 
 void dialog_keyboard_up(unsigned char key, int, int, void* data) {
-    X11Session& session = *static_cast<X11Session*>(data);
-    DialogWindow& dialog = session.dialog;
+    Presenter& presenter = *static_cast<Presenter*>(data);
+    DialogWindow& dialog = presenter.dialog;
     if (dialog.glut_window == 0 || key != dialog.armed_key) return;
     dialog.armed_key = -1;
     const bool yes_no = dialog.request.buttons == DialogButtons::yes_no;
     if (key == 13 || key == ' ') {
-        answer(session, dialog.focused);
+        answer(presenter, dialog.focused);
     } else if (yes_no && (key == 'y' || key == 'Y')) {
-        answer(session, 0);
+        answer(presenter, 0);
     } else if (yes_no && (key == 'n' || key == 'N')) {
-        answer(session, 1);
+        answer(presenter, 1);
     } else if (!yes_no && key == 27) {
-        answer(session, 0);
+        answer(presenter, 0);
     }
 }
 
 void dialog_special(int key, int, int, void* data) {
-    X11Session& session = *static_cast<X11Session*>(data);
-    DialogWindow& dialog = session.dialog;
+    Presenter& presenter = *static_cast<Presenter*>(data);
+    DialogWindow& dialog = presenter.dialog;
     if (dialog.glut_window == 0) return;
     if (key == GLUT_KEY_LEFT || key == GLUT_KEY_UP) dialog.focused = std::max(dialog.focused - 1, 0);
     else if (key == GLUT_KEY_RIGHT || key == GLUT_KEY_DOWN) dialog.focused = std::min(dialog.focused + 1, button_count(dialog) - 1);
     else return;
-    repaint(session);
+    repaint(presenter);
 }
 
 // A button answers when the mouse goes down and comes up on it, as a push button does.
 void dialog_mouse(int button, int state, int x, int y, void* data) {
-    X11Session& session = *static_cast<X11Session*>(data);
-    DialogWindow& dialog = session.dialog;
+    Presenter& presenter = *static_cast<Presenter*>(data);
+    DialogWindow& dialog = presenter.dialog;
     if (dialog.glut_window == 0 || button != GLUT_LEFT_BUTTON) return;
     const int under = button_at(dialog, x, y);
     if (state == GLUT_DOWN) {
         dialog.pressed = under;
         dialog.pressed_inside = under >= 0;
         if (under >= 0) dialog.focused = under;
-        repaint(session);
+        repaint(presenter);
         return;
     }
     const int pressed = dialog.pressed;
     dialog.pressed = -1;
     dialog.pressed_inside = false;
     if (pressed >= 0 && under == pressed) {
-        answer(session, pressed);
+        answer(presenter, pressed);
         return;
     }
-    repaint(session);
+    repaint(presenter);
 }
 
 void dialog_motion(int x, int y, void* data) {
-    X11Session& session = *static_cast<X11Session*>(data);
-    DialogWindow& dialog = session.dialog;
+    Presenter& presenter = *static_cast<Presenter*>(data);
+    DialogWindow& dialog = presenter.dialog;
     if (dialog.glut_window == 0 || dialog.pressed < 0) return;
     const bool inside = button_at(dialog, x, y) == dialog.pressed;
     if (inside == dialog.pressed_inside) return;
     dialog.pressed_inside = inside;
-    repaint(session);
+    repaint(presenter);
 }
 
 void set_atom_property(Display* display, Window window, const char* name, const std::vector<const char*>& values) {
@@ -233,8 +229,8 @@ void set_atom_property(Display* display, Window window, const char* name, const 
 
 }  // namespace
 
-void open_message_dialog(X11Session& session, DialogRequest request) {
-    DialogWindow& dialog = session.dialog;
+void open_message_dialog(Presenter& presenter, DialogRequest request) {
+    DialogWindow& dialog = presenter.dialog;
     dialog = DialogWindow{};
     dialog.request = std::move(request);
     size_t start = 0;
@@ -252,16 +248,16 @@ void open_message_dialog(X11Session& session, DialogRequest request) {
     paint(dialog);
 
     // Centred over the program's window.
-    glutSetWindow(session.main_window);
-    const int x = std::max(0, glutGet(GLUT_WINDOW_X) + (session.client_width - dialog.width) / 2);
-    const int y = std::max(0, glutGet(GLUT_WINDOW_Y) + (session.client_height - dialog.height) / 2);
+    glutSetWindow(presenter.main_window);
+    const int x = std::max(0, glutGet(GLUT_WINDOW_X) + (presenter.client_width - dialog.width) / 2);
+    const int y = std::max(0, glutGet(GLUT_WINDOW_Y) + (presenter.client_height - dialog.height) / 2);
     glutInitWindowPosition(x, y);
     glutInitWindowSize(dialog.width, dialog.height);
     dialog.glut_window = glutCreateWindow(dialog.request.title.c_str());
     dialog.x_window = glXGetCurrentDrawable();
 
-    Display* display = session.display;
-    XSetTransientForHint(display, dialog.x_window, session.main_x_window);
+    Display* display = presenter.display;
+    XSetTransientForHint(display, dialog.x_window, presenter.main_x_window);
     set_class_hint(display, dialog.x_window);
     set_atom_property(display, dialog.x_window, "_NET_WM_WINDOW_TYPE", {"_NET_WM_WINDOW_TYPE_DIALOG"});
     set_atom_property(display, dialog.x_window, "_NET_WM_STATE", {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_MODAL"});
@@ -274,13 +270,13 @@ void open_message_dialog(X11Session& session, DialogRequest request) {
     XSetWMNormalHints(display, dialog.x_window, hints);
     XFree(hints);
 
-    glutDisplayFuncUcall(draw_dialog, &session);
-    glutReshapeFuncUcall(keep_size, &session);
-    glutKeyboardFuncUcall(dialog_keyboard, &session);
-    glutKeyboardUpFuncUcall(dialog_keyboard_up, &session);
-    glutSpecialFuncUcall(dialog_special, &session);
-    glutMouseFuncUcall(dialog_mouse, &session);
-    glutMotionFuncUcall(dialog_motion, &session);
+    glutDisplayFuncUcall(draw_dialog, &presenter);
+    glutReshapeFuncUcall(keep_size, &presenter);
+    glutKeyboardFuncUcall(dialog_keyboard, &presenter);
+    glutKeyboardUpFuncUcall(dialog_keyboard_up, &presenter);
+    glutSpecialFuncUcall(dialog_special, &presenter);
+    glutMouseFuncUcall(dialog_mouse, &presenter);
+    glutMotionFuncUcall(dialog_motion, &presenter);
     XFlush(display);
-    glutSetWindow(session.main_window);
+    glutSetWindow(presenter.main_window);
 }

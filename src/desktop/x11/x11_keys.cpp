@@ -5,7 +5,7 @@
 #include <X11/keysym.h>
 
 #include "desktop/bios_keys.h"
-#include "desktop/x11/x11_session.h"
+#include "desktop/x11/presenter.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "desktop/editor_file.h"
+#include "desktop/x11/editor_file.h"
 
 #include <filesystem>
 #include <system_error>

@@ -1,4 +1,4 @@
-#include "desktop/menu_bar_view.h"
+#include "desktop/x11/menu_bar_view.h"
 
 #include <algorithm>
 

@@ -1,0 +1,63 @@
+#include "desktop/x11/event_hooks.h"
+
+// XESetWireToEvent; the header also defines min and max as macros, which nothing here wants.
+#include <X11/Xlibint.h>
+#undef min
+#undef max
+
+namespace {
+
+using Converter = Bool (*)(Display*, XEvent*, xEvent*);
+
+struct HookRegistry {
+    Presenter* presenter = nullptr;
+    Display* display = nullptr;
+    Atom wm_protocols = 0;
+    Atom wm_delete_window = 0;
+    Converter previous_key_converter = nullptr;
+    Converter previous_client_message_converter = nullptr;
+};
+HookRegistry registry;
+
+// Key presses of our window are noted as they arrive from the server, in order, and translated
+// outside Xlib's lock by the window loop.
+Bool key_converter(Display* display, XEvent* event, xEvent* wire) {
+    const Bool keep = registry.previous_key_converter(display, event, wire);
+    Presenter* presenter = registry.presenter;
+    if (keep && presenter && event->type == KeyPress && event->xkey.window == presenter->main_x_window)
+        presenter->key_presses.push_back(RawKeyPress{event->xkey.keycode, event->xkey.state});
+    return keep;
+}
+
+// The close box asks the program to end and leaves every window up; freeglut would destroy the
+// window. The message box's close box does nothing: it is answered only by its buttons.
+Bool client_message_converter(Display* display, XEvent* event, xEvent* wire) {
+    const Bool keep = registry.previous_client_message_converter(display, event, wire);
+    Presenter* presenter = registry.presenter;
+    if (!keep || !presenter || event->type != ClientMessage || event->xclient.message_type != registry.wm_protocols ||
+        static_cast<Atom>(event->xclient.data.l[0]) != registry.wm_delete_window)
+        return keep;
+    if (event->xclient.window == presenter->main_x_window) presenter->link.close_requested.store(true);
+    return False;
+}
+
+}  // namespace
+
+void install_event_hooks(Presenter& presenter) {
+    remove_event_hooks();
+    registry.presenter = &presenter;
+    registry.display = presenter.display;
+    registry.wm_protocols = XInternAtom(presenter.display, "WM_PROTOCOLS", False);
+    registry.wm_delete_window = XInternAtom(presenter.display, "WM_DELETE_WINDOW", False);
+    registry.previous_key_converter = XESetWireToEvent(presenter.display, KeyPress, key_converter);
+    registry.previous_client_message_converter =
+        XESetWireToEvent(presenter.display, ClientMessage, client_message_converter);
+}
+
+void remove_event_hooks() {
+    if (registry.display) {
+        XESetWireToEvent(registry.display, KeyPress, registry.previous_key_converter);
+        XESetWireToEvent(registry.display, ClientMessage, registry.previous_client_message_converter);
+    }
+    registry = HookRegistry{};
+}
