@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds Hearmap and runs its whole test suite on this machine: the unit tests, the end-to-end
 # tests (which start their own X server), the unit tests again built with the address and
-# undefined-behaviour sanitizers, and a short run of every fuzz target. Installs what is missing
-# first. Every part runs even when an earlier one failed; the status says whether all passed.
+# undefined-behaviour sanitizers, the Debian package (built and checked), and a short run of every
+# fuzz target. Installs what is missing first. Every part runs even when an earlier one failed;
+# the status says whether all passed.
 #
 # HEARMAP_FUZZ_SECONDS sets how long each fuzz target runs (default 20; 0 skips fuzzing).
 set -uo pipefail
@@ -27,6 +28,18 @@ if cmake -S "$top" -B "$asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHEARMAP_SANITI
   unset ASAN_OPTIONS UBSAN_OPTIONS
 else
   echo "the sanitizer build failed"
+  status=1
+fi
+
+part "Debian package: dpkg-buildpackage, lintian, its contents and its hearmap-render"
+# The unit tests ran above, so the package build leaves them out (nocheck). Installing and removing
+# the package on a fresh Debian 12 takes a chroot and several minutes: scripts/check-package.sh.
+mkdir -p "$top/build-deb"
+if DEB_BUILD_OPTIONS=nocheck "$top/scripts/build-deb.sh" "$top/build-deb" >"$top/build-deb/build.log" 2>&1; then
+  "$top/tests/package/check_deb.sh" "$(ls "$top"/build-deb/hearmap_*.deb)" "$top" || status=1
+else
+  tail -n 40 "$top/build-deb/build.log"
+  echo "the package build failed (whole log: build-deb/build.log)"
   status=1
 fi
 

@@ -6,7 +6,7 @@
 #
 # "run" installs what the program and its demo need; "test" adds the test tools (GoogleTest,
 # Xvfb and the X utilities the end-to-end tests drive the window with, clang for the sanitizer
-# and fuzzing builds).
+# and fuzzing builds, the Debian packaging tools and the validators of the desktop files).
 set -euo pipefail
 
 purpose=${1:-run}
@@ -17,7 +17,8 @@ packages=(g++ cmake make pkg-config libpng-dev freeglut3-dev libglew-dev libgl-d
           xdg-utils)
 if [ "$purpose" = test ]; then
   packages+=(googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils x11-apps
-             imagemagick file python3 python3-xlib clang-14 libclang-rt-14-dev time)
+             imagemagick file python3 python3-xlib clang-14 libclang-rt-14-dev time
+             dpkg-dev debhelper lintian desktop-file-utils appstream librsvg2-bin)
 fi
 
 missing=()

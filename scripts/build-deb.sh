@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Builds Hearmap's Debian package the Debian way, with dpkg-buildpackage -us -uc -b, from a clean
+# copy of the source (what git tracks, with your changes, or the whole tree outside git), after
+# installing what the build needs from Debian's archive (with sudo when not root).
+#
+#   scripts/build-deb.sh [OUT_DIR]        # default: build-deb/ in the source tree
+#
+# The package, its .changes and .buildinfo end up in OUT_DIR. The package build runs the unit
+# tests; DEB_BUILD_OPTIONS=nocheck leaves them out (and GoogleTest is then not needed).
+set -euo pipefail
+top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+out=$(mkdir -p "${1:-$top/build-deb}" && cd "${1:-$top/build-deb}" && pwd)
+
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+apt_get() { DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=600 "$@"; }
+updated=no
+apt_update_once() { [ $updated = yes ] || { apt_get update -qq; updated=yes; }; }
+
+profiles=()
+case " ${DEB_BUILD_OPTIONS:-} " in *" nocheck "*) profiles=(-Pnocheck) ;; esac
+
+missing=()
+for package in dpkg-dev debhelper; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  apt_update_once
+  apt_get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# A clean copy of the source, in a directory named as dpkg-source expects.
+version=$(dpkg-parsechangelog -l "$top/debian/changelog" -S Version)
+work="$out/source"
+rm -rf "$work"
+mkdir -p "$work/hearmap-$version"
+if git -C "$top" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  (cd "$top" && git ls-files -z --cached --others --exclude-standard |
+     tar --null --files-from=- --ignore-failed-read -cf - 2>/dev/null) | tar -xf - -C "$work/hearmap-$version"
+else
+  (cd "$top" && tar --exclude=./.git --exclude='./build*' -cf - .) | tar -xf - -C "$work/hearmap-$version"
+fi
+cd "$work/hearmap-$version"
+
+if ! dpkg-checkbuilddeps "${profiles[@]}" 2>/dev/null; then
+  apt_update_once
+  apt_get build-dep -y -qq --no-install-recommends "${profiles[@]}" "$work/hearmap-$version"
+fi
+
+dpkg-buildpackage -us -uc -b -j"$(nproc)" "${profiles[@]}"
+rm -f "$out"/hearmap*_*.deb "$out"/hearmap*_*.ddeb "$out"/hearmap_*.changes "$out"/hearmap_*.buildinfo
+mv "$work"/hearmap*_"$version"_*.*deb "$work"/hearmap_"$version"_*.changes "$work"/hearmap_"$version"_*.buildinfo "$out/"
+rm -rf "$work"
+echo "Built: $(ls "$out"/hearmap_"$version"_*.deb)"
