@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "app/woken_waits.h"
+
 namespace {
 
 
@@ -55,16 +57,24 @@ StepBoundary program_step_boundary(Program& program) {
     return StepBoundary{boundary_hook, &program, &link.pause_requested, &link.close_requested, &program.failures};
 }
 
+void show_surface(Program& program) {
+    flush_surface(*program.surface);
+    const uint32_t revision = program.surface->revision.load(std::memory_order_relaxed);
+    if (revision == program.surface_revision_told) return;
+    program.surface_revision_told = revision;
+    program.desktop.link->surface_changed.signal();
+}
+
 void step_boundary(Program& program, uint32_t step_number) {
     WindowLink& link = *program.desktop.link;
-    bool flushed = false;
+    bool shown = false;
     while (link.pause_requested.load() || link.close_requested.load()) {
         if (link.close_requested.load()) end_now(program);
-        if (!flushed) {  // show everything drawn so far while the program holds
-            flush_surface(*program.surface);
-            flushed = true;
+        if (!shown) {  // show everything drawn so far while the program holds
+            show_surface(program);
+            shown = true;
         }
-        sleep_ms(program, 10);
+        if (!sleep_while_held(program)) sleep_ms(program, 10);  // shortcut: woken_waits.cpp
     }
     if (failure_pending(program.failures)) report_failure(program, step_number);
 }
@@ -74,7 +84,7 @@ void report_failure(Program& program, uint32_t step_number) {
     const std::string title = "Unhandled Error #" + std::to_string(code);
     const std::string text =
         "Line:" + std::to_string(step_number) + "\n" + failure_message(code) + "\nContinue?";
-    flush_surface(*program.surface);
+    show_surface(program);
     const DialogAnswer answer =
         program.desktop.show_dialog(program.desktop.context, title, text, DialogButtons::yes_no);
     if (answer != DialogAnswer::yes) end_now(program);
@@ -88,7 +98,7 @@ void wait_seconds(Program& program, double seconds) {
         raise_error(program.failures, 5);
         return;
     }
-    flush_surface(*program.surface);  // the window shows the finished picture while we wait
+    show_surface(program);  // the window shows the finished picture while we wait
     const double target = seconds * 1000.0;
     int64_t previous = base;
     for (;;) {
@@ -100,7 +110,7 @@ void wait_seconds(Program& program, double seconds) {
         int64_t remaining = static_cast<int64_t>(target - static_cast<double>(elapsed));
         if (remaining == 0) remaining = 1;
         if (remaining >= 10) {
-            sleep_ms(program, 9);
+            if (!sleep_slices_in_one(program, remaining)) sleep_ms(program, 9);  // shortcut: woken_waits.cpp
             step_boundary(program, no_step);
         } else {
             sleep_ms(program, remaining);
@@ -136,6 +146,7 @@ void read_settings(Program& program) {
 
 void run_refresh(Program& program) {
     read_settings(program);
+    program.desktop.link->surface_changed.signal();  // the window side follows the drawing
     draw_frame_and_legend(*program.surface, program.chart, program.settings, program_step_boundary(program));
     program.refresh_counter = 0;
     step_boundary(program, no_step);
@@ -145,7 +156,7 @@ void run_refresh(Program& program) {
 
 void end_now(Program& program) {
     close_all_files(program.files);
-    flush_surface(*program.surface);
+    show_surface(program);
     program.desktop.end_process(program.desktop.context);
     throw ProgramEnded{};  // desktops that must not end the process unwind the program thread
 }
@@ -158,7 +169,7 @@ void end_with_prompt(Program& program) {
              surface.background_index);
     locate_text(surface, text_rows, 1);
     print_text(surface, "Press any key to continue");
-    flush_surface(surface);
+    show_surface(program);
     // Keys typed before the prompt appeared never end the program.
     while (!read_key(program).empty()) {
     }

@@ -39,6 +39,8 @@ struct Program {
     std::string program_title;
     int32_t refresh_counter = 0;
     std::string last_key;
+    // The surface's revision when the window side was last told that it changed.
+    uint32_t surface_revision_told = 0;
 };
 
 // The program thread's entry: start-up, then the main cycle. Never returns; the program ends
@@ -48,6 +50,9 @@ struct Program {
 // Pauses the program thread for at least `seconds`, honouring pause and close requests in
 // 9-millisecond slices.
 void wait_seconds(Program& program, double seconds);
+// Makes the surface show everything drawn so far and, when it changed since the window side was
+// last told, tells it (WindowLink::surface_changed): the window side looks at the surface only then.
+void show_surface(Program& program);
 // Run after every step: holds while paused, ends on a close request, reports a pending failure.
 void step_boundary(Program& program, uint32_t step_number);
 // The StepBoundary hook handed to the lower layers; it calls step_boundary(program, n).

@@ -161,21 +161,31 @@ std::optional<BiosCode> bios_code(const PressedKey& key) {
     return std::nullopt;  // Pause, Break, modifiers and other keys have no code
 }
 
-void deliver_key_press(WindowLink& link, const PressedKey& key) {
-    if (key.named == NamedKey::modifier) return;
+namespace {
+
+// What the key press asks of the program; whether it asked anything.
+bool take_key_press(WindowLink& link, const PressedKey& key) {
+    if (key.named == NamedKey::modifier) return false;
     const bool pause_key = key.named == NamedKey::pause || key.named == NamedKey::break_key;
     if (pause_key && key.ctrl) {
         link.close_requested.store(true);
-        return;
+        return true;
     }
     if (link.pause_requested.load()) {
         link.pause_requested.store(false);
-        return;
+        return true;
     }
     if (pause_key) {
         link.pause_requested.store(true);
-        return;
+        return true;
     }
-    if (key.alt && key.named == NamedKey::none && key.character == 13) return;
-    if (const auto code = bios_code(key)) push_key(link.keys, code->character, code->scan);
+    if (key.alt && key.named == NamedKey::none && key.character == 13) return false;
+    const auto code = bios_code(key);
+    return code && push_key(link.keys, code->character, code->scan);
+}
+
+}  // namespace
+
+void deliver_key_press(WindowLink& link, const PressedKey& key) {
+    if (take_key_press(link, key)) link.program_wakeup.signal();
 }

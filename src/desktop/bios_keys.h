@@ -46,5 +46,6 @@ std::optional<BiosCode> bios_code(const PressedKey& key);
 // What the window does with one key press. In this order: a modifier alone does nothing;
 // Ctrl+Break sets close_requested; while pause_requested is set the press clears it and is not
 // queued; Pause sets pause_requested; Alt+Enter is kept from the queue (it belongs to the
-// window); anything else with a code is queued (and dropped when the queue is full).
+// window); anything else with a code is queued (and dropped when the queue is full). Whatever it
+// asks of the program also wakes it (link.program_wakeup).
 void deliver_key_press(WindowLink& link, const PressedKey& key);

@@ -10,14 +10,29 @@
 #include <vector>
 
 #include "desktop/key_queue.h"
+#include "desktop/wakeup.h"
 
-// What the window side shares with the program thread besides the surface: the key queue and
-// the two requests the program honours at every step boundary.
+// What the window side shares with the program thread besides the surface: the key queue, the
+// two requests the program honours at every step boundary, and a wake-up each way.
 struct WindowLink {
     KeyQueue keys;
     std::atomic<bool> close_requested{false};
     std::atomic<bool> pause_requested{false};
+    // Window side -> program thread: given with every key, pause and close request (the helpers
+    // below and deliver_key_press give it), so that the program's waits can sleep until one comes
+    // instead of looking every few milliseconds (Desktop::sleep_until_woken).
+    Wakeup program_wakeup;
+    // Program thread -> window side: given when the surface may show something new (a refresh
+    // begins to draw; the program then waits, asks, holds or ends), so that the window side needs
+    // to look at the surface only then.
+    Wakeup surface_changed;
 };
+
+// Window side: the close box (or a destroyed window) asks the program to end.
+inline void request_close(WindowLink& link) {
+    link.close_requested.store(true);
+    link.program_wakeup.signal();
+}
 
 enum class DialogButtons { yes_no, ok };
 enum class DialogAnswer { yes, no, ok };
@@ -29,6 +44,10 @@ struct Desktop {
     int64_t (*clock_ms)(void* context) = nullptr;
     // Sleeps the calling thread; 0 only yields the processor.
     void (*sleep_ms)(void* context, int64_t milliseconds) = nullptr;
+    // Sleeps up to `milliseconds`, less when the window side gives link->program_wakeup meanwhile
+    // (or gave it since the last such sleep). Null where nothing can cut a sleep short; the
+    // program then looks at the requests in slices of a few milliseconds.
+    void (*sleep_until_woken)(void* context, int64_t milliseconds) = nullptr;
 
     // Sets the window's caption (the text up to its first NUL byte); the caption is in place when
     // this returns. Before the window exists, the window is created with it.

@@ -1,11 +1,25 @@
 #include "fake/fake_desktop.h"
 
+#include <algorithm>
+
 namespace {
 
 FakeDesktop& fake(void* context) { return *static_cast<FakeDesktop*>(context); }
 
 void note(FakeDesktop& self, const std::string& service) {
     self.journal.push_back(service + " @" + std::to_string(self.now_ms));
+}
+
+// What the window side can ask of the program: a woken sleep ends when it changes.
+struct Requests {
+    bool close, pause;
+    uint32_t keys_written;
+    bool operator!=(const Requests& other) const {
+        return close != other.close || pause != other.pause || keys_written != other.keys_written;
+    }
+};
+Requests requests_of(const WindowLink& link) {
+    return {link.close_requested.load(), link.pause_requested.load(), link.keys.write_index.load()};
 }
 
 void run_due_events(FakeDesktop& desktop) {
@@ -67,6 +81,22 @@ FakeDesktop::FakeDesktop() {
     desktop.end_process = [](void* context) {
         note(fake(context), "end_process");
         fake(context).end_calls++;
+    };
+}
+
+void FakeDesktop::offer_woken_sleeps() {
+    desktop.sleep_until_woken = [](void* context, int64_t milliseconds) {
+        FakeDesktop& self = fake(context);
+        self.woken_sleeps.push_back(milliseconds);
+        const int64_t end = self.now_ms + milliseconds;
+        while (!self.link.program_wakeup.wait_for(0) && self.now_ms < end) {
+            const Requests before = requests_of(self.link);
+            const int64_t next_event = self.events.empty() ? end : self.events.begin()->first;
+            self.now_ms = std::min(end, std::max(next_event, self.now_ms + 1));
+            run_due_events(self);
+            if (requests_of(self.link) != before) break;
+        }
+        if (self.on_sleep) self.on_sleep(self.now_ms);
     };
 }
 

@@ -49,6 +49,9 @@ struct FakeDesktop {
     std::vector<int> polled;            // the items asked about, in order
     std::vector<std::string> opened;    // the files given to open_in_editor
 
+    // The times asked of sleep_until_woken, which the fake offers only after offer_woken_sleeps().
+    std::vector<int64_t> woken_sleeps;
+
     int end_calls = 0;
     WindowLink link;
     Desktop desktop;
@@ -62,4 +65,7 @@ struct FakeDesktop {
     void at(int64_t time_ms, std::function<void()> event) { events.emplace(time_ms, std::move(event)); }
     // The user holds the mouse button on the item (true) or lets go of it (false).
     void set_highlight(size_t item, bool held);
+    // Offers sleep_until_woken, as the real desktops do: the clock runs to the end of the sleep
+    // unless an event meanwhile gives the link's wake-up or changes a request or the key queue.
+    void offer_woken_sleeps();
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -221,6 +222,51 @@ TEST(DeliverKeyPress, CtrlBreakRequestsTheCloseEvenWhilePaused) {
     deliver_key_press(paused, ctrl(named(NamedKey::pause)));  // Ctrl with the Pause key is Break
     EXPECT_TRUE(paused.close_requested.load());
     EXPECT_EQ(queued(paused), "");
+}
+
+// Every press that asks something of the program wakes it; one that asks nothing does not.
+TEST(DeliverKeyPress, APressThatAsksSomethingWakesTheProgram) {
+    const struct {
+        const char* what;
+        bool paused;
+        PressedKey key;
+        bool wakes;
+    } cases[] = {
+        {"a queued key", false, character('a'), true},
+        {"Pause", false, named(NamedKey::pause), true},
+        {"the key that ends a pause", true, alt(character(27)), true},
+        {"Ctrl+Break", false, ctrl(named(NamedKey::break_key)), true},
+        {"a modifier alone", false, ctrl(named(NamedKey::modifier)), false},
+        {"a modifier alone while paused", true, shift(named(NamedKey::modifier)), false},
+        {"a key without a code", false, alt(character(27)), false},
+        {"Alt+Enter", false, alt(character(13)), false},
+    };
+    for (const auto& c : cases) {
+        WindowLink link;
+        link.pause_requested = c.paused;
+        deliver_key_press(link, c.key);
+        EXPECT_EQ(link.program_wakeup.wait_for(0), c.wakes) << c.what;
+    }
+    WindowLink full;
+    for (int i = 0; i < 15; ++i) deliver_key_press(full, character('x'));
+    full.program_wakeup.wait_for(0);
+    deliver_key_press(full, character('y'));  // dropped: nothing new for the program
+    EXPECT_FALSE(full.program_wakeup.wait_for(0));
+}
+
+TEST(Wakeup, ASignalIsKeptUntilAWaitTakesIt) {
+    Wakeup wakeup;
+    EXPECT_FALSE(wakeup.wait_for(0));
+    EXPECT_FALSE(wakeup.wait_for(1));  // the time runs out
+    wakeup.signal();
+    wakeup.signal();  // two signals before a wait are one
+    EXPECT_TRUE(wakeup.wait_for(0));
+    EXPECT_FALSE(wakeup.wait_for(0));
+    // Given by another thread while this one sleeps without a time limit.
+    std::thread signaller([&] { wakeup.signal(); });
+    wakeup.wait();
+    signaller.join();
+    EXPECT_FALSE(wakeup.wait_for(0));
 }
 
 TEST(DeliverKeyPress, AFullQueueDropsTheKey) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/program.h"
+#include "desktop/bios_keys.h"
 #include "expected_picture.h"
 #include "fake/fake_desktop.h"
 #include "temp_dir.h"
@@ -20,13 +21,16 @@ const char* const demo_log =
 // takes one second and every pass waits 0.1 s.
 int64_t pass_start(int pass) { return 1000 + 100 * static_cast<int64_t>(pass - 1); }
 
-struct CycleFixture : ::testing::Test {
+// Every case runs twice: with the waits in slices of 9 ms, as on a desktop whose sleeps nothing
+// cuts short, and with sleeps that the window side's requests cut short (the woken waits).
+struct CycleFixture : ::testing::TestWithParam<bool> {
     TempDir dir;
     FakeDesktop fake;
     std::unique_ptr<WorkingDirectory> working;
     std::unique_ptr<Program> program;
 
     void SetUp() override {
+        if (GetParam()) fake.offer_woken_sleeps();
         dir.write("Hearmap.SET", demo_settings);
         dir.write("heard.log", demo_log);
         working = std::make_unique<WorkingDirectory>(dir.path);
@@ -39,7 +43,7 @@ struct CycleFixture : ::testing::Test {
     }
 };
 
-TEST_F(CycleFixture, RefreshesOnPasses1_101_201AndPicksUpTheGrowingLog) {
+TEST_P(CycleFixture, RefreshesOnPasses1_101_201AndPicksUpTheGrowingLog) {
     std::vector<int32_t> counters;
     for (int pass = 1; pass <= 250; ++pass)
         fake.at(pass_start(pass) + 50, [&] { counters.push_back(program->refresh_counter); });
@@ -60,7 +64,20 @@ TEST_F(CycleFixture, RefreshesOnPasses1_101_201AndPicksUpTheGrowingLog) {
     EXPECT_EQ(fake.end_calls, 1);
 }
 
-TEST_F(CycleFixture, EscIsReadOnlyAfterTheWholeScanAndQueuedKeysDoNotEndThePrompt) {
+// The window side looks at the surface only when told that it may have changed: in a refresh
+// pass, and when the prompt is drawn; never in a pass that draws nothing.
+TEST_P(CycleFixture, TheWindowSideIsToldOfAChangedSurfaceOnlyWhenSomethingWasDrawn) {
+    std::vector<bool> told;
+    const auto look = [&] { told.push_back(fake.link.surface_changed.wait_for(0)); };
+    for (int pass : {1, 2, 3, 50, 101, 102}) fake.at(pass_start(pass) + 50, look);
+    fake.at(pass_start(103) + 10, [&] { fake.type_key(27, 1); });
+    fake.at(pass_start(104) + 50, look);  // the prompt
+    fake.at(pass_start(106), [&] { fake.type_key('b', 48); });
+    run();
+    EXPECT_EQ(told, (std::vector<bool>{true, false, false, false, true, false, true}));
+}
+
+TEST_P(CycleFixture, EscIsReadOnlyAfterTheWholeScanAndQueuedKeysDoNotEndThePrompt) {
     fake.type_key(27, 1);
     fake.type_key('a', 30);  // typed before the prompt: discarded
     bool prompt_at_pass_one = false;
@@ -77,7 +94,7 @@ TEST_F(CycleFixture, EscIsReadOnlyAfterTheWholeScanAndQueuedKeysDoNotEndThePromp
     EXPECT_EQ(fake.end_calls, 1);
 }
 
-TEST_F(CycleFixture, EscBehindThreeKeysEndsOnTheFourthPass) {
+TEST_P(CycleFixture, EscBehindThreeKeysEndsOnTheFourthPass) {
     fake.at(pass_start(41) + 50, [&] {
         for (uint8_t key : {'x', 'y', 'z'}) fake.type_key(key, 0);
         fake.type_key(27, 1);
@@ -91,7 +108,7 @@ TEST_F(CycleFixture, EscBehindThreeKeysEndsOnTheFourthPass) {
     EXPECT_TRUE(later);
 }
 
-TEST_F(CycleFixture, ExtendedKeysNeverEndTheProgram) {
+TEST_P(CycleFixture, ExtendedKeysNeverEndTheProgram) {
     fake.at(1050, [&] {
         fake.type_key(0, 27);  // an extended key whose second byte is 27
         fake.type_key(0, 72);  // Up
@@ -103,16 +120,16 @@ TEST_F(CycleFixture, ExtendedKeysNeverEndTheProgram) {
     EXPECT_LT(fake.now_ms, 2010);
 }
 
-TEST_F(CycleFixture, CloseDuringAWaitEndsWithinTheSlice) {
+TEST_P(CycleFixture, CloseDuringAWaitEndsWithinTheSlice) {
     fake.at(1550, [&] { fake.link.close_requested = true; });
     run();
     EXPECT_GE(fake.now_ms, 1550);
-    EXPECT_LT(fake.now_ms, 1560);
+    EXPECT_LT(fake.now_ms, GetParam() ? 1551 : 1560);  // a woken wait ends at once
     EXPECT_FALSE(prompt_shown());
     EXPECT_EQ(fake.end_calls, 1);
 }
 
-TEST_F(CycleFixture, PauseHoldsTheCycleUntilReleased) {
+TEST_P(CycleFixture, PauseHoldsTheCycleUntilReleased) {
     int32_t held_early = -1, held_late = -1, resumed = -1;
     fake.at(1550, [&] { fake.link.pause_requested = true; });
     fake.at(2000, [&] { held_early = program->refresh_counter; });
@@ -126,7 +143,7 @@ TEST_F(CycleFixture, PauseHoldsTheCycleUntilReleased) {
     EXPECT_GT(resumed, 5);
 }
 
-TEST_F(CycleFixture, MissingSettingsFileGivesTenReportsThenNoEndsAtOnce) {
+TEST_P(CycleFixture, MissingSettingsFileGivesTenReportsThenNoEndsAtOnce) {
     unlink(dir.file("Hearmap.SET").c_str());
     for (int i = 0; i < 10; ++i) fake.answers.push_back(DialogAnswer::yes);
     fake.answers.push_back(DialogAnswer::no);
@@ -148,7 +165,7 @@ TEST_F(CycleFixture, MissingSettingsFileGivesTenReportsThenNoEndsAtOnce) {
     EXPECT_LT(fake.now_ms, 1100);  // No ends at once, in the first pass
 }
 
-TEST_F(CycleFixture, CloseRequestedDuringADialogTakesEffectAfterYes) {
+TEST_P(CycleFixture, CloseRequestedDuringADialogTakesEffectAfterYes) {
     dir.write("heard.log", "");  // the leading item meets the end of the file
     fake.on_dialog = [&](const FakeDialog&) { fake.link.close_requested = true; };
     run();
@@ -159,7 +176,7 @@ TEST_F(CycleFixture, CloseRequestedDuringADialogTakesEffectAfterYes) {
 
 // Without the desktop's menu library (259) or one of its menu functions (260) the only thing
 // shown is the critical box; the program ends before the title is set.
-TEST_F(CycleFixture, AFailedMenuBindingIsCriticalAndNothingElseRuns) {
+TEST_P(CycleFixture, AFailedMenuBindingIsCriticalAndNothingElseRuns) {
     const struct {
         int32_t code;
         const char* message;
@@ -182,16 +199,21 @@ TEST_F(CycleFixture, AFailedMenuBindingIsCriticalAndNothingElseRuns) {
 
 // Start-up: the menu is bound first, then the title is set; the bar is attached to the window of
 // that title after the one-second wait, and the first pass follows at once.
-TEST_F(CycleFixture, StartUpBindsTheMenuTitlesTheWindowAndAttachesTheBarAfterTheWait) {
+TEST_P(CycleFixture, StartUpBindsTheMenuTitlesTheWindowAndAttachesTheBarAfterTheWait) {
     fake.at(1050, [&] { fake.link.close_requested = true; });
     run();
+    // The close comes in the first pass's wait: it ends that wait at the next slice, or at once.
+    const std::string end = GetParam() ? "end_process @1050" : "end_process @1054";
     EXPECT_EQ(fake.journal, (std::vector<std::string>{"bind_menu @0", "set_window_title @0",
-                                                      "attach_menu_bar @1000", "end_process @1054"}));
+                                                      "attach_menu_bar @1000", end}));
     ASSERT_EQ(fake.attached.size(), 1u);
     EXPECT_EQ(fake.attached[0].window_caption, "Hearmap V0.09 28/06/16");
     EXPECT_EQ(fake.attached[0].items, (std::vector<std::string>{"Edit setup file", "Help"}));
     EXPECT_EQ(fake.polled, (std::vector<int>{0, 1}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Waits, CycleFixture, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Woken" : "Slices"; });
 
 TEST(Waits, WaitSecondsSleepsInSlicesAndRejectsBadTimes) {
     FakeDesktop fake;
@@ -216,6 +238,70 @@ TEST(Waits, WaitSecondsSleepsInSlicesAndRejectsBadTimes) {
         EXPECT_EQ(program.failures.pending_failure, 0);
     }
     EXPECT_EQ(fake.now_ms, 100);
+}
+
+// Where the desktop can cut a sleep short, a wait is one sleep to its end; a wake-up that asks
+// nothing of the wait (a key) only shortens a sleep, and the wait sleeps on to its end; a wait
+// shorter than a slice is slept as the rule says; a pause is held in sleeps until a request
+// changes, and a key that lets it go ends the hold at once.
+TEST(Waits, AWokenWaitSleepsToItsEndAndAWakeUpOnlyShortensOneSleep) {
+    const struct {
+        const char* name;
+        double seconds;
+        std::function<void(FakeDesktop&)> meanwhile;
+        std::vector<int64_t> woken_sleeps;
+        std::vector<int64_t> sleeps;  // every sleep of the wait in order, woken or not
+        int64_t ends_at;
+    } cases[] = {
+        {"quiet", 0.1, [](FakeDesktop&) {}, {100}, {100}, 100},
+        {"a key at 30 ms", 0.1, [](FakeDesktop& fake) { fake.at(30, [&fake] { fake.type_key('a', 30); }); },
+         {100, 70}, {30, 70}, 100},
+        {"a wake-up without a change at 40 ms",
+         0.1, [](FakeDesktop& fake) { fake.at(40, [&fake] { fake.link.program_wakeup.signal(); }); },
+         {100, 60}, {40, 60}, 100},
+        {"shorter than a slice", 0.008, [](FakeDesktop&) {}, {}, {8}, 8},
+        {"one slice and a piece", 0.012, [](FakeDesktop&) {}, {12}, {12}, 12},
+    };
+    for (const auto& c : cases) {
+        FakeDesktop fake;
+        fake.offer_woken_sleeps();
+        Program program(fake.desktop);
+        std::vector<int64_t> sleeps;
+        int64_t last = 0;
+        fake.on_sleep = [&](int64_t now) {
+            sleeps.push_back(now - last);
+            last = now;
+        };
+        c.meanwhile(fake);
+        wait_seconds(program, c.seconds);
+        EXPECT_EQ(fake.woken_sleeps, c.woken_sleeps) << c.name;
+        EXPECT_EQ(sleeps, c.sleeps) << c.name;
+        EXPECT_EQ(fake.now_ms, c.ends_at) << c.name;
+    }
+}
+
+TEST(Waits, AWokenPauseHoldsUntilAKeyLetsItGoAndACloseEndsItAtOnce) {
+    FakeDesktop fake;
+    fake.offer_woken_sleeps();
+    Program program(fake.desktop);
+    PressedKey pause;
+    pause.named = NamedKey::pause;
+    PressedKey letter;
+    letter.character = 'q';
+    fake.at(10, [&] { deliver_key_press(fake.link, pause); });
+    fake.at(5432, [&] { deliver_key_press(fake.link, letter); });
+    wait_seconds(program, 0.1);
+    EXPECT_EQ(fake.now_ms, 5432);  // the key let the pause go at once; the wait was long over
+    EXPECT_FALSE(fake.link.pause_requested.load());
+    EXPECT_EQ(pop_key(fake.link.keys), "");  // the key that ended the pause is not queued
+    // Held for about 5.4 s in sleeps of up to a second, not in 540 looks.
+    EXPECT_LE(fake.woken_sleeps.size(), 8u);
+
+    fake.at(6000, [&] { deliver_key_press(fake.link, pause); });
+    fake.at(7777, [&] { request_close(fake.link); });
+    EXPECT_THROW(wait_seconds(program, 10.0), ProgramEnded);
+    EXPECT_EQ(fake.now_ms, 7777);
+    EXPECT_EQ(fake.end_calls, 1);
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ Bool client_message_converter(Display* display, XEvent* event, xEvent* wire) {
     if (!keep || !presenter || event->type != ClientMessage || event->xclient.message_type != registry.wm_protocols ||
         static_cast<Atom>(event->xclient.data.l[0]) != registry.wm_delete_window)
         return keep;
-    if (event->xclient.window == presenter->main_x_window) presenter->link.close_requested.store(true);
+    if (event->xclient.window == presenter->main_x_window) request_close(presenter->link);
     return False;
 }
 

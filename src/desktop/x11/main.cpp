@@ -82,7 +82,9 @@ int main(int argc, char** argv) {
     auto* desktop = new Desktop(make_x11_desktop(*seam));
     auto* program = new Program(*desktop);
 
-    std::thread(run_housekeeping, std::cref(*program->surface), std::ref(*snapshots), std::cref(*waker)).detach();
+    std::thread(run_housekeeping, std::cref(*program->surface), std::ref(link->surface_changed), std::ref(*snapshots),
+                std::cref(*waker))
+        .detach();
     std::thread([program] { run_program(*program); }).detach();
     run_window_loop(*presenter);
 }

@@ -17,14 +17,16 @@ struct LastLook {
     bool first = true;
 };
 
-// Whether the surface shows something else than at the last look; `last` then holds the new
-// picture. The surface is read while the program draws into it, without a lock: a snapshot taken
-// in the middle of a refresh may show a partly drawn picture for a moment. A surface nobody has
-// drawn on since the last look is not compared again, which is what an idle program costs.
-bool picture_changed(const DrawingSurface& surface, LastLook& last) {
+enum class Look { untouched, same_picture, new_picture };
+
+// What the surface shows now against the last look; `last` then holds the new picture. The
+// surface is read while the program draws into it, without a lock: a snapshot taken in the middle
+// of a refresh may show a partly drawn picture for a moment. A surface nobody has drawn on since
+// the last look is not compared again.
+Look look_at(const DrawingSurface& surface, LastLook& last) {
     const uint32_t revision = surface.revision.load(std::memory_order_acquire);
     const bool selected = surface.selected.load(std::memory_order_acquire);
-    if (!last.first && selected == last.copy.selected && revision == last.revision) return false;
+    if (!last.first && selected == last.copy.selected && revision == last.revision) return Look::untouched;
     last.revision = revision;
     bool changed = last.first || selected != last.copy.selected;
     if (selected) {
@@ -36,10 +38,10 @@ bool picture_changed(const DrawingSurface& surface, LastLook& last) {
             std::memcpy(last.copy.palette, surface.palette, sizeof last.copy.palette);
         }
     }
-    if (!changed) return false;
+    if (!changed) return Look::same_picture;
     last.first = false;
     last.copy.selected = selected;
-    return true;
+    return Look::new_picture;
 }
 
 }  // namespace
@@ -62,16 +64,22 @@ bool SnapshotExchange::take_newer(Snapshot& shown) {
     return true;
 }
 
-void run_housekeeping(const DrawingSurface& surface, SnapshotExchange& exchange, const WindowWaker& waker) {
-    // The snapshot's timer may fire a few milliseconds late, so the kernel can serve it with the
-    // program thread's next wake-up instead of waking the processor once more for it alone.
+// Idle, the thread sleeps until the program tells it that the surface may have changed; then it
+// looks about 30 times a second for as long as someone draws (a refresh), and sleeps again after a
+// look that finds the surface untouched.
+void run_housekeeping(const DrawingSurface& surface, Wakeup& surface_changed, SnapshotExchange& exchange,
+                      const WindowWaker& waker) {
+    // The snapshot's timer may fire a few milliseconds late, so the kernel can serve it with
+    // another wake-up instead of waking the processor once more for it alone.
     prctl(PR_SET_TIMERSLACK, 4'000'000UL, 0, 0, 0);
     LastLook last;
     for (;;) {
-        if (picture_changed(surface, last)) {
+        const Look look = look_at(surface, last);
+        if (look == Look::new_picture) {
             exchange.publish(last.copy);
             waker.wake();
         }
-        std::this_thread::sleep_for(snapshot_interval);
+        if (look == Look::untouched) surface_changed.wait();
+        else std::this_thread::sleep_for(snapshot_interval);
     }
 }

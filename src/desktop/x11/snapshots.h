@@ -8,6 +8,7 @@
 #include <mutex>
 #include <vector>
 
+#include "desktop/wakeup.h"
 #include "desktop/x11/window_waker.h"
 #include "display/surface.h"
 
@@ -34,7 +35,8 @@ private:
     uint64_t taken_ = 0;
 };
 
-// The housekeeping thread: looks at the surface about 30 times a second, publishes a snapshot
-// whenever the picture changed and wakes the window thread to present it.
-[[noreturn]] void run_housekeeping(const DrawingSurface& surface, SnapshotExchange& exchange,
-                                   const WindowWaker& waker);
+// The housekeeping thread: looks at the surface when the program says it may have changed
+// (`surface_changed`), at most about 30 times a second, publishes a snapshot whenever the picture
+// changed and wakes the window thread to present it.
+[[noreturn]] void run_housekeeping(const DrawingSurface& surface, Wakeup& surface_changed,
+                                   SnapshotExchange& exchange, const WindowWaker& waker);

@@ -25,6 +25,11 @@ void sleep_ms(void*, int64_t milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
+// The program's waits sleep until the window side wakes them with a request.
+void sleep_until_woken(void* context, int64_t milliseconds) {
+    seam_of(context).link->program_wakeup.wait_for(milliseconds);
+}
+
 // A caption is a C string for the window system: it ends at the first NUL byte.
 std::string c_string(const std::string& text) { return std::string(text.c_str()); }
 
@@ -70,6 +75,7 @@ Desktop make_x11_desktop(X11Desktop& context) {
     desktop.context = &context;
     desktop.clock_ms = clock_ms;
     desktop.sleep_ms = sleep_ms;
+    desktop.sleep_until_woken = sleep_until_woken;
     desktop.set_window_title = set_window_title;
     desktop.show_dialog = show_dialog;
     desktop.bind_menu = bind_menu;
