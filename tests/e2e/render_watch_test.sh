@@ -108,6 +108,29 @@ for signal in TERM INT; do
   whole_png "$work/www/chart.png" || fail "SIG$signal: chart.png is $(file "$work/www/chart.png")"
 done
 
+# A signal during a refresh ends the watch only when that refresh is done and its picture written.
+# The refresh is held in the middle by its failure reports: they go to a pipe that nobody reads
+# until the signal has been sent, and fill it.
+mkdir "$work/held"
+printf 'missing.log\n\n\n\n\n\n\n\n\n' >"$work/held/Hearmap.SET"
+mkfifo "$work/reports"
+"$render" --watch --interval 60 --max-failures 2000 "$work/held" "$work/www/held.png" 2>"$work/reports" &
+watch_pid=$!
+exec 7<"$work/reports"
+sleep 0.5
+[ -e "$work/www/held.png" ] && fail "held refresh: the picture came before the reports were read (bad fixture)"
+kill -TERM "$watch_pid"
+sleep 0.3
+kill -0 "$watch_pid" 2>/dev/null || fail "held refresh: SIGTERM ended the watch in the middle of a refresh"
+cat <&7 >"$work/held.err"
+exec 7<&-
+wait "$watch_pid"
+status=$?
+watch_pid=""
+[ $status -eq 0 ] || fail "held refresh: status $status, expected 0"
+whole_png "$work/www/held.png" || fail "held refresh: held.png is $(file "$work/www/held.png")"
+[ "$(wc -l <"$work/held.err")" -eq 2002 ] || fail "held refresh: $(wc -l <"$work/held.err") lines on stderr, expected 2001 reports and the line after them"
+
 # An output that cannot be written: a clear error and status 2 after the first refresh.
 timeout 20 "$render" --watch --interval 0.2 "$work/station" "$work/nowhere/chart.png" 2>"$work/err"
 status=$?
