@@ -1,6 +1,7 @@
 // The operating system's side of the item reader: opening, reading, sizing and closing a file, and
-// finding a file name without regard to letter case. Every system call the reader makes lives behind
-// these few functions, so a Windows build is one more source file beside platform_file_posix.cpp.
+// finding a file name without regard to letter case; and the one file the program's tools write.
+// Every system call on files lives behind these few functions, in platform_file_posix.cpp and
+// platform_file_win32.cpp.
 #pragma once
 
 #include <cstddef>
@@ -21,8 +22,13 @@ enum FileFailure : int32_t {
     path_not_found = 76,
 };
 
-// The program writes its paths Windows-style; here a backslash becomes the system's separator.
+// The program writes its paths Windows-style; here a backslash (on Windows a forward slash too)
+// becomes the system's separator.
 std::string native_path(const std::string& path);
+
+// Whether a native path names its file from a root of the system rather than from the working
+// directory: "/..." on POSIX; "\\server\...", "\..." and "X:\..." on Windows.
+bool is_absolute_native_path(const std::string& path);
 
 // The name under which `path` (a native path) is found without regard to ASCII letter case: the path
 // itself when an entry of exactly that name exists (even a dangling symbolic link: the exact name is
@@ -46,3 +52,8 @@ int64_t platform_read_at(PlatformFileHandle handle, uint64_t offset, uint8_t* de
 bool platform_file_size(PlatformFileHandle handle, uint64_t& size);
 
 void platform_close(PlatformFileHandle handle);
+
+// Writes `bytes` as the file `path`, replacing a file of that name: they go to a new file beside it
+// that then takes its name, so that a reader never sees half of one. Returns "" on success, else
+// the path and what went wrong.
+std::string platform_replace_file(const std::string& path, const std::string& bytes);

@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -74,6 +76,8 @@ std::string native_path(const std::string& path) {
         if (c == '\\') c = '/';
     return native;
 }
+
+bool is_absolute_native_path(const std::string& path) { return !path.empty() && path[0] == '/'; }
 
 std::string resolve_path_any_case(const std::string& path) {
     if (path.empty()) return path;
@@ -153,6 +157,26 @@ bool platform_file_size(PlatformFileHandle handle, uint64_t& size) {
 
 void platform_close(PlatformFileHandle handle) {
     if (handle != no_platform_file) close(static_cast<int>(handle));
+}
+
+std::string platform_replace_file(const std::string& path, const std::string& bytes) {
+    std::string temporary = path + ".XXXXXX";
+    const int descriptor = mkstemp(temporary.data());
+    if (descriptor < 0) return path + ": " + std::strerror(errno);
+    const mode_t mask = umask(0);  // mkstemp makes the file private; give it the usual mode
+    umask(mask);
+    fchmod(descriptor, 0666 & ~mask);
+    int error = 0;
+    for (size_t done = 0; done < bytes.size() && !error;) {
+        const ssize_t written = write(descriptor, bytes.data() + done, bytes.size() - done);
+        if (written < 0 && errno != EINTR) error = errno;
+        if (written > 0) done += static_cast<size_t>(written);
+    }
+    if (close(descriptor) != 0 && !error) error = errno;
+    if (!error && rename(temporary.c_str(), path.c_str()) != 0) error = errno;
+    if (!error) return "";
+    unlink(temporary.c_str());
+    return path + ": " + std::strerror(error);
 }
 
 #endif  // !_WIN32

@@ -8,15 +8,22 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#if !defined(_WIN32)
 #include <sys/sysmacros.h>
+#endif
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
+
+#if !defined(O_BINARY)
+#define O_BINARY 0  // only Windows opens files in a text mode that would change line breaks
+#endif
 
 namespace {
 
@@ -40,7 +47,7 @@ struct FixtureDir {
     }
     std::string make_dir(const std::string& name) const {
         std::string full = file(name);
-        mkdir(full.c_str(), 0755);
+        std::filesystem::create_directory(full);
         return full;
     }
 };
@@ -351,6 +358,9 @@ TEST_F(ItemFileTest, NothingHappensWhileAFailureIsPending) {
     EXPECT_EQ(run_script(files, "TNE"), "'first' 2 end");  // nothing was read meanwhile
 }
 
+#if !defined(_WIN32)
+// The refusals of a POSIX system, with its fixtures (links, FIFOs, devices, modes); Windows has its
+// own table in platform_file_win32_test.cpp.
 TEST_F(ItemFileTest, OpenFailures) {
     std::string plain = dir.write("plain.txt", "a");
     std::string sub = dir.make_dir("sub");
@@ -407,6 +417,8 @@ TEST_F(ItemFileTest, ADeviceWithoutItsDriverIsUnavailable) {
     EXPECT_EQ(open_code(node), 68);
 }
 
+#endif  // !_WIN32
+
 TEST_F(ItemFileTest, BytesAppendedAfterTheOpenAreSeen) {
     for (size_t buffer_size : {size_t{2}, size_t{64 * 1024}}) {
         for (bool literal : {false, true}) {
@@ -416,7 +428,7 @@ TEST_F(ItemFileTest, BytesAppendedAfterTheOpenAreSeen) {
             std::string path = dir.write("growing.txt", "a,b,");
             ASSERT_EQ(open_code(path), 0);
             EXPECT_EQ(run_script(files, "TTE"), "'a' 'b' end");
-            int writer = open(path.c_str(), O_WRONLY | O_APPEND);
+            int writer = open(path.c_str(), O_WRONLY | O_APPEND | O_BINARY);
             ASSERT_GE(writer, 0);
             ASSERT_EQ(write(writer, "c,-5\r\n", 6), 6);
             EXPECT_EQ(run_script(files, "ETENE"), "more 'c' more -5 end");
@@ -436,7 +448,7 @@ TEST_F(ItemFileTest, AnEmptyFileReadsWhatIsAppendedLater) {
     std::string path = dir.write("empty.txt", "");
     ASSERT_EQ(open_code(path), 0);
     EXPECT_EQ(run_script(files, "E"), "end");
-    int writer = open(path.c_str(), O_WRONLY | O_APPEND);
+    int writer = open(path.c_str(), O_WRONLY | O_APPEND | O_BINARY);
     ASSERT_GE(writer, 0);
     ASSERT_EQ(write(writer, "x,", 2), 2);
     close(writer);
@@ -464,7 +476,7 @@ TEST_F(ItemFileTest, AFileTruncatedUnderTheReader) {
 
     // Written anew while open: the reader goes on at its own position (the end flag, set by the
     // failed reads, holds until a read returns a byte).
-    int writer = open(path.c_str(), O_WRONLY);
+    int writer = open(path.c_str(), O_WRONLY | O_BINARY);
     ASSERT_GE(writer, 0);
     std::string fresh = std::string(40, ' ') + "late,7";
     ASSERT_EQ(write(writer, fresh.data(), fresh.size()), static_cast<ssize_t>(fresh.size()));
@@ -472,6 +484,8 @@ TEST_F(ItemFileTest, AFileTruncatedUnderTheReader) {
     EXPECT_EQ(run_script(files, "ETNE"), "end 'late' 7 end");
 }
 
+#if !defined(_WIN32)
+// Windows finds names without regard to case itself; on POSIX the reader looks for them.
 TEST_F(ItemFileTest, FileNamesIgnoreLetterCase) {
     dir.write("hearmap.set", "lower");
     EXPECT_EQ(resolve_path_any_case(dir.file("Hearmap.SET")), dir.file("hearmap.set"));
@@ -521,5 +535,7 @@ TEST_F(ItemFileTest, BackslashesSeparateDirectories) {
     ASSERT_EQ(open_code(windows_style), 0);
     EXPECT_EQ(run_script(files, "T"), "'log'");
 }
+
+#endif  // !_WIN32
 
 }  // namespace

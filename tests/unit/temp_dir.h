@@ -5,12 +5,37 @@
 #include <fstream>
 #include <string>
 
+#if defined(_WIN32)
+#include <atomic>
+#include <filesystem>
+#include <random>
+#include <system_error>
+#else
 #include <ftw.h>
+#endif
 #include <unistd.h>
 
 struct TempDir {
     std::string path;
 
+#if defined(_WIN32)
+    // A new directory of a random name in the user's temporary folder (there is no mkdtemp).
+    TempDir() {
+        static std::atomic<unsigned> serial{0};
+        std::random_device random;
+        const std::filesystem::path base = std::filesystem::temp_directory_path();
+        for (int attempt = 0; attempt < 100 && path.empty(); ++attempt) {
+            const std::filesystem::path candidate =
+                base / ("hearmap-test-" + std::to_string(random()) + "-" + std::to_string(serial++));
+            std::error_code error;
+            if (std::filesystem::create_directory(candidate, error)) path = candidate.string();
+        }
+    }
+    ~TempDir() {
+        std::error_code error;
+        if (!path.empty()) std::filesystem::remove_all(path, error);
+    }
+#else
     TempDir() {
         char pattern[] = "/tmp/hearmap-test-XXXXXX";
         const char* made = mkdtemp(pattern);
@@ -22,6 +47,7 @@ struct TempDir {
             path.c_str(), [](const char* name, const struct stat*, int, struct FTW*) { return ::remove(name); }, 16,
             FTW_DEPTH | FTW_PHYS);
     }
+#endif
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 

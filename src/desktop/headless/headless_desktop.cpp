@@ -1,12 +1,8 @@
 #include "desktop/headless/headless_desktop.h"
 
-#include <cerrno>
-#include <cstring>
-#include <memory>
-
 #include <png.h>
-#include <sys/stat.h>
-#include <unistd.h>
+
+#include "spotlog/platform_file.h"
 
 namespace {
 
@@ -53,7 +49,11 @@ HeadlessDesktop::HeadlessDesktop() {
 
 namespace {
 
-std::string write_png_stream(const DrawingSurface& surface, std::FILE* file, const std::string& path) {
+void append_to_string(png_structp png, png_bytep data, png_size_t length) {
+    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
+}
+
+std::string write_png_bytes(const DrawingSurface& surface, std::string& bytes, const std::string& path) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info) {
@@ -64,7 +64,7 @@ std::string write_png_stream(const DrawingSurface& surface, std::FILE* file, con
         png_destroy_write_struct(&png, &info);
         return path + ": the PNG could not be written";
     }
-    png_init_io(png, file);
+    png_set_write_fn(png, &bytes, append_to_string, nullptr);
     png_set_IHDR(png, info, surface_width, surface_height, 4, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color palette[16];
@@ -85,25 +85,10 @@ std::string write_png_stream(const DrawingSurface& surface, std::FILE* file, con
 }  // namespace
 
 std::string write_surface_png(const DrawingSurface& surface, const std::string& path) {
-    // Written beside the target and renamed over it, so that a web server or viewer reading the
-    // picture never sees half of one.
-    std::string temporary = path + ".XXXXXX";
-    const int descriptor = mkstemp(temporary.data());
-    if (descriptor < 0) return path + ": " + std::strerror(errno);
-    const mode_t mask = umask(0);  // mkstemp makes the file private; give it the usual mode
-    umask(mask);
-    fchmod(descriptor, 0666 & ~mask);
-    std::FILE* file = fdopen(descriptor, "wb");
-    if (!file) {
-        const std::string problem = path + ": " + std::strerror(errno);
-        close(descriptor);
-        unlink(temporary.c_str());
-        return problem;
-    }
-    std::string problem = write_png_stream(surface, file, path);
-    if (std::fclose(file) != 0 && problem.empty()) problem = path + ": " + std::strerror(errno);
-    if (problem.empty() && std::rename(temporary.c_str(), path.c_str()) != 0)
-        problem = path + ": " + std::strerror(errno);
-    if (!problem.empty()) unlink(temporary.c_str());
-    return problem;
+    // Made whole in memory, then written beside the target and renamed over it, so that a web
+    // server or viewer reading the picture never sees half of one.
+    std::string bytes;
+    const std::string problem = write_png_bytes(surface, bytes, path);
+    if (!problem.empty()) return problem;
+    return platform_replace_file(path, bytes);
 }

@@ -1,0 +1,159 @@
+// The program's file access on Windows.
+#if defined(_WIN32)
+
+#include "spotlog/platform_file.h"
+#include "spotlog/platform_file_win32.h"
+
+#include <windows.h>
+
+#include <atomic>
+
+namespace {
+
+HANDLE handle_of(PlatformFileHandle file) { return reinterpret_cast<HANDLE>(file); }
+
+// "X:" of a path that starts with a drive letter, else "".
+std::string drive_of(const std::string& path) {
+    if (path.size() >= 2 && path[1] == ':' &&
+        ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')))
+        return path.substr(0, 2);
+    return "";
+}
+
+std::string system_message(DWORD error) {
+    char* text = nullptr;
+    const DWORD length = FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
+        0, reinterpret_cast<char*>(&text), 0, nullptr);
+    std::string message = length && text ? std::string(text, length) : "error " + std::to_string(error);
+    LocalFree(text);
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' ' ||
+                                message.back() == '.'))
+        message.pop_back();
+    return message;
+}
+
+}  // namespace
+
+int32_t failure_of_open_error(unsigned long error, const std::string& path) {
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+        return file_not_found;
+    case ERROR_PATH_NOT_FOUND: {
+        // The system says "path not found" for a drive letter that names no drive as well; that
+        // is a device that is not there.
+        const std::string drive = drive_of(path);
+        if (!drive.empty() && GetDriveTypeA((drive + "\\").c_str()) == DRIVE_NO_ROOT_DIR)
+            return device_unavailable;
+        return path_not_found;
+    }
+    case ERROR_ACCESS_DENIED:  // also a directory, and a file waiting to be deleted
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+        return permission_denied;
+    case ERROR_NOT_READY:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_DEV_NOT_EXIST:
+    case ERROR_NO_MEDIA_IN_DRIVE:
+        return device_unavailable;
+    default:  // a bad name, a name too long, too many open files, ...: no code of their own
+        return file_not_found;
+    }
+}
+
+int32_t failure_of_read_error(unsigned long error) {
+    // A region locked by another opener, or access taken away: "Permission denied"; anything else
+    // the system refuses on a read is an access error.
+    return error == ERROR_LOCK_VIOLATION || error == ERROR_ACCESS_DENIED ? permission_denied : file_access_error;
+}
+
+std::string native_path(const std::string& path) {
+    std::string native = path;
+    for (char& c : native)
+        if (c == '/') c = '\\';
+    return native;
+}
+
+// Windows itself finds file names without regard to letter case.
+std::string resolve_path_any_case(const std::string& path) { return path; }
+
+bool is_absolute_native_path(const std::string& path) {
+    if (!path.empty() && (path[0] == '\\' || path[0] == '/')) return true;  // "\dir", "\\server\share"
+    return !drive_of(path).empty() && path.size() > 2 && (path[2] == '\\' || path[2] == '/');  // "X:\"
+}
+
+int32_t platform_open_for_reading(const std::string& path, PlatformFileHandle& handle) {
+    // A byte 0 would end the name early at the system's interface and open another file; the
+    // system refuses names longer than this anyway.
+    if (path.empty() || path.find('\0') != std::string::npos || path.size() >= 32767) return file_not_found;
+    const std::string native = native_path(path);
+    // Shared for reading, writing and deleting: the decoder goes on appending to the log (and may
+    // rotate it) while it is read.
+    HANDLE file = CreateFileA(native.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return failure_of_open_error(GetLastError(), native);
+    // Devices ("NUL", "CON", "COM1") and pipes are refused: one never ends, another waits for a
+    // writer, and none is a file the program could sensibly read as a log.
+    if (GetFileType(file) != FILE_TYPE_DISK) {
+        CloseHandle(file);
+        return file_access_error;
+    }
+    handle = reinterpret_cast<PlatformFileHandle>(file);
+    return file_ok;
+}
+
+int64_t platform_read_at(PlatformFileHandle handle, uint64_t offset, uint8_t* dest, size_t size,
+                         int32_t& failure) {
+    if (offset > static_cast<uint64_t>(INT64_MAX)) return 0;
+    OVERLAPPED at = {};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    const DWORD wanted = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
+    DWORD got = 0;
+    if (ReadFile(handle_of(handle), dest, wanted, &got, &at)) return got;
+    const DWORD error = GetLastError();
+    if (error == ERROR_HANDLE_EOF) return 0;
+    failure = failure_of_read_error(error);
+    return -1;
+}
+
+bool platform_file_size(PlatformFileHandle handle, uint64_t& size) {
+    LARGE_INTEGER bytes;
+    if (!GetFileSizeEx(handle_of(handle), &bytes)) return false;
+    size = static_cast<uint64_t>(bytes.QuadPart);
+    return true;
+}
+
+void platform_close(PlatformFileHandle handle) {
+    if (handle != no_platform_file) CloseHandle(handle_of(handle));
+}
+
+std::string platform_replace_file(const std::string& path, const std::string& bytes) {
+    // A fresh name beside the target in the same folder, so that the replacement is a rename.
+    static std::atomic<unsigned> serial{0};
+    const std::string native = native_path(path);
+    std::string temporary;
+    HANDLE file = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
+        temporary = native + "." + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(serial++) + ".tmp";
+        file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
+    }
+    if (file == INVALID_HANDLE_VALUE) return path + ": " + system_message(GetLastError());
+    DWORD error = 0;
+    for (size_t done = 0; done < bytes.size() && !error;) {
+        const size_t rest = bytes.size() - done;
+        DWORD written = 0;
+        if (!WriteFile(file, bytes.data() + done, rest > (1u << 30) ? (1u << 30) : static_cast<DWORD>(rest), &written,
+                       nullptr))
+            error = GetLastError();
+        done += written;
+    }
+    if (!CloseHandle(file) && !error) error = GetLastError();
+    if (!error && !MoveFileExA(temporary.c_str(), native.c_str(), MOVEFILE_REPLACE_EXISTING)) error = GetLastError();
+    if (!error) return "";
+    DeleteFileA(temporary.c_str());
+    return path + ": " + system_message(error);
+}
+
+#endif  // _WIN32
