@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds Hearmap and runs its whole test suite on this machine: the unit tests, the end-to-end
 # tests (which start their own X server), the unit tests again built with the address and
-# undefined-behaviour sanitizers, the Debian package (built and checked), and a short run of every
-# fuzz target. Installs what is missing first. Every part runs even when an earlier one failed;
-# the status says whether all passed.
+# undefined-behaviour sanitizers, the Debian package (built and checked), the two Windows builds'
+# tests under wine, and a short run of every fuzz target. Installs what is missing first. Every
+# part runs even when an earlier one failed; the status says whether all passed.
 #
 # HEARMAP_FUZZ_SECONDS sets how long each fuzz target runs (default 20; 0 skips fuzzing).
 set -uo pipefail
@@ -42,6 +42,9 @@ else
   echo "the package build failed (whole log: build-deb/build.log)"
   status=1
 fi
+
+part "Windows builds: unit tests under wine"
+"$top/tests/windows/run-wine-tests.sh" || status=1
 
 fuzz_seconds=${HEARMAP_FUZZ_SECONDS:-20}
 if [ "$fuzz_seconds" -gt 0 ]; then

@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# Builds Hearmap's two Windows builds and runs their tests under wine: the unit tests of the 64-bit
+# build under wine64, those of the 32-bit build under 32-bit wine. Installs what is missing first
+# (with sudo when not root).
+#
+#   tests/windows/run-wine-tests.sh [win64] [win32]        (default: both)
+#
+# This machine's kernel may run no 32-bit x86 code. Then 32-bit wine runs through qemu's user
+# emulator: qemu 10 from Debian's bookworm-backports (Debian 12's qemu 7.2 cannot run wine),
+# fetched through a private sources list into build-win32/qemu/ and registered for i386 programs
+# (binfmt_misc) only while the tests run. HEARMAP_WINE32_QEMU=1 uses qemu even where the kernel
+# runs 32-bit programs itself (to try the emulated setup on such a machine).
+set -uo pipefail
+top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+source "$top/tests/windows/wine-env.sh"
+builds=("$@")
+[ ${#builds[@]} -gt 0 ] || builds=(win64 win32)
+status=0
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+part() { echo; echo "== $* (at ${SECONDS} s) =="; }
+wants() { [[ " ${builds[*]} " == *" $1 "* ]]; }
+
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
+apt_install() {
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get -o DPkg::Lock::Timeout=600 update -qq &&
+  $sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "$@" >/dev/null
+}
+
+part "Windows builds"
+"$top/scripts/build-windows.sh" "${builds[@]}" || exit 1
+
+part "wine"
+packages=()
+installed wine64 || packages+=(wine64)
+if wants win32 && ! installed wine32:i386; then
+  dpkg --print-foreign-architectures | grep -qx i386 || $sudo dpkg --add-architecture i386
+  packages+=(wine32:i386)
+fi
+if [ ${#packages[@]} -gt 0 ]; then
+  echo "Installing: ${packages[*]}"
+  apt_install "${packages[@]}" || exit 1
+fi
+
+# --- 32-bit programs through qemu, when the kernel cannot run them itself ---
+binfmt=/proc/sys/fs/binfmt_misc
+binfmt_entry=""
+unregister_qemu() {
+  [ -n "$binfmt_entry" ] && [ -e "$binfmt/$binfmt_entry" ] && echo -1 | $sudo tee "$binfmt/$binfmt_entry" >/dev/null
+  binfmt_entry=""
+}
+trap unregister_qemu EXIT
+kernel_runs_i386() { /usr/lib/wine/wine --version >/dev/null 2>&1; }
+register_qemu() {
+  [ "${HEARMAP_WINE32_QEMU:-0}" = 1 ] || ! kernel_runs_i386 || return 0
+  local qemu_dir=$top/build-win32/qemu
+  local qemu=$qemu_dir/usr/bin/qemu-i386
+  if [ ! -x "$qemu" ]; then
+    mkdir -p "$qemu_dir"
+    (cd "$qemu_dir" &&
+     "$top/scripts/private-apt.sh" "$qemu_dir/apt" \
+       "deb [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian bookworm-backports main" \
+       download qemu-user &&
+     dpkg-deb -x qemu-user_*.deb . && rm -f qemu-user_*.deb) || return 1
+  fi
+  [ -e "$binfmt/register" ] || $sudo mount -t binfmt_misc binfmt_misc "$binfmt" || return 1
+  binfmt_entry=hearmap-qemu-i386
+  [ -e "$binfmt/$binfmt_entry" ] && echo -1 | $sudo tee "$binfmt/$binfmt_entry" >/dev/null
+  # Any 32-bit x86 ELF program; F: the emulator is opened now, so it serves every mount namespace.
+  printf '%s' ":$binfmt_entry:M::\\x7fELF\\x01\\x01\\x01\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x02\\x00\\x03\\x00:\\xff\\xff\\xff\\xff\\xff\\xfe\\xfe\\x00\\xff\\xff\\xff\\xff\\xff\\xff\\xff\\xff\\xfe\\xff\\xff\\xff:$qemu:OCF" |
+    $sudo tee "$binfmt/register" >/dev/null || { binfmt_entry=""; return 1; }
+  kernel_runs_i386
+}
+
+# Makes the prefix of one width when it is missing, keeps its wine server up while the tests run.
+start_wine() {  # 64|32
+  wine_env "$1"
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    echo "Making the wine prefix $WINEPREFIX"
+    "$wine_loader" wineboot -i >/dev/null 2>&1
+    "$WINESERVER" -w
+  fi
+  "$WINESERVER" -p
+  # The first program started brings up wine's services, which stay up with the server and keep
+  # whatever output they inherited open: start them here, holding none of ctest's pipes (ctest
+  # would wait for those to close).
+  "$wine_loader" cmd /c ver </dev/null >/dev/null 2>&1
+}
+stop_wine() { "$WINESERVER" -k 2>/dev/null; "$WINESERVER" -w 2>/dev/null; }
+
+run_unit_tests() {  # build_name bits jobs
+  local started=$SECONDS
+  start_wine "$2"
+  (cd "$top/build-$1" && ctest --output-on-failure -j"$3" --timeout 900) || status=1
+  stop_wine
+  echo "unit tests of build-$1 under wine: $((SECONDS - started)) s"
+}
+
+if wants win64; then
+  part "unit tests of the 64-bit build under wine64"
+  run_unit_tests win64 64 2
+fi
+
+if wants win32; then
+  part "unit tests of the 32-bit build under wine (through qemu where needed)"
+  if register_qemu; then
+    run_unit_tests win32 32 2
+  else
+    echo "32-bit programs cannot be run here (no qemu for i386 could be registered)"
+    status=1
+  fi
+fi
+
+unregister_qemu
+exit $status
