@@ -26,10 +26,6 @@ enum FileFailure : int32_t {
 // becomes the system's separator.
 std::string native_path(const std::string& path);
 
-// Whether a native path names its file from a root of the system rather than from the working
-// directory: "/..." on POSIX; "\\server\...", "\..." and "X:\..." on Windows.
-bool is_absolute_native_path(const std::string& path);
-
 // The name under which `path` (a native path) is found without regard to ASCII letter case: the path
 // itself when an entry of exactly that name exists (even a dangling symbolic link: the exact name is
 // always preferred); else, in the directory the path names, the entry whose name equals the last

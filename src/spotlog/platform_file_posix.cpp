@@ -77,8 +77,6 @@ std::string native_path(const std::string& path) {
     return native;
 }
 
-bool is_absolute_native_path(const std::string& path) { return !path.empty() && path[0] == '/'; }
-
 std::string resolve_path_any_case(const std::string& path) {
     if (path.empty()) return path;
     struct stat st;

@@ -77,11 +77,6 @@ std::string native_path(const std::string& path) {
 // Windows itself finds file names without regard to letter case.
 std::string resolve_path_any_case(const std::string& path) { return path; }
 
-bool is_absolute_native_path(const std::string& path) {
-    if (!path.empty() && (path[0] == '\\' || path[0] == '/')) return true;  // "\dir", "\\server\share"
-    return !drive_of(path).empty() && path.size() > 2 && (path[2] == '\\' || path[2] == '/');  // "X:\"
-}
-
 int32_t platform_open_for_reading(const std::string& path, PlatformFileHandle& handle) {
     // A byte 0 would end the name early at the system's interface and open another file; the
     // system refuses names longer than this anyway.

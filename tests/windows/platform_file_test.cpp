@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/failure.h"
+#include "base/failure.h"
 #include "spotlog/item_file.h"
 #include "spotlog/platform_file.h"
 #include "spotlog/platform_file_win32.h"
@@ -199,15 +199,6 @@ TEST_F(WindowsFileTest, PathsInTheProgramsForm) {
     EXPECT_EQ(native_path("C:/logs/ALL.TXT"), "C:\\logs\\ALL.TXT");
     EXPECT_EQ(native_path("logs\\a b.txt"), "logs\\a b.txt");
     EXPECT_EQ(resolve_path_any_case("Hearmap.set"), "Hearmap.set");
-    const struct {
-        const char* path;
-        bool absolute;
-    } cases[] = {
-        {"C:\\logs\\heard.log", true}, {"c:/logs", true},   {"\\\\server\\share\\a.log", true},
-        {"\\logs\\a.log", true},       {"/logs/a.log", true}, {"C:heard.log", false},
-        {"heard.log", false},          {"logs\\a.log", false}, {"", false},
-    };
-    for (const auto& c : cases) EXPECT_EQ(is_absolute_native_path(c.path), c.absolute) << c.path;
 }
 
 TEST_F(WindowsFileTest, AWrittenFileReplacesTheOldOneAndLeavesNothingBeside) {
