@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# The desktop program where its window meets the unexpected, under its own Xvfb: started with
-# -display and without DISPLAY set, every connection goes to the display named.
+# The desktop program where its windows meet the unexpected, under its own Xvfb: a failure dialog
+# destroyed by another program is shown again; the main window destroyed by another program ends
+# the program as the close box does (status 0), also while a dialog waits for its answer; started
+# with -display and without DISPLAY set, every connection goes to the display named.
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh" "$1" "$2"
 start_x
@@ -14,6 +16,41 @@ wait_for_height() {  # window id, height, seconds
   done
   return 1
 }
+
+# xdotool windowclose destroys a window, as a misbehaving program or window manager might.
+destroy_window() { xdotool windowclose "$1" 2>/dev/null; }
+
+# A dialog destroyed from outside comes back with the same question; then No ends the program.
+mkdir -p "$work/nosettings"
+start_program "$work/nosettings"
+dialog=$(find_window '^Unhandled Error #53$' 8)
+[ -n "$dialog" ] || fail "no dialog 'Unhandled Error #53'"
+if [ -n "$dialog" ]; then
+  destroy_window "$dialog"
+  again=$(timeout 5 sh -c "while :; do xdotool search --name '^Unhandled Error #53\$' 2>/dev/null | grep -vx '$dialog' && exit 0; sleep 0.1; done" | head -n 1)
+  [ -n "$again" ] || fail "a destroyed dialog was not shown again"
+  [ -n "$again" ] && xdotool key --window "$again" n
+fi
+wait_exit 3
+[ "$exit_status" = 0 ] || fail "No in the dialog shown again: status $exit_status"
+
+# The main window destroyed from outside ends the program with status 0: while it waits in its
+# cycle, and while a dialog waits for its answer (then at the answer Yes, as the close box).
+start_program "$source_dir/demo"
+id=$(find_window "$caption_pattern" 5)
+sleep 1.5
+destroy_window "$id"
+wait_exit 3
+[ "$exit_status" = 0 ] || fail "main window destroyed: status $exit_status"
+start_program "$work/nosettings"
+id=$(find_window "$caption_pattern" 5)
+dialog=$(find_window '^Unhandled Error #53$' 8)
+destroy_window "$id"
+sleep 0.5
+kill -0 "$program_pid" 2>/dev/null || fail "main window destroyed under a dialog: the program ended before the answer"
+[ -n "$dialog" ] && xdotool key --window "$dialog" Return
+wait_exit 3
+[ "$exit_status" = 0 ] || fail "main window destroyed under a dialog, then Yes: status $exit_status"
 
 # -display NAME without DISPLAY: the window opens there and the caption lookup finds it there, so
 # the bar is attached.

@@ -53,6 +53,7 @@ void set_fixed_size_hints(Display* display, Window window, int x, int y, int wid
 
 bool upload_snapshot(Presenter& presenter) {
     if (!presenter.snapshots.take_newer(presenter.shown)) return false;
+    if (presenter.main_window_gone) return true;
     if (presenter.shown.selected) {
         uint8_t* out = presenter.texture_rgba.data();
         for (const uint8_t index : presenter.shown.pixels) {
@@ -75,6 +76,7 @@ bool upload_snapshot(Presenter& presenter) {
 }
 
 void set_caption(Presenter& presenter, const std::string& caption) {
+    if (presenter.main_window_gone) return;
     glutSetWindow(presenter.main_window);
     glutSetWindowTitle(caption.c_str());
     XSync(presenter.display, False);  // in place at the server before the caller goes on
@@ -98,10 +100,31 @@ bool serve_program_request(Presenter& presenter) {
     return true;
 }
 
+// Windows another program destroyed (freeglut takes no notice): the main window ends the program
+// as its close box does, and nothing is drawn on it again; a message box comes back with the same
+// question, since the program waits for its answer. Our own windows' ends are noted too and pass.
+bool serve_destroyed_windows(Presenter& presenter) {
+    if (presenter.destroyed_windows.empty()) return false;
+    std::vector<Window> destroyed;
+    destroyed.swap(presenter.destroyed_windows);
+    for (const Window window : destroyed) {
+        if (window == presenter.main_x_window && !presenter.main_window_gone) {
+            presenter.main_window_gone = true;
+            forget_window(window);
+            request_close(presenter.link);
+        } else if (presenter.dialog.glut_window != 0 && window == presenter.dialog.x_window) {
+            forget_window(window);
+            reopen_message_dialog(presenter);
+        }
+    }
+    return true;
+}
+
 // Everything the window thread does besides freeglut's own event handling. Returns whether it did
 // anything (which may have given freeglut work or read further events).
 bool serve(Presenter& presenter) {
     bool any = drain_key_presses(presenter);
+    any |= serve_destroyed_windows(presenter);
     any |= serve_program_request(presenter);
     any |= upload_snapshot(presenter);
     return any;
@@ -109,6 +132,7 @@ bool serve(Presenter& presenter) {
 
 void display(void* data) {
     Presenter& presenter = *static_cast<Presenter*>(data);
+    if (presenter.main_window_gone) return;
     glViewport(0, 0, presenter.client_width, presenter.client_height);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -140,6 +164,7 @@ void display(void* data) {
 // A size the user (or a window manager) gives the window is undone at once.
 void reshape(int width, int height, void* data) {
     Presenter& presenter = *static_cast<Presenter*>(data);
+    if (presenter.main_window_gone) return;
     presenter.client_width = width;
     presenter.client_height = height;
     if (width != surface_width || height != wanted_height(presenter))
@@ -152,6 +177,7 @@ void reshape(int width, int height, void* data) {
 
 void fit_window_to_picture(Presenter& presenter) {
     const int height = wanted_height(presenter);
+    if (presenter.main_window_gone) return;
     if (presenter.client_height == height && presenter.client_width == surface_width) return;
     glutSetWindow(presenter.main_window);
     set_fixed_size_hints(presenter.display, presenter.main_x_window, glutGet(GLUT_WINDOW_X),

@@ -5,9 +5,13 @@
 #undef min
 #undef max
 
+#include <vector>
+
 namespace {
 
 using Converter = Bool (*)(Display*, XEvent*, xEvent*);
+
+using ErrorHandler = int (*)(Display*, XErrorEvent*);
 
 struct HookRegistry {
     Presenter* presenter = nullptr;
@@ -16,6 +20,9 @@ struct HookRegistry {
     Atom wm_delete_window = 0;
     Converter previous_key_converter = nullptr;
     Converter previous_client_message_converter = nullptr;
+    Converter previous_destroy_converter = nullptr;
+    ErrorHandler previous_error_handler = nullptr;
+    std::vector<XID> forgotten;  // windows another program destroyed
 };
 HookRegistry registry;
 
@@ -41,7 +48,22 @@ Bool client_message_converter(Display* display, XEvent* event, xEvent* wire) {
     return False;
 }
 
+Bool destroy_converter(Display* display, XEvent* event, xEvent* wire) {
+    const Bool keep = registry.previous_destroy_converter(display, event, wire);
+    if (keep && registry.presenter && event->type == DestroyNotify)
+        registry.presenter->destroyed_windows.push_back(event->xdestroywindow.window);
+    return keep;
+}
+
+int error_handler(Display* display, XErrorEvent* error) {
+    for (const XID window : registry.forgotten)
+        if (error->resourceid == window) return 0;
+    return registry.previous_error_handler ? registry.previous_error_handler(display, error) : 0;
+}
+
 }  // namespace
+
+void forget_window(Window window) { registry.forgotten.push_back(window); }
 
 void install_event_hooks(Presenter& presenter) {
     remove_event_hooks();
@@ -52,12 +74,16 @@ void install_event_hooks(Presenter& presenter) {
     registry.previous_key_converter = XESetWireToEvent(presenter.display, KeyPress, key_converter);
     registry.previous_client_message_converter =
         XESetWireToEvent(presenter.display, ClientMessage, client_message_converter);
+    registry.previous_destroy_converter = XESetWireToEvent(presenter.display, DestroyNotify, destroy_converter);
+    registry.previous_error_handler = XSetErrorHandler(error_handler);
 }
 
 void remove_event_hooks() {
     if (registry.display) {
         XESetWireToEvent(registry.display, KeyPress, registry.previous_key_converter);
         XESetWireToEvent(registry.display, ClientMessage, registry.previous_client_message_converter);
+        XESetWireToEvent(registry.display, DestroyNotify, registry.previous_destroy_converter);
+        XSetErrorHandler(registry.previous_error_handler);
     }
     registry = HookRegistry{};
 }

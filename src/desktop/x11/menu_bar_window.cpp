@@ -11,6 +11,7 @@
 namespace {
 
 void show_bar(Presenter& presenter) {
+    if (presenter.main_window_gone) return;
     paint_menu_bar(presenter.bar_view, surface_width, presenter.bar_rgba);
     glutSetWindow(presenter.main_window);
     glBindTexture(GL_TEXTURE_2D, presenter.bar_texture);

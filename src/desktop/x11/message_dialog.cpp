@@ -247,17 +247,20 @@ void open_message_dialog(Presenter& presenter, DialogRequest request) {
     dialog.height = buttons_top(dialog) + button_height + margin;
     paint(dialog);
 
-    // Centred over the program's window.
-    glutSetWindow(presenter.main_window);
-    const int x = std::max(0, glutGet(GLUT_WINDOW_X) + (presenter.client_width - dialog.width) / 2);
-    const int y = std::max(0, glutGet(GLUT_WINDOW_Y) + (presenter.client_height - dialog.height) / 2);
+    // Centred over the program's window, while there is one.
+    int x = 0, y = 0;
+    if (!presenter.main_window_gone) {
+        glutSetWindow(presenter.main_window);
+        x = std::max(0, glutGet(GLUT_WINDOW_X) + (presenter.client_width - dialog.width) / 2);
+        y = std::max(0, glutGet(GLUT_WINDOW_Y) + (presenter.client_height - dialog.height) / 2);
+    }
     glutInitWindowPosition(x, y);
     glutInitWindowSize(dialog.width, dialog.height);
     dialog.glut_window = glutCreateWindow(dialog.request.title.c_str());
     dialog.x_window = glXGetCurrentDrawable();
 
     Display* display = presenter.display;
-    XSetTransientForHint(display, dialog.x_window, presenter.main_x_window);
+    if (!presenter.main_window_gone) XSetTransientForHint(display, dialog.x_window, presenter.main_x_window);
     set_class_hint(display, dialog.x_window);
     set_atom_property(display, dialog.x_window, "_NET_WM_WINDOW_TYPE", {"_NET_WM_WINDOW_TYPE_DIALOG"});
     set_atom_property(display, dialog.x_window, "_NET_WM_STATE", {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_MODAL"});
@@ -278,5 +281,13 @@ void open_message_dialog(Presenter& presenter, DialogRequest request) {
     glutMouseFuncUcall(dialog_mouse, &presenter);
     glutMotionFuncUcall(dialog_motion, &presenter);
     XFlush(display);
-    glutSetWindow(presenter.main_window);
+    if (!presenter.main_window_gone) glutSetWindow(presenter.main_window);
+}
+
+void reopen_message_dialog(Presenter& presenter) {
+    DialogRequest request = std::move(presenter.dialog.request);
+    const int gone = presenter.dialog.glut_window;
+    presenter.dialog = DialogWindow{};
+    glutDestroyWindow(gone);  // freeglut's record of it; the server's window is gone already
+    open_message_dialog(presenter, std::move(request));
 }

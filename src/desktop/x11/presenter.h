@@ -79,6 +79,8 @@ struct Presenter {
     GLuint bar_texture = 0;
     std::vector<uint8_t> bar_rgba;
     std::deque<RawKeyPress> key_presses;  // noted by the key hook, in order
+    std::vector<Window> destroyed_windows;  // noted by the destroy hook, ours or not
+    bool main_window_gone = false;          // destroyed by another program: nothing is drawn on it
     DialogWindow dialog;
 };
 
@@ -95,6 +97,8 @@ void fit_window_to_picture(Presenter& presenter);
 
 // message_dialog.cpp: opens the message box for the request.
 void open_message_dialog(Presenter& presenter, DialogRequest request);
+// Opens the open message box again, in a new window, after its window was destroyed.
+void reopen_message_dialog(Presenter& presenter);
 
 // x11_keys.cpp: an X key press in the platform-neutral form of bios_keys.h.
 struct PressedKey;
