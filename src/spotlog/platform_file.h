@@ -26,13 +26,15 @@ enum FileFailure : int32_t {
 // becomes the system's separator.
 std::string native_path(const std::string& path);
 
-// The name under which `path` (a native path) is found without regard to ASCII letter case: the path
-// itself when an entry of exactly that name exists (even a dangling symbolic link: the exact name is
-// always preferred); else, in the directory the path names, the entry whose name equals the last
-// component ignoring case. When several entries match, the byte-wise smallest name is taken, so the
-// choice does not depend on the order of the directory listing. When nothing matches, or the directory
-// cannot be listed, `path` is returned unchanged and the open that follows reports why. Only the last
-// component is matched this way; the directories of the path must be written in their own case.
+// The name under which `path` (a native path) is found without regard to ASCII letter case, the one
+// lookup of a file name for every part of the program (the item reader, the editor's file). Each
+// component, the directories and the file name alike, is found in the directory before it as the
+// entry whose name equals it ignoring case; where several entries do (a file system that tells
+// case apart may hold "Hearmap.SET" and "Hearmap.set" side by side), the byte-wise smallest of them,
+// whatever the case asked, so that two spellings of one name always reach the same file. From the
+// first component that no entry matches, or in a directory that cannot be listed, the path stays as
+// written, and the open that follows reports why. "." and ".." stay as they are. (Windows ignores
+// the case of names itself and leaves the path as it is.)
 std::string resolve_path_any_case(const std::string& path);
 
 // Opens the existing regular file `path` (as the program writes it) for reading only, shared with

@@ -30,6 +30,22 @@ bool same_ignoring_ascii_case(const char* a, const std::string& b) {
     return i == b.size();
 }
 
+// The entry of `directory` whose name equals `name` without regard to ASCII letter case; where
+// several do, the byte-wise smallest name, whatever the case of `name`. False when none does or
+// the directory cannot be listed.
+bool entry_any_case(const std::string& directory, const std::string& name, std::string& entry) {
+    DIR* dir = opendir(directory.c_str());
+    if (!dir) return false;
+    bool found = false;
+    while (const dirent* listed = readdir(dir)) {
+        if (!same_ignoring_ascii_case(listed->d_name, name)) continue;
+        if (!found || entry.compare(listed->d_name) > 0) entry = listed->d_name;
+        found = true;
+    }
+    closedir(dir);
+    return found;
+}
+
 // The directory part of a native path: "." for a bare name, "/" for a name in the root.
 std::string directory_of(const std::string& path) {
     size_t slash = path.rfind('/');
@@ -78,24 +94,26 @@ std::string native_path(const std::string& path) {
 }
 
 std::string resolve_path_any_case(const std::string& path) {
-    if (path.empty()) return path;
-    struct stat st;
-    if (lstat(path.c_str(), &st) == 0 || errno != ENOENT) return path;
-    size_t slash = path.rfind('/');
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (name.empty() || name == "." || name == "..") return path;
-    DIR* dir = opendir(directory_of(path).c_str());
-    if (!dir) return path;
-    std::string best;
-    bool found = false;
-    while (const dirent* entry = readdir(dir)) {
-        if (!same_ignoring_ascii_case(entry->d_name, name)) continue;
-        if (!found || best.compare(entry->d_name) > 0) best = entry->d_name;
-        found = true;
+    std::string found;  // the path as found so far, ending in a slash unless empty
+    size_t start = 0;
+    if (!path.empty() && path[0] == '/') {
+        found = "/";
+        start = 1;
     }
-    closedir(dir);
-    if (!found) return path;
-    return path.substr(0, slash == std::string::npos ? 0 : slash + 1) + best;
+    while (start < path.size()) {
+        const size_t slash = path.find('/', start);
+        const size_t end = slash == std::string::npos ? path.size() : slash;
+        const std::string component = path.substr(start, end - start);
+        std::string entry = component;
+        if (!component.empty() && component != "." && component != "..") {
+            if (!entry_any_case(found.empty() ? "." : found, component, entry)) return found + path.substr(start);
+        }
+        found += entry;
+        if (slash == std::string::npos) break;
+        found += '/';
+        start = slash + 1;
+    }
+    return found;
 }
 
 int32_t platform_open_for_reading(const std::string& path, PlatformFileHandle& handle) {

@@ -4,7 +4,10 @@
 # the program attaches it and the picture stays whole below it; a press held on an item opens its
 # file once, a press dragged from one item to the other opens each once; the settings file is
 # found whatever the case of its name, the help text with the blank in its name arrives as one
-# argument; Alt, F10 and presses beside the items open nothing.
+# argument; Alt, F10 and presses beside the items open nothing. No dead ends: a missing settings
+# file is made from the sample and opened; with two settings files whose names differ only in
+# case the editor gets the one the chart is drawn from; a missing launcher, one that fails, and a
+# help text found nowhere are told in a message box.
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh" "$1" "$2"
 start_x
@@ -57,6 +60,8 @@ end_program() {
   xdotool key --window "$1" b 2>/dev/null
   wait_exit 3
   [ "$exit_status" = 0 ] || fail "$2: status $exit_status"
+  # One that did not end is stopped, so that the next run's window is the only one of its caption.
+  [ "$exit_status" = running ] && kill -9 "$program_pid" && wait_exit 3
 }
 
 # The demo directory holds no help text, so "Help" opens the installed copy or, without one, the
@@ -144,20 +149,102 @@ release
 expect_opened "Help pressed again" "$work/run/HEARMAP HELP.TXT"
 end_program "$id" "cased run"
 
-# Without a launcher on its PATH the program says so on standard error and goes on.
-rm -rf "$work/run"
-cp -r "$work/cased" "$work/run"
-(cd "$work/run" && exec env PATH=/nonexistent "$build/hearmap" >"$work/program.out" 2>"$work/program.err") &
-program_pid=$!
-id=$(find_window "$caption_pattern" 5)
-wait_for_height "$id" $((bar_height + 480)) 5 || fail "no-launcher run: no bar"
+# The message box that tells the user something: found by its title "Hearmap", looked at, answered
+# with Enter; the program goes on.
+expect_notice() {  # what, name of the kept screenshot
+  local notice
+  notice=$(find_window '^Hearmap$' 5)
+  [ -n "$notice" ] || { fail "$1: no message box"; return; }
+  screenshot "$notice" "$work/notice.png" && keep_shot "$work/notice.png" "notice-$2.png"
+  xdotool key --window "$notice" Return
+  sleep 0.5
+  xdotool search --name '^Hearmap$' >/dev/null 2>&1 && fail "$1: the message box stayed after Enter"
+  kill -0 "$program_pid" 2>/dev/null || fail "$1: the program ended"
+}
+start_in() {  # directory, PATH
+  rm -rf "$work/run"
+  cp -r "$1" "$work/run"
+  (cd "$work/run" && exec env PATH="$2" "$build/hearmap" >"$work/program.out" 2>"$work/program.err") &
+  program_pid=$!
+  id=$(find_window "$caption_pattern" 5)
+  wait_for_height "$id" $((bar_height + 480)) 5 || fail "run in $1: no bar"
+}
+
+# Without a launcher on its PATH the program says so in a message box (and on standard error) and
+# goes on.
+start_in "$work/cased" /nonexistent
 press "$id" $help_x $bar_y
 sleep 0.4
 release
-sleep 0.3
-grep -qx 'hearmap: cannot open Hearmap Help.txt: xdg-open not found' "$work/program.err" ||
+expect_notice "no launcher" no-launcher
+grep -qx "hearmap: Hearmap could not open $work/run/HEARMAP HELP.TXT xdg-open, which opens files in the desktop's text editor, is not installed. Install it (Debian's package xdg-utils), or open the file in a text editor yourself." "$work/program.err" ||
   fail "no line about the missing launcher: '$(cat "$work/program.err")'"
-kill -0 "$program_pid" 2>/dev/null || fail "the program ended without a launcher"
 end_program "$id" "no-launcher run"
+
+# A launcher that cannot open the file (xdg-open's status 3: no tool for it) is told too.
+mkdir -p "$work/failing"
+printf '#!/bin/sh\nexit 3\n' >"$work/failing/xdg-open"
+chmod +x "$work/failing/xdg-open"
+start_in "$work/cased" "$work/failing:$PATH"
+press "$id" $edit_x $bar_y
+sleep 0.4
+release
+expect_notice "a launcher that fails" launcher-failed
+grep -q "(status 3: a tool it needs is missing)" "$work/program.err" || fail "no line about the failed launcher"
+end_program "$id" "failing-launcher run"
+
+# "Edit setup file" without a settings file (deleted while the program runs, between two
+# refreshes) makes it from the sample and opens it.
+start_in "$source_dir/demo" "$PATH"
+wait_for_picture "$id" 10 || fail "no-settings run: no first picture"
+rm "$work/run/Hearmap.SET"
+press "$id" $edit_x $bar_y
+sleep 0.6
+release
+expect_opened "Edit setup file without a settings file" "$work/run/Hearmap.SET"
+installed_sample="${installed_help%/*}/Hearmap.SET"
+sample="$source_dir/data/Hearmap.SET"
+[ -f "$installed_sample" ] && sample=$installed_sample
+cmp -s "$work/run/Hearmap.SET" "$sample" || fail "the settings file made is not the sample: $(cat "$work/run/Hearmap.SET")"
+end_program "$id" "no-settings run"
+
+# Two settings files whose names differ only in case: the chart is drawn from one of them, and
+# "Edit setup file" opens that one.
+mkdir -p "$work/twice"
+cp "$source_dir/demo/"* "$work/twice/"
+printf 'heard.log\nY\nOTHER\nA1\nA2\nA3\nA4\nA5\nA6\n' >"$work/twice/Hearmap.set"
+start_in "$work/twice" "$PATH"
+cp -r "$source_dir/demo" "$work/demo-only"
+for _ in $(seq 30); do
+  screenshot "$id" "$shot" && same_as_render "$shot" "$work/demo-only" && break
+  sleep 0.3
+done
+same_as_render "$shot" "$work/demo-only" || fail "with Hearmap.SET and Hearmap.set the chart is not drawn from Hearmap.SET"
+press "$id" $edit_x $bar_y
+sleep 0.6
+release
+expect_opened "Edit setup file with Hearmap.SET and Hearmap.set" "$work/run/Hearmap.SET"
+end_program "$id" "two-settings run"
+
+# A help text found nowhere (the program copied away from the build tree, no installed copy) is
+# told, with the places looked in.
+if [ ! -f "$installed_help" ]; then
+  mkdir -p "$work/alone"
+  cp "$build/hearmap" "$work/alone/"
+  rm -rf "$work/run"
+  cp -r "$source_dir/demo" "$work/run"
+  (cd "$work/run" && exec "$work/alone/hearmap" >"$work/program.out" 2>"$work/program.err") &
+  program_pid=$!
+  id=$(find_window "$caption_pattern" 5)
+  wait_for_height "$id" $((bar_height + 480)) 5 || fail "help-less run: no bar"
+  press "$id" $help_x $bar_y
+  sleep 0.4
+  release
+  expect_notice "no help text" no-help
+  grep -q "hearmap: Hearmap could not find its help text \"Hearmap Help.txt\". It looked in $work/run " "$work/program.err" ||
+    fail "no line about the missing help text: '$(cat "$work/program.err")'"
+  expect_opened "Help without a help text"
+  end_program "$id" "help-less run"
+fi
 
 finish

@@ -493,12 +493,13 @@ TEST_F(ItemFileTest, FileNamesIgnoreLetterCase) {
     EXPECT_EQ(run_script(files, "T"), "'lower'");
     close_file(files, 1);
 
-    // The exact name comes first; among other matches the byte-wise smallest name wins.
+    // Among several matches the byte-wise smallest name wins, whatever the case asked (the exact
+    // name too): every spelling reaches the same file.
     dir.write("HEARMAP.set", "upper");
-    EXPECT_EQ(resolve_path_any_case(dir.file("hearmap.set")), dir.file("hearmap.set"));
+    EXPECT_EQ(resolve_path_any_case(dir.file("hearmap.set")), dir.file("HEARMAP.set"));
     EXPECT_EQ(resolve_path_any_case(dir.file("Hearmap.SET")), dir.file("HEARMAP.set"));
     ASSERT_EQ(open_code(dir.file("hearmap.set")), 0);
-    EXPECT_EQ(run_script(files, "T"), "'lower'");
+    EXPECT_EQ(run_script(files, "T"), "'upper'");
     close_file(files, 1);
     ASSERT_EQ(open_code(dir.file("Hearmap.SET")), 0);
     EXPECT_EQ(run_script(files, "T"), "'upper'");
@@ -516,14 +517,16 @@ TEST_F(ItemFileTest, FileNamesIgnoreLetterCase) {
     std::free(here);
     EXPECT_EQ(relative_open, 0);
 
-    // The log path: its last component only; directories keep their own case.
+    // The log path: every component, the directories as the file name.
     dir.make_dir("logs");
     dir.write("logs/all.txt", "log");
-    ASSERT_EQ(open_code(dir.file("logs/ALL.TXT")), 0);
-    EXPECT_EQ(run_script(files, "T"), "'log'");
-    close_file(files, 1);
-    EXPECT_EQ(open_code(dir.file("LOGS/all.txt")), 76);
+    for (const char* spelling : {"logs/ALL.TXT", "LOGS/all.txt", "Logs/All.Txt"}) {
+        ASSERT_EQ(open_code(dir.file(spelling)), 0) << spelling;
+        EXPECT_EQ(run_script(files, "T"), "'log'") << spelling;
+        close_file(files, 1);
+    }
     EXPECT_EQ(open_code(dir.file("logs/all.txt.")), 53);  // no such name in any case
+    EXPECT_EQ(open_code(dir.file("LOGS.d/all.txt")), 76);
     EXPECT_EQ(resolve_path_any_case(dir.file("logs/none")), dir.file("logs/none"));
 }
 

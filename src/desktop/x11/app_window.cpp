@@ -83,7 +83,7 @@ void set_caption(Presenter& presenter, const std::string& caption) {
 }
 
 // The program's request, if one waits. A caption and a bar are served at once; a dialog when it is
-// answered (message_dialog.cpp).
+// answered (message_dialog.cpp), and it waits while a notice is open.
 bool serve_program_request(Presenter& presenter) {
     std::optional<ProgramRequest> request = presenter.requests.take();
     if (!request) return false;
@@ -94,7 +94,23 @@ bool serve_program_request(Presenter& presenter) {
         attach_menu_bar_to_window(presenter, bar->item_captions);
         presenter.requests.serve();
     } else {
-        open_message_dialog(presenter, std::get<DialogRequest>(std::move(*request)));
+        presenter.program_dialog_waiting = std::get<DialogRequest>(std::move(*request));
+    }
+    presenter.glut_work_posted = true;
+    return true;
+}
+
+// One message box at a time: the program's dialog first, then the notices in turn.
+bool open_next_dialog(Presenter& presenter) {
+    if (presenter.dialog.glut_window != 0) return false;
+    if (presenter.program_dialog_waiting) {
+        DialogRequest request = std::move(*presenter.program_dialog_waiting);
+        presenter.program_dialog_waiting.reset();
+        open_message_dialog(presenter, std::move(request), true);
+    } else if (std::optional<std::string> text = presenter.notices.take()) {
+        open_message_dialog(presenter, DialogRequest{notice_title, std::move(*text), DialogButtons::ok}, false);
+    } else {
+        return false;
     }
     presenter.glut_work_posted = true;
     return true;
@@ -126,6 +142,7 @@ bool serve(Presenter& presenter) {
     bool any = drain_key_presses(presenter);
     any |= serve_destroyed_windows(presenter);
     any |= serve_program_request(presenter);
+    any |= open_next_dialog(presenter);
     any |= upload_snapshot(presenter);
     return any;
 }

@@ -6,8 +6,8 @@
 // Who owns what: the window thread owns the Presenter; the program thread owns the Program and
 // calls the seam through X11Desktop; between them stand only the parts that say how they are
 // shared: the WindowLink (key queue and requests), ProgramRequests (caption, dialog, bar: posted and
-// waited for), the SnapshotExchange (housekeeping to window), the BarHighlight (window to program)
-// and the WindowWaker (anyone to window).
+// waited for), Notices (messages nobody waits for), the SnapshotExchange (housekeeping to window),
+// the BarHighlight (window to program) and the WindowWaker (anyone to window).
 #include <GL/glew.h>
 
 #include <GL/freeglut.h>
@@ -69,8 +69,9 @@ int main(int argc, char** argv) {
     auto* waker = new WindowWaker;
     auto* snapshots = new SnapshotExchange;
     auto* requests = new ProgramRequests(*waker);
+    auto* notices = new Notices(*waker);
     auto* highlight = new BarHighlight;
-    auto* presenter = new Presenter(*link, *snapshots, *requests, *waker, *highlight);
+    auto* presenter = new Presenter(*link, *snapshots, *requests, *notices, *waker, *highlight);
     create_app_window(*presenter);
 
     auto* seam = new X11Desktop;
@@ -79,6 +80,7 @@ int main(int argc, char** argv) {
     seam->link = link;
     seam->requests = requests;
     seam->highlight = highlight;
+    seam->editor = EditorLauncher{seam->display_name, notices};
     auto* desktop = new Desktop(make_x11_desktop(*seam));
     auto* program = new Program(*desktop);
 

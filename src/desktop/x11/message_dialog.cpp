@@ -117,11 +117,12 @@ void repaint(Presenter& presenter) {
 
 void answer(Presenter& presenter, int index) {
     const DialogAnswer given = button_answer(presenter.dialog, index);
+    const bool for_program = presenter.dialog.for_program;
     const int window = presenter.dialog.glut_window;
     presenter.dialog = DialogWindow{};
     glutDestroyWindow(window);
     presenter.glut_work_posted = true;
-    presenter.requests.serve(given);
+    if (for_program) presenter.requests.serve(given);
 }
 
 void draw_dialog(void* data) {
@@ -229,10 +230,11 @@ void set_atom_property(Display* display, Window window, const char* name, const 
 
 }  // namespace
 
-void open_message_dialog(Presenter& presenter, DialogRequest request) {
+void open_message_dialog(Presenter& presenter, DialogRequest request, bool for_program) {
     DialogWindow& dialog = presenter.dialog;
     dialog = DialogWindow{};
     dialog.request = std::move(request);
+    dialog.for_program = for_program;
     size_t start = 0;
     for (;;) {
         const size_t end = dialog.request.text.find('\n', start);
@@ -286,8 +288,9 @@ void open_message_dialog(Presenter& presenter, DialogRequest request) {
 
 void reopen_message_dialog(Presenter& presenter) {
     DialogRequest request = std::move(presenter.dialog.request);
+    const bool for_program = presenter.dialog.for_program;
     const int gone = presenter.dialog.glut_window;
     presenter.dialog = DialogWindow{};
     glutDestroyWindow(gone);  // freeglut's record of it; the server's window is gone already
-    open_message_dialog(presenter, std::move(request));
+    open_message_dialog(presenter, std::move(request), for_program);
 }

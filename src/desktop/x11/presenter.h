@@ -14,11 +14,13 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "desktop/desktop.h"
 #include "desktop/x11/menu_bar_view.h"
+#include "desktop/x11/notices.h"
 #include "desktop/x11/program_requests.h"
 #include "desktop/x11/snapshots.h"
 #include "desktop/x11/window_waker.h"
@@ -34,6 +36,7 @@ struct DialogWindow {
     int glut_window = 0;  // 0 while no dialog is open
     Window x_window = 0;
     DialogRequest request;
+    bool for_program = false;  // the program waits for its answer; else a notice
     std::vector<std::string> lines;
     int width = 0, height = 0;
     int focused = 0;   // the button Enter and Space press; 0 is the default (Yes or OK)
@@ -50,9 +53,9 @@ struct RawKeyPress {
 };
 
 struct Presenter {
-    Presenter(WindowLink& link, SnapshotExchange& snapshots, ProgramRequests& requests, const WindowWaker& waker,
-              BarHighlight& highlight)
-        : link(link), snapshots(snapshots), requests(requests), waker(waker), highlight(highlight) {}
+    Presenter(WindowLink& link, SnapshotExchange& snapshots, ProgramRequests& requests, Notices& notices,
+              const WindowWaker& waker, BarHighlight& highlight)
+        : link(link), snapshots(snapshots), requests(requests), notices(notices), waker(waker), highlight(highlight) {}
     Presenter(const Presenter&) = delete;
     Presenter& operator=(const Presenter&) = delete;
 
@@ -60,6 +63,7 @@ struct Presenter {
     WindowLink& link;
     SnapshotExchange& snapshots;
     ProgramRequests& requests;
+    Notices& notices;
     const WindowWaker& waker;
     BarHighlight& highlight;
 
@@ -82,6 +86,8 @@ struct Presenter {
     std::vector<Window> destroyed_windows;  // noted by the destroy hook, ours or not
     bool main_window_gone = false;          // destroyed by another program: nothing is drawn on it
     DialogWindow dialog;
+    // The program's dialog asked for while a notice was open; shown next.
+    std::optional<DialogRequest> program_dialog_waiting;
 };
 
 // app_window.cpp: the window and the window thread's loop.
@@ -95,8 +101,9 @@ unsigned make_pixel_texture(int width, int height, const void* rgba);
 // Gives the window the size of the picture and the bar above it again.
 void fit_window_to_picture(Presenter& presenter);
 
-// message_dialog.cpp: opens the message box for the request.
-void open_message_dialog(Presenter& presenter, DialogRequest request);
+// message_dialog.cpp: opens the message box for the request; the program waits for the answer to
+// its own (`for_program`), a notice's goes nowhere.
+void open_message_dialog(Presenter& presenter, DialogRequest request, bool for_program);
 // Opens the open message box again, in a new window, after its window was destroyed.
 void reopen_message_dialog(Presenter& presenter);
 

@@ -58,8 +58,11 @@ bool menu_item_highlighted(void* context, int item) {
     return item >= 0 && seam_of(context).highlight->item.load(std::memory_order_acquire) == item;
 }
 
-// Returns as soon as the launcher is started.
-void open_in_editor(void*, const std::string& file_name) { open_file_in_editor(file_name); }
+// Returns as soon as the launcher is started; what cannot be opened is told in a message box that
+// nobody waits for.
+void open_in_editor(void* context, const std::string& file_name) {
+    open_file_in_editor(seam_of(context).editor, file_name);
+}
 
 // The program has closed its files. The process ends here, on the program thread, without
 // running destructors that the window thread might still be using.

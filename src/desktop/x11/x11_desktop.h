@@ -9,6 +9,7 @@
 #include <string>
 
 #include "desktop/desktop.h"
+#include "desktop/x11/editor_launcher.h"
 #include "desktop/x11/presenter.h"
 #include "desktop/x11/program_requests.h"
 
@@ -20,6 +21,7 @@ struct X11Desktop {
     WindowLink* link = nullptr;
     ProgramRequests* requests = nullptr;
     const BarHighlight* highlight = nullptr;
+    EditorLauncher editor;  // its notices go to the window thread
 };
 
 Desktop make_x11_desktop(X11Desktop& context);
