@@ -37,12 +37,13 @@ void set_window_title(Program& program, const std::string& title) {
 
 ScanContext scan_context(Program& program) {
     return ScanContext{program.settings, program.chart, program.scan, program.files,
-                       *program.surface, program_step_boundary(program)};
+                       *program.surface, program_step_boundary(program), program.shortcuts};
 }
 
 }  // namespace
 
-Program::Program(Desktop& desktop_seam) : desktop(desktop_seam), surface(std::make_unique<DrawingSurface>()) {
+Program::Program(Desktop& desktop_seam, Shortcuts chosen)
+    : desktop(desktop_seam), shortcuts(chosen), surface(std::make_unique<DrawingSurface>(chosen)), files(chosen) {
     failures.report_critical = report_critical_failure;
     failures.critical_context = this;
     surface->failures = &failures;
@@ -128,20 +129,20 @@ std::string read_key(Program& program) {
 void read_settings(Program& program) {
     ItemFiles& files = program.files;
     Settings& settings = program.settings;
-    open_for_items(files, "Hearmap.SET", 1);
-    step_boundary(program, 152);
+    open_for_items(files, settings_file_name, 1);
+    step_boundary(program, step_open_settings);
     read_text_item(files, 1, settings.log_path);
-    step_boundary(program, 153);
+    step_boundary(program, step_settings_item[1]);
     read_text_item(files, 1, settings.echo_display);
-    step_boundary(program, 154);
+    step_boundary(program, step_settings_item[2]);
     read_text_item(files, 1, settings.own_call);
-    step_boundary(program, 155);
+    step_boundary(program, step_settings_item[3]);
     for (int k = 1; k <= 6; ++k) {
         read_text_item(files, 1, settings.watch_calls[k]);
-        step_boundary(program, 155 + k);
+        step_boundary(program, step_settings_item[3 + k]);
     }
     close_file(files, 1);
-    step_boundary(program, 162);
+    step_boundary(program, step_close_settings);
 }
 
 void run_refresh(Program& program) {

@@ -11,6 +11,7 @@
 #include "base/failure.h"
 #include "base/step_boundary.h"
 #include "base/settings.h"
+#include "base/shortcuts.h"
 #include "desktop/desktop.h"
 #include "display/frame.h"
 #include "display/surface.h"
@@ -24,11 +25,13 @@ inline const std::string program_title_text = "Hearmap V0.09 28/06/16";
 struct ProgramEnded {};
 
 struct Program {
-    explicit Program(Desktop& desktop);
+    // The shortcuts are all taken unless the caller (a test) chooses otherwise.
+    explicit Program(Desktop& desktop, Shortcuts shortcuts = Shortcuts::all());
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
 
     Desktop& desktop;
+    const Shortcuts shortcuts;
     FailureState failures;
     std::unique_ptr<DrawingSurface> surface;
     ChartConstants chart;

@@ -5,6 +5,9 @@
 #include <array>
 #include <string>
 
+// The settings file, in the working directory (the menu's editor command names it "Hearmap.set").
+inline const std::string settings_file_name = "Hearmap.SET";
+
 struct Settings {
     std::string log_path;
     std::string echo_display;  // echo display is on only when this is exactly "Y"

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 // Copies n bytes; the two ranges must not overlap.
 inline void copy_short(void* to, const void* from, size_t n) {
@@ -37,5 +38,16 @@ inline void fill_short(void* to, uint8_t value, size_t n) {
         std::memcpy(out + n - 16, sixteen, 16);
     } else {
         copy_short(out, sixteen, n);
+    }
+}
+
+// to = the n bytes at `from`: a text as long as the one it replaces and short, the common case of
+// the calls and times a scan copies for every record, is written over in place.
+inline void assign_short(std::string& to, const char* from, size_t n) {
+    if (to.size() == n && n <= 16) {
+        copy_short(&to[0], from, n);
+    } else {
+        to.clear();  // cheaper than assign() for short texts
+        to.append(from, n);
     }
 }

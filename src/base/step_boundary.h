@@ -8,8 +8,20 @@
 
 #include "base/failure.h"
 
-// The number a step that cannot fail passes to its boundary (any number would do; these pass 0).
+// The numbers of the steps that can fail, which the failure dialog shows after "Line:". A step
+// that cannot fail passes no_step (any number would do; these pass 0).
 constexpr uint32_t no_step = 0;
+// Reading the settings file "Hearmap.SET": the open, its nine items, the close.
+constexpr uint32_t step_open_settings = 152;
+constexpr uint32_t step_settings_item[10] = {0, 153, 154, 155, 156, 157, 158, 159, 160, 161};  // items 1-9
+constexpr uint32_t step_close_settings = 162;
+// Scanning the heard log: the open, the leading item, the first record, the end test, each later
+// record.
+constexpr uint32_t step_open_log = 261;
+constexpr uint32_t step_leading_item = 262;
+constexpr uint32_t step_first_record = 263;
+constexpr uint32_t step_end_test = 264;
+constexpr uint32_t step_next_record = 266;
 
 struct StepBoundary {
     // The hook; a null `run` does nothing (for tests that only look at pictures).

@@ -1,4 +1,6 @@
-// The drawing surface: palette, pixels and the text grid, drawn by eleven plain operations.
+// The drawing surface's eleven operations, as the rules state them. Its two shortcuts live beside
+// it: printed text kept as cells (text_cells.cpp) and the pixels of each circle radius kept
+// (circle_shapes.cpp).
 //
 // Every operation first looks for a pending failure and then does nothing: the step that raised
 // it runs on to its boundary, where the failure is reported. An operation that fails itself
@@ -13,6 +15,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+
+#include "base/rounding.h"
+#include "display/circle_points.h"
+#include "display/surface_pixels.h"
 
 const Rgb default_palette[16] = {
     {0, 0, 0},      {0, 0, 170},    {0, 170, 0},    {0, 170, 170},
@@ -32,134 +38,24 @@ constexpr int max_y = surface_height - 1;
 // are drawn step by step as for the small ones, a few milliseconds at worst.
 constexpr double max_circle_steps = 1 << 20;
 
-bool blocked(const DrawingSurface& surface) {
-    return surface.failures && failure_pending(*surface.failures);
-}
+bool blocked(const DrawingSurface& surface) { return surface_blocked(surface); }
 
-void fail(DrawingSurface& surface) {
-    if (surface.failures) raise_error(*surface.failures, 5);
-}
+void fail(DrawingSurface& surface) { fail_with_bad_argument(surface); }
 
 uint8_t low_bits(int32_t colour) { return static_cast<uint8_t>(colour & 15); }
 
-// Each of the 256 bit patterns of a glyph row as eight pixel bytes, 0xFF where the pattern has a
-// set pixel (the most significant bit is the leftmost pixel): a glyph row is drawn as whole bytes.
-struct RowMasks {
-    uint8_t bytes[256][glyph_width] = {};
-    constexpr RowMasks() {
-        for (int pattern = 0; pattern < 256; ++pattern)
-            for (int bit = 0; bit < glyph_width; ++bit) bytes[pattern][bit] = (pattern & (0x80 >> bit)) ? 0xFF : 0;
-    }
-};
-constexpr RowMasks row_masks;
+bool on_surface(long x, long y) { return x >= 0 && x <= max_x && y >= 0 && y <= max_y; }
 
-using surface_detail::cell_colours;
-using surface_detail::note_drawn;
-
-// The one place where a text cell becomes pixels: the whole 8 x 16 cell is overwritten, glyph
-// pixels in the foreground, the rest in the background. Row and column count from 0 here.
-void draw_glyph(DrawingSurface& surface, int row, int column, uint8_t byte, uint8_t colours) {
-    const uint8_t* glyph = vga_font_8x16[byte];
-    const uint64_t ones = 0x0101010101010101u;
-    const uint64_t foreground = ones * (colours & 15), background = ones * (colours >> 4);
-    const int left = glyph_width * column, top = glyph_height * row;
-    for (int line = 0; line < glyph_height; ++line) {
-        uint64_t mask;
-        std::memcpy(&mask, row_masks.bytes[glyph[line]], sizeof mask);
-        const uint64_t eight_pixels = (foreground & mask) | (background & ~mask);
-        std::memcpy(&surface.pixels[top + line][left], &eight_pixels, sizeof eight_pixels);
-    }
-    note_drawn(surface);
+// Sets one pixel; one that lies outside the surface is dropped.
+void plot(DrawingSurface& surface, long x, long y, uint8_t colour) {
+    if (on_surface(x, y)) plot_on_surface(surface, static_cast<int>(x), static_cast<int>(y), colour);
 }
 
-// ---- text cells kept for later (see TextCells); rows and columns count from 0 ----
-
-// Every cell, as the whole surface is painted over.
-void forget_all_cells(TextCells& cells) {
-    std::memset(cells.pending, 0, sizeof cells.pending);
-    std::memset(cells.shown, 0, sizeof cells.shown);
-    cells.any_pending = false;
-    for (uint32_t& changes : cells.row_changes) ++changes;
-}
-
-}  // namespace
-
-// Draws the glyph waiting in a cell, unless the cell's pixels show exactly that glyph already.
-void surface_detail::draw_pending_cell(DrawingSurface& surface, int row, int column) {
-    TextCells& cells = surface.cells;
-    cells.pending[row][column] = 0;
-    const uint8_t glyph = cells.glyph[row][column], colours = cells.colours[row][column];
-    const uint32_t entry = TextCells::holds_glyph | static_cast<uint32_t>(colours) << 8 | glyph;
-    if (cells.shown[row][column] == entry) return;
-    draw_glyph(surface, row, column, glyph, colours);
-    cells.shown[row][column] = entry;
-}
-
-namespace {
-
-using surface_detail::draw_pending_cell;
-using surface_detail::touch_cell;
-
-// The same for every cell with a pixel in x0-x1, y0-y1 (on the surface, x0 <= x1, y0 <= y1).
-void touch_cells(DrawingSurface& surface, int x0, int y0, int x1, int y1) {
-    for (int row = y0 / glyph_height; row <= y1 / glyph_height; ++row)
-        for (int column = x0 / glyph_width; column <= x1 / glyph_width; ++column) touch_cell(surface, row, column);
-}
-
-// Before x0-x1, y0-y1 is painted over in one colour: a glyph waiting in a cell wholly inside the
-// rectangle would be covered anyway and is dropped unseen; cells it only crosses are touched.
-void cover_cells(DrawingSurface& surface, int x0, int y0, int x1, int y1) {
-    TextCells& cells = surface.cells;
-    for (int row = y0 / glyph_height; row <= y1 / glyph_height; ++row) {
-        ++cells.row_changes[row];
-        const bool whole_rows = y0 <= row * glyph_height && (row + 1) * glyph_height - 1 <= y1;
-        for (int column = x0 / glyph_width; column <= x1 / glyph_width; ++column) {
-            if (whole_rows && x0 <= column * glyph_width && (column + 1) * glyph_width - 1 <= x1) {
-                cells.pending[row][column] = 0;
-                cells.shown[row][column] = 0;
-            } else {
-                touch_cell(surface, row, column);
-            }
-        }
-    }
-}
-
-// Notes a glyph for a cell; it is drawn later (see TextCells).
-inline void note_cell(DrawingSurface& surface, int row, int column, uint8_t byte) {
-    TextCells& cells = surface.cells;
-    cells.glyph[row][column] = byte;
-    cells.colours[row][column] = cell_colours(surface);
-    cells.pending[row][column] = 1;
-    cells.any_pending = true;
-    ++cells.row_changes[row];
-}
-
-// Bytes that print_text acts on instead of drawing their glyph.
-bool is_control_byte(uint8_t byte) {
-    return byte == 7 || (byte >= 9 && byte <= 13) || (byte >= 28 && byte <= 31);
-}
-
-void plot(DrawingSurface& surface, int x, int y, uint8_t colour) {
-    if (x >= 0 && x <= max_x && y >= 0 && y <= max_y) {
-        touch_cell(surface, y / glyph_height, x / glyph_width);
-        surface.pixels[y][x] = colour;
-        note_drawn(surface);
-    }
-}
-
-// Nearest integer, halves to even (the default rounding mode). NaN stays NaN.
-double nearest_even(float value) {
-    // Whole values, which are all the program passes, are their own nearest integer: no library call.
-    if (value > -2147483648.0f && value < 2147483648.0f && static_cast<float>(static_cast<int32_t>(value)) == value)
-        return value;
-    return std::nearbyint(static_cast<double>(value));
-}
-
-// Nearest integer, halves away from zero, of a value that fits a long.
-long nearest_half_away(double value) {
-    // Whole values, which are all the program passes, are their own nearest integer: no library call.
-    const long whole = static_cast<long>(value);
-    return static_cast<double>(whole) == value ? whole : static_cast<long>(std::round(value));
+// Sets every pixel of x0-x1, y0-y1 (on the surface, x0 <= x1, y0 <= y1).
+void paint(DrawingSurface& surface, int x0, int y0, int x1, int y1, uint8_t colour) {
+    before_pixels_change(surface, x0, y0, x1, y1);
+    for (int y = y0; y <= y1; ++y) std::memset(&surface.pixels[y][x0], colour, static_cast<size_t>(x1 - x0 + 1));
+    after_pixels_change(surface, y0, y1);
 }
 
 int outcode(double x, double y) {
@@ -205,7 +101,7 @@ bool cut_line(double& x1, double& y1, double& x2, double& y2) {
 }
 
 int clamped_pixel(double value, int limit) {
-    const double rounded = std::nearbyint(value);
+    const double rounded = round_half_even(value);
     return rounded < 0 ? 0 : rounded > limit ? limit : static_cast<int>(rounded);
 }
 
@@ -218,140 +114,47 @@ void step_line(DrawingSurface& surface, int x1, int y1, int x2, int y2, uint8_t 
         const int direction = dx > 0 ? 1 : -1;
         float y = static_cast<float>(y1);
         for (int k = 0, x = x1; k <= std::abs(dx); ++k, x += direction, y += step)
-            plot(surface, x, static_cast<int>(std::round(y)), colour);
+            plot(surface, x, static_cast<long>(round_half_away(y)), colour);
     } else {
         // Equal end points: one pixel, and no division by zero.
         const float step = dy == 0 ? 0.0f : static_cast<float>(dx) / static_cast<float>(std::abs(dy));
         const int direction = dy > 0 ? 1 : -1;
         float x = static_cast<float>(x1);
         for (int k = 0, y = y1; k <= std::abs(dy); ++k, y += direction, x += step)
-            plot(surface, static_cast<int>(std::round(x)), y, colour);
+            plot(surface, static_cast<long>(round_half_away(x)), y, colour);
     }
 }
 
-struct Offset {
-    long a = 0, c = 0;
-};
-
-constexpr double circle_pi = 3.14159265358979323846;
-
-// The points of a circle of radius r with n steps per quarter, in the order they are plotted.
-template <typename Plot>
-void trace_circle(double r, long n, Plot&& plot) {
-    const double b = (circle_pi / 2) / static_cast<double>(n);
-    const double cos_b = std::cos(b), sin_b = std::sin(b);
-    double cos_t = 1, sin_t = 0;
-    auto candidate = [&] {
-        return Offset{static_cast<long>(std::floor(cos_t * r + 0.5)), static_cast<long>(std::floor(sin_t * r + 0.5))};
-    };
-    // A candidate is only plotted once the next one has moved more than a pixel away from the
-    // last plotted point; this thins out the corners of the staircase.
-    Offset last = candidate(), pending = last;
-    plot(last);
-    for (long k = 1; k <= n; ++k) {
-        const double next_cos = cos_t * cos_b - sin_t * sin_b;
-        sin_t = sin_t * cos_b + cos_t * sin_b;
-        cos_t = next_cos;
-        const Offset point = candidate();
-        if (std::labs(point.a - last.a) > 1 || std::labs(point.c - last.c) > 1) {
-            plot(pending);
-            last = pending;
-        }
-        pending = point;
-    }
-    plot(pending);
+// The four pixels of a point of a circle, each only where it lies on the surface.
+void plot_quadrants(DrawingSurface& surface, long px, long py, CirclePoint point, uint8_t colour) {
+    plot(surface, px + point.a, py - point.c, colour);
+    plot(surface, px - point.a, py - point.c, colour);
+    plot(surface, px - point.a, py + point.c, colour);
+    plot(surface, px + point.a, py + point.c, colour);
 }
 
-// The kept shape of radius r, worked out now if it is new; null for a shape too large to keep.
-const CircleShape* circle_shape(DrawingSurface& surface, double r, long n) {
-    for (const CircleShape& shape : surface.circle_shapes)
-        if (shape.radius == r) return &shape;
-    // At most n + 2 points: the first, one per later step, and the last.
-    if (n + 2 > CircleShape::max_points) return nullptr;
-    CircleShape& shape = surface.circle_shapes[surface.next_circle_shape];
-    surface.next_circle_shape = (surface.next_circle_shape + 1) % static_cast<int>(std::size(surface.circle_shapes));
-    shape = CircleShape{};
-    trace_circle(r, n, [&shape](Offset point) {
-        shape.a[shape.count] = static_cast<int16_t>(point.a);
-        shape.c[shape.count] = static_cast<int16_t>(point.c);
-        ++shape.count;
-        shape.max_a = std::max<int16_t>(shape.max_a, static_cast<int16_t>(std::labs(point.a)));
-        shape.max_c = std::max<int16_t>(shape.max_c, static_cast<int16_t>(std::labs(point.c)));
-    });
-    shape.radius = r;
-    return &shape;
-}
+// ---- text output ----
 
-// touch_cells for the part of x0-x1, y0-y1 that lies on the surface, if any.
-void touch_box(DrawingSurface& surface, long x0, long y0, long x1, long y1) {
-    if (x1 < 0 || y1 < 0 || x0 > max_x || y0 > max_y) return;
-    touch_cells(surface, static_cast<int>(std::max(x0, 0L)), static_cast<int>(std::max(y0, 0L)),
-                static_cast<int>(std::min(x1, static_cast<long>(max_x))),
-                static_cast<int>(std::min(y1, static_cast<long>(max_y))));
-}
-
-// The four pixels of a point of a circle whose box lies wholly on the surface.
-inline void plot_quadrants_on_surface(DrawingSurface& surface, long px, long py, Offset o, uint8_t colour) {
-    surface.pixels[py - o.c][px + o.a] = colour;
-    surface.pixels[py - o.c][px - o.a] = colour;
-    surface.pixels[py + o.c][px - o.a] = colour;
-    surface.pixels[py + o.c][px + o.a] = colour;
-    note_drawn(surface);
-}
-
-void plot_quadrants(DrawingSurface& surface, long px, long py, Offset o, uint8_t colour) {
-    const long xs[4] = {px + o.a, px - o.a, px - o.a, px + o.a};
-    const long ys[4] = {py - o.c, py - o.c, py + o.c, py + o.c};
-    for (int i = 0; i < 4; ++i)
-        if (xs[i] >= 0 && xs[i] <= max_x && ys[i] >= 0 && ys[i] <= max_y)
-            surface.pixels[ys[i]][xs[i]] = colour;
-    note_drawn(surface);
-}
-
-// Moves the cells of text rows 2-29 (counted from 1) up by one row, as the pixels move.
-template <typename Cell>
-void scroll_cells(Cell (&cells)[text_rows][text_columns]) {
-    std::memmove(cells[0], cells[1], sizeof cells[0] * (scroll_rows - 1));
-}
-
-// Rows 1-29 move up one text row; row 30 stays where it is. Text cells move with their pixels,
-// glyphs still waiting to be drawn included; the emptied row 29 holds no glyph.
+// Rows 1-29 move up one text row, graphics and all; row 29 is emptied; row 30 stays where it is.
 void scroll_text(DrawingSurface& surface) {
+    const int last_scrolled = glyph_height * scroll_rows - 1;
+    before_pixels_change(surface, 0, 0, max_x, last_scrolled);
     const size_t row_bytes = sizeof surface.pixels[0];
-    std::memmove(surface.pixels[0], surface.pixels[glyph_height],
-                 row_bytes * glyph_height * (scroll_rows - 1));
-    std::memset(surface.pixels[glyph_height * (scroll_rows - 1)], surface.background_index,
-                row_bytes * glyph_height);
-    note_drawn(surface);
-    TextCells& cells = surface.cells;
-    scroll_cells(cells.glyph);
-    scroll_cells(cells.colours);
-    scroll_cells(cells.pending);
-    scroll_cells(cells.shown);
-    std::memset(cells.pending[scroll_rows - 1], 0, sizeof cells.pending[0]);
-    std::memset(cells.shown[scroll_rows - 1], 0, sizeof cells.shown[0]);
-    for (int row = 0; row < scroll_rows; ++row) ++cells.row_changes[row];
+    std::memmove(surface.pixels[0], surface.pixels[glyph_height], row_bytes * glyph_height * (scroll_rows - 1));
+    std::memset(surface.pixels[glyph_height * (scroll_rows - 1)], surface.background_index, row_bytes * glyph_height);
+    after_pixels_change(surface, 0, last_scrolled);
 }
 
-void line_break(DrawingSurface& surface) {
-    surface.cursor_column = 1;
-    if (++surface.cursor_row > scroll_rows) {
-        scroll_text(surface);
-        surface.cursor_row = scroll_rows;
-    }
-}
 
 // Draws one glyph at the cursor and advances; text that ends just past column 80 keeps the
 // cursor there (held) instead of breaking the line.
 void put_glyph(DrawingSurface& surface, uint8_t byte, bool last_byte) {
     const int row = surface.cursor_row - 1, column = surface.cursor_column - 1;
-    if (surface.literal) {
-        surface.cells.pending[row][column] = 0;
-        surface.cells.shown[row][column] = 0;
-        ++surface.cells.row_changes[row];
-        draw_glyph(surface, row, column, byte, cell_colours(surface));
+    if (surface.shortcuts.text_as_cells) {
+        keep_glyph(surface, row, column, byte);
     } else {
-        note_cell(surface, row, column, byte);
+        draw_glyph(surface, row, column, byte, cell_colours(surface));
+        ++surface.row_stamps[row];
     }
     if (++surface.cursor_column > text_columns) {
         if (last_byte) {
@@ -413,6 +216,34 @@ void put_byte(DrawingSurface& surface, uint8_t byte, bool last_byte) {
 
 }  // namespace
 
+void fail_with_bad_argument(DrawingSurface& surface) {
+    if (surface.failures) raise_error(*surface.failures, 5);
+}
+
+void plot_on_surface(DrawingSurface& surface, int x, int y, uint8_t colour) {
+    before_pixel_change(surface, x, y);
+    surface.pixels[y][x] = colour;
+    after_pixels_change(surface, y, y);
+}
+
+void line_break(DrawingSurface& surface) {
+    surface.cursor_column = 1;
+    if (++surface.cursor_row > scroll_rows) {
+        scroll_text(surface);
+        surface.cursor_row = scroll_rows;
+    }
+}
+
+void draw_glyph(DrawingSurface& surface, int row, int column, uint8_t byte, uint8_t colours) {
+    const uint8_t* glyph = vga_font_8x16[byte];
+    const uint8_t foreground = colours & 15, background = colours >> 4;
+    const int left = glyph_width * column, top = glyph_height * row;
+    for (int line = 0; line < glyph_height; ++line)
+        for (int bit = 0; bit < glyph_width; ++bit)
+            surface.pixels[top + line][left + bit] = (glyph[line] & (0x80 >> bit)) ? foreground : background;
+    after_drawing(surface);
+}
+
 uint8_t palette_level(uint32_t level6) {
     const uint32_t level = level6 & 63;
     return static_cast<uint8_t>(4 * level + level / 16);
@@ -420,23 +251,20 @@ uint8_t palette_level(uint32_t level6) {
 
 void init_surface(DrawingSurface& surface) {
     if (blocked(surface)) return;
-    std::memset(surface.pixels, 0, sizeof surface.pixels);
+    paint(surface, 0, 0, max_x, max_y, 0);
     std::memcpy(surface.palette, default_palette, sizeof surface.palette);
     surface.foreground_index = 15;
     surface.background_index = 0;
     surface.cursor_row = 1;
     surface.cursor_column = 1;
     surface.cursor_held = false;
-    forget_all_cells(surface.cells);
-    note_drawn(surface);
+    after_drawing(surface);
     surface.selected.store(true);
 }
 
 void clear_surface(DrawingSurface& surface) {
     if (blocked(surface)) return;
-    std::memset(surface.pixels, surface.background_index, sizeof surface.pixels);
-    note_drawn(surface);
-    forget_all_cells(surface.cells);
+    paint(surface, 0, 0, max_x, max_y, surface.background_index);
     surface.cursor_row = 1;
     surface.cursor_column = 1;
 }
@@ -452,21 +280,13 @@ void set_palette_entry(DrawingSurface& surface, int32_t index, uint32_t colour_v
     }
     surface.palette[entry] = {palette_level(colour_value), palette_level(colour_value >> 8),
                               palette_level(colour_value >> 16)};
-    note_drawn(surface);
-}
-
-// set_pixel for a pixel that is not whole or not on the surface, or while a failure is pending.
-void surface_detail::set_pixel_in_full(DrawingSurface& surface, float x, float y, int32_t colour) {
-    if (blocked(surface)) return;
-    const double px = nearest_even(x), py = nearest_even(y);
-    // Written so that NaN fails the test too.
-    if (!(px >= 0 && px <= max_x && py >= 0 && py <= max_y)) return;
-    plot(surface, static_cast<int>(px), static_cast<int>(py), low_bits(colour));
+    after_drawing(surface);
 }
 
 void draw_line(DrawingSurface& surface, float x1, float y1, float x2, float y2, int32_t colour) {
     if (blocked(surface)) return;
-    double ax = nearest_even(x1), ay = nearest_even(y1), bx = nearest_even(x2), by = nearest_even(y2);
+    double ax = round_half_even(static_cast<double>(x1)), ay = round_half_even(static_cast<double>(y1));
+    double bx = round_half_even(static_cast<double>(x2)), by = round_half_even(static_cast<double>(y2));
     // An end point at infinity or NaN gives no direction to cut along: such a line draws nothing.
     if (!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(bx) || !std::isfinite(by)) return;
     if (!cut_line(ax, ay, bx, by)) return;
@@ -483,20 +303,16 @@ void draw_box(DrawingSurface& surface, float x1, float y1, float x2, float y2, i
 
 void fill_box(DrawingSurface& surface, float x1, float y1, float x2, float y2, int32_t colour) {
     if (blocked(surface)) return;
-    const double ax = nearest_even(x1), ay = nearest_even(y1), bx = nearest_even(x2), by = nearest_even(y2);
+    const double ax = round_half_even(static_cast<double>(x1)), ay = round_half_even(static_cast<double>(y1));
+    const double bx = round_half_even(static_cast<double>(x2)), by = round_half_even(static_cast<double>(y2));
     if (std::isnan(ax) || std::isnan(ay) || std::isnan(bx) || std::isnan(by)) return;
     // Infinite corners are simply cut like any other corner off the surface.
     const double left = std::fmin(ax, bx), right = std::fmax(ax, bx);
     const double top = std::fmin(ay, by), bottom = std::fmax(ay, by);
     if (right < 0 || left > max_x || bottom < 0 || top > max_y) return;
-    const int x0 = left < 0 ? 0 : static_cast<int>(left);
-    const int x9 = right > max_x ? max_x : static_cast<int>(right);
-    const int y0 = top < 0 ? 0 : static_cast<int>(top);
-    const int y9 = bottom > max_y ? max_y : static_cast<int>(bottom);
-    const uint8_t index = low_bits(colour);
-    cover_cells(surface, x0, y0, x9, y9);
-    for (int y = y0; y <= y9; ++y) std::memset(&surface.pixels[y][x0], index, x9 - x0 + 1);
-    note_drawn(surface);
+    paint(surface, left < 0 ? 0 : static_cast<int>(left), top < 0 ? 0 : static_cast<int>(top),
+          right > max_x ? max_x : static_cast<int>(right), bottom > max_y ? max_y : static_cast<int>(bottom),
+          low_bits(colour));
 }
 
 // Arguments outside the ordinary range are decided so that no double can hang or crash the
@@ -519,29 +335,12 @@ void draw_circle(DrawingSurface& surface, double centre_x, double centre_y, doub
     if (quarter_steps > max_circle_steps) return;
 
     // Both are now within a few million of the surface, so they fit a long.
-    const long px = nearest_half_away(centre_x);
-    const long py = nearest_half_away(centre_y);
+    const long px = static_cast<long>(round_half_away(centre_x));
+    const long py = static_cast<long>(round_half_away(centre_y));
     const long n = static_cast<long>(quarter_steps);
     const uint8_t index = low_bits(colour);
-
-    // The centre only moves the points of the shape, so a kept shape of this radius gives the
-    // very pixels that stepping would.
-    if (const CircleShape* shape = surface.literal ? nullptr : circle_shape(surface, r, n)) {
-        touch_box(surface, px - shape->max_a, py - shape->max_c, px + shape->max_a, py + shape->max_c);
-        const bool on_surface = px - shape->max_a >= 0 && px + shape->max_a <= max_x && py - shape->max_c >= 0 &&
-                                py + shape->max_c <= max_y;
-        for (int i = 0; i < shape->count; ++i) {
-            const Offset point{shape->a[i], shape->c[i]};
-            if (on_surface) plot_quadrants_on_surface(surface, px, py, point, index);
-            else plot_quadrants(surface, px, py, point, index);
-        }
-        return;
-    }
-    // No point lies further than r + 1 from the centre in either direction (the carried cosine
-    // and sine stay within a hair of 1).
-    const long reach = static_cast<long>(r) + 2;
-    touch_box(surface, px - reach, py - reach, px + reach, py + reach);
-    trace_circle(r, n, [&](Offset point) { plot_quadrants(surface, px, py, point, index); });
+    if (surface.shortcuts.circle_shapes && draw_circle_from_shape(surface, px, py, r, n, index)) return;
+    trace_circle(r, n, [&](CirclePoint point) { plot_quadrants(surface, px, py, point, index); });
 }
 
 void set_text_colour(DrawingSurface& surface, int32_t index) {
@@ -554,38 +353,36 @@ void set_text_colour(DrawingSurface& surface, int32_t index) {
     surface.foreground_index = static_cast<uint8_t>(index);
 }
 
-// The text byte by byte, after the fit rule and the held cursor have had their say.
-void surface_detail::print_in_full(DrawingSurface& surface, std::string_view text) {
-    if (blocked(surface) || text.empty()) return;
-    // Fit rule: a text that would run past column 80 starts on the next row instead. Every byte
-    // counts, control bytes included.
-    if (!surface.cursor_held && surface.cursor_column != 1 &&
-        static_cast<size_t>(surface.cursor_column - 1) + text.size() > static_cast<size_t>(text_columns))
-        line_break(surface);
-    if (surface.cursor_held) {
-        surface.cursor_held = false;
-        line_break(surface);
-    }
-    if (surface_detail::fits_as_run(surface, text)) {
-        surface_detail::note_run(surface, text);
-        return;
-    }
+void print_bytes(DrawingSurface& surface, std::string_view text) {
     for (size_t i = 0; i < text.size(); ++i)
         put_byte(surface, static_cast<uint8_t>(text[i]), i + 1 == text.size());
 }
 
-
-bool surface_detail::has_control_byte(std::string_view text) {
+bool prints_as_glyphs(std::string_view text) {
+#if defined(__SSE2__)
+    // The scan asks this of a line for every record of the log. Where SSE2 is there (every x86-64)
+    // a text of sixteen bytes or more is tested sixteen bytes at a time (the last sixteen
+    // overlapping those before) for a byte below 32, where every control byte lies; only a text with
+    // one is gone through byte by byte.
+    if (text.size() >= 16) {
+        auto low_bytes = [&text](size_t at) {
+            const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+            const __m128i tops = _mm_and_si128(sixteen, _mm_set1_epi8(static_cast<char>(0xE0)));
+            return _mm_cmpeq_epi8(tops, _mm_setzero_si128());
+        };
+        __m128i found = low_bytes(text.size() - 16);
+        for (size_t i = 0; i + 16 < text.size(); i += 16) found = _mm_or_si128(found, low_bytes(i));
+        if (_mm_movemask_epi8(found) == 0) return true;
+    }
+#endif
     for (char c : text)
-        if (is_control_byte(static_cast<uint8_t>(c))) return true;
-    return false;
+        if (is_control_byte(static_cast<uint8_t>(c))) return false;
+    return true;
 }
 
 void flush_surface(DrawingSurface& surface) {
-    TextCells& cells = surface.cells;
-    if (!cells.any_pending) return;
-    for (int row = 0; row < text_rows; ++row)
-        for (int column = 0; column < text_columns; ++column)
-            if (cells.pending[row][column]) draw_pending_cell(surface, row, column);
-    cells.any_pending = false;
+    if (!surface.cells.any_kept) return;
+    draw_kept_glyphs(surface, 0, 0, max_x, max_y);
+    surface.cells.any_kept = false;
+    for (bool& kept : surface.cells.row_kept) kept = false;
 }

@@ -5,24 +5,14 @@
 
 #include <atomic>
 #include <cstdint>
-#include <cstring>
-#include <string>
 #include <string_view>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "base/failure.h"
-#include "base/short_copy.h"
-
-constexpr int surface_width = 640;
-constexpr int surface_height = 480;
-constexpr int text_columns = 80;
-constexpr int text_rows = 30;
-constexpr int scroll_rows = 29;  // rows 1-29 scroll; row 30 never moves
-constexpr int glyph_width = 8;
-constexpr int glyph_height = 16;
+#include "base/rounding.h"
+#include "base/shortcuts.h"
+#include "display/circle_shapes.h"
+#include "display/grid.h"
+#include "display/text_cells.h"
 
 struct Rgb {
     uint8_t red = 0, green = 0, blue = 0;
@@ -37,38 +27,14 @@ extern const uint8_t vga_font_8x16[256][16];
 
 extern const Rgb default_palette[16];
 
-// Text printed but not yet turned into pixels. A glyph always overwrites its whole cell, so only
-// the last glyph printed into a cell counts: print_text notes it here, and the cell is drawn by
-// flush_surface, or by the first pixel operation that touches it. A busy log prints the same
-// latest-spot and other-calls rows a million times in one refresh; only the last picture is drawn.
-struct TextCells {
-    // The glyph waiting to be drawn in each cell, in foreground | background << 4.
-    uint8_t glyph[text_rows][text_columns] = {};
-    uint8_t colours[text_rows][text_columns] = {};
-    uint8_t pending[text_rows][text_columns] = {};  // 1 where a glyph waits
-    bool any_pending = false;
-    // The glyph the cell's pixels show, where they hold exactly one glyph drawn whole and untouched
-    // since (drawing the same glyph there again is skipped): holds_glyph | colours << 8 | glyph,
-    // or 0.
-    static constexpr uint32_t holds_glyph = 1u << 16;
-    uint32_t shown[text_rows][text_columns] = {};
-    // Counts, per text row, the operations that may have changed what the row shows (a glyph
-    // printed, a pixel set, the row scrolled or cleared); turning kept glyphs into pixels does not
-    // count, as the row then shows what it showed before. See text_row_stamp.
-    uint32_t row_changes[text_rows] = {};
-};
-
-// The pixels a circle of one radius sets, as offsets (a, c) from its centre pixel, each taken with
-// every sign: they depend on the radius alone, so the few radii the chart uses are worked out once.
-struct CircleShape {
-    static constexpr int max_points = 65;  // shapes of up to 64 steps per quarter are kept
-    double radius = -1;                    // -1: an empty slot
-    int count = 0;
-    int16_t a[max_points] = {}, c[max_points] = {};
-    int16_t max_a = 0, max_c = 0;
-};
-
 struct DrawingSurface {
+    DrawingSurface() = default;
+    explicit DrawingSurface(Shortcuts chosen) : shortcuts(chosen) {}
+    DrawingSurface(const DrawingSurface&) = delete;
+    DrawingSurface& operator=(const DrawingSurface&) = delete;
+
+    const Shortcuts shortcuts = Shortcuts::all();
+
     uint8_t pixels[surface_height][surface_width] = {};  // palette index per pixel, row by row
     Rgb palette[16] = {};
     int cursor_row = 1;     // text_cursor, 1-30
@@ -83,6 +49,9 @@ struct DrawingSurface {
     // Counted up after every change of `pixels` or `palette` (only the program thread draws), so
     // that the window side can tell an untouched surface from one it must compare again.
     std::atomic<uint32_t> revision{0};
+    // Counted up, per text row, by every operation that may change what the row shows (see
+    // text_row_stamp).
+    uint32_t row_stamps[text_rows] = {};
 
     // While a failure is pending every operation does nothing; code 5 is raised through it.
     // Null in tests that only draw.
@@ -92,13 +61,8 @@ struct DrawingSurface {
     void (*sleep_ms)(void* context, int64_t milliseconds) = nullptr;
     void* sleep_context = nullptr;
 
-    // Set (before init_surface) to draw every glyph and circle at once, step by step as the
-    // rules state them, with no deferred text and no kept circle shapes: the reference that
-    // tests compare the faster way of drawing with.
-    bool literal = false;
-    TextCells cells;
-    CircleShape circle_shapes[8];
-    int next_circle_shape = 0;
+    TextCells cells;            // text_as_cells: glyphs printed and not yet drawn
+    CircleShapes circle_shapes; // circle_shapes: the pixels of the radii drawn so far
 };
 
 void init_surface(DrawingSurface& surface);
@@ -113,157 +77,65 @@ void set_text_colour(DrawingSurface& surface, int32_t index);
 inline void locate_text(DrawingSurface& surface, int32_t row, int32_t column);
 inline void print_text(DrawingSurface& surface, std::string_view text);
 
-// Makes `pixels` show everything drawn so far. Printed text is kept as cells (TextCells) until a
-// reader needs the pixels; the program calls this before it waits, shows a dialog or hands the
-// picture on. With nothing pending it returns at once, and it works even while a failure is
-// pending.
+// Makes `pixels` show everything drawn so far: printed text may be kept as cells until a reader
+// needs the pixels (see text_cells.h). The program calls this before it waits, shows a dialog or
+// hands the picture on. It works even while a failure is pending.
 void flush_surface(DrawingSurface& surface);
 
+// The bytes print_text acts on instead of drawing their glyph.
+inline bool is_control_byte(uint8_t byte) {
+    return byte == 7 || (byte >= 9 && byte <= 13) || (byte >= 28 && byte <= 31);
+}
+
 // Whether print_text draws a glyph for every byte of the text: it holds no control byte.
-inline bool prints_as_glyphs(std::string_view text);
+bool prints_as_glyphs(std::string_view text);
 
 // A stamp of text row `row` (1-30): while it stays the same, every cell and pixel of the row shows
 // what it showed when the stamp was taken. A caller that printed a row and finds its stamp
 // unchanged knows that printing the same text there again would change nothing.
-inline uint32_t text_row_stamp(const DrawingSurface& surface, int row) { return surface.cells.row_changes[row - 1]; }
+inline uint32_t text_row_stamp(const DrawingSurface& surface, int row) { return surface.row_stamps[row - 1]; }
 
 // The 6-bit to 8-bit level conversion of palette colour values.
 uint8_t palette_level(uint32_t level6);
 
-// ---- locate_text, print_text and set_pixel, whose common case is inline: the scan places and
-// prints texts and sets a pixel for every record of the heard log. The rest lives in surface.cpp. ----
-
-namespace surface_detail {
-
-inline bool blocked(const DrawingSurface& surface) { return surface.failures && failure_pending(*surface.failures); }
-
+// The colours of a glyph cell as one byte: foreground | background << 4.
 inline uint8_t cell_colours(const DrawingSurface& surface) {
     return static_cast<uint8_t>((surface.foreground_index & 15) | (surface.background_index & 15) << 4);
 }
 
-bool has_control_byte(std::string_view text);
-void set_pixel_in_full(DrawingSurface& surface, float x, float y, int32_t colour);
-void draw_pending_cell(DrawingSurface& surface, int row, int column);
+// Draws a glyph over the whole cell (row and column from 0): glyph pixels in the foreground of
+// `colours`, the rest in its background. The one place where a text cell becomes pixels.
+void draw_glyph(DrawingSurface& surface, int row, int column, uint8_t byte, uint8_t colours);
 
-// Run after every write to `pixels` or `palette`. A reader that sees the count unchanged since
-// it last copied the surface has seen every write made before that copy.
-inline void note_drawn(DrawingSurface& surface) {
-    surface.revision.store(surface.revision.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+// ---- set_pixel, locate_text and print_text, inline: the scan calls them for every record of the
+// heard log ----
+
+// While a failure is pending every operation does nothing.
+inline bool surface_blocked(const DrawingSurface& surface) {
+    return surface.failures && failure_pending(*surface.failures);
 }
 
-// Run before anything but a whole glyph changes pixels of a cell (row and column from 0): a glyph
-// printed there earlier must be drawn first, and the cell no longer shows a glyph of its own.
-inline void touch_cell(DrawingSurface& surface, int row, int column) {
-    if (surface.cells.pending[row][column]) draw_pending_cell(surface, row, column);
-    surface.cells.shown[row][column] = 0;
-    ++surface.cells.row_changes[row];
+// Raises code 5 for an argument out of range.
+void fail_with_bad_argument(DrawingSurface& surface);
+// Sets the pixel (x, y) of the surface (whole coordinates on it) to `colour`.
+void plot_on_surface(DrawingSurface& surface, int x, int y, uint8_t colour);
+// The text from the cursor on, byte by byte, once the fit rule and a held cursor have had their say.
+void print_bytes(DrawingSurface& surface, std::string_view text);
+// Moves the cursor to column 1 of the next row, scrolling rows 1-29 up past row 29.
+void line_break(DrawingSurface& surface);
+
+inline void set_pixel(DrawingSurface& surface, float x, float y, int32_t colour) {
+    if (surface_blocked(surface)) return;
+    const double px = round_half_even(static_cast<double>(x)), py = round_half_even(static_cast<double>(y));
+    // Written so that NaN fails the test too.
+    if (!(px >= 0 && px < surface_width && py >= 0 && py < surface_height)) return;
+    plot_on_surface(surface, static_cast<int>(px), static_cast<int>(py), static_cast<uint8_t>(colour & 15));
 }
-// print_text from the fit rule on, byte by byte where it must.
-void print_in_full(DrawingSurface& surface, std::string_view text);
-
-// Whether any of the eight bytes is below 32 (has none of its top three bits set).
-inline bool low_byte_in(uint64_t eight) {
-    const uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
-    const uint64_t tops = eight & 0xE0E0E0E0E0E0E0E0u;
-    return ((tops - ones) & ~tops & highs) != 0;  // some byte of `tops` is zero
-}
-
-inline uint64_t load8(const char* bytes) {
-    uint64_t eight;
-    std::memcpy(&eight, bytes, 8);
-    return eight;
-}
-
-inline uint64_t load4(const char* bytes) {
-    uint32_t four;
-    std::memcpy(&four, bytes, 4);
-    return four;
-}
-
-#if defined(__SSE2__)
-// 0xFF in each of the sixteen bytes from `bytes` on that is below 32.
-inline __m128i low_bytes_16(const char* bytes) {
-    const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
-    const __m128i tops = _mm_and_si128(sixteen, _mm_set1_epi8(static_cast<char>(0xE0)));
-    return _mm_cmpeq_epi8(tops, _mm_setzero_si128());
-}
-#endif
-
-// True when no byte of the text is a control byte: the common case, tested eight or sixteen bytes
-// at a time for a byte below 32 (the last ones overlapping those before).
-inline bool plain_bytes(std::string_view text) {
-    const size_t n = text.size();
-    const char* bytes = text.data();
-    bool low_byte = false;
-#if defined(__SSE2__)
-    if (n >= 16) {
-        __m128i low = _mm_setzero_si128();
-        for (size_t i = 0; i + 16 < n; i += 16) low = _mm_or_si128(low, low_bytes_16(bytes + i));
-        low = _mm_or_si128(low, low_bytes_16(bytes + n - 16));
-        low_byte = _mm_movemask_epi8(low) != 0;
-    } else
-#endif
-    if (n >= 8) {
-        for (size_t i = 0; i + 8 < n; i += 8) low_byte = low_byte || low_byte_in(load8(bytes + i));
-        low_byte = low_byte || low_byte_in(load8(bytes + n - 8));
-    } else if (n >= 4) {
-        // The first four bytes and the last four, overlapping, as one word.
-        low_byte = low_byte_in(load4(bytes) | load4(bytes + n - 4) << 32);
-    } else {
-        for (char c : text) low_byte = low_byte || static_cast<uint8_t>(c) < 32;
-    }
-    return !low_byte || !has_control_byte(text);
-}
-
-// Whether the text can be noted as one run of cells (note_run): it ends on the cursor's row and
-// holds no control byte, and text is being kept as cells at all.
-inline bool fits_as_run(const DrawingSurface& surface, std::string_view text) {
-    const size_t first = static_cast<size_t>(surface.cursor_column - 1);
-    return !surface.literal && text.size() - 1 < text_columns - first && plain_bytes(text);
-}
-
-// A run of glyphs that ends on the cursor's row, noted cell by cell in one go: byte by byte it
-// would come to the same cells and the same cursor.
-inline void note_run(DrawingSurface& surface, std::string_view text) {
-    TextCells& cells = surface.cells;
-    const size_t n = text.size(), first = static_cast<size_t>(surface.cursor_column - 1);
-    const int row = surface.cursor_row - 1;
-    const uint8_t colours = cell_colours(surface);
-#if defined(__SSE2__)
-    if (n >= 16) {
-        const __m128i colour_bytes = _mm_set1_epi8(static_cast<char>(colours)), ones = _mm_set1_epi8(1);
-        auto note_sixteen = [&](size_t i) {
-            const __m128i glyphs = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(&cells.glyph[row][first + i]), glyphs);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(&cells.colours[row][first + i]), colour_bytes);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(&cells.pending[row][first + i]), ones);
-        };
-        for (size_t i = 0; i + 16 < n; i += 16) note_sixteen(i);
-        note_sixteen(n - 16);
-    } else
-#endif
-    {
-        copy_short(&cells.glyph[row][first], reinterpret_cast<const uint8_t*>(text.data()), n);
-        fill_short(&cells.colours[row][first], colours, n);
-        fill_short(&cells.pending[row][first], 1, n);
-    }
-    cells.any_pending = true;
-    ++cells.row_changes[row];
-    surface.cursor_column += static_cast<int>(n);
-    if (surface.cursor_column > text_columns) {
-        surface.cursor_column = text_columns;
-        surface.cursor_held = true;
-    }
-}
-
-}  // namespace surface_detail
-
-inline bool prints_as_glyphs(std::string_view text) { return surface_detail::plain_bytes(text); }
 
 inline void locate_text(DrawingSurface& surface, int32_t row, int32_t column) {
-    if (surface_detail::blocked(surface)) return;
+    if (surface_blocked(surface)) return;
     if (row < 1 || row > text_rows || column < 1 || column > text_columns) {
-        if (surface.failures) raise_error(*surface.failures, 5);
+        fail_with_bad_argument(surface);
         return;
     }
     surface.cursor_row = row;
@@ -271,27 +143,17 @@ inline void locate_text(DrawingSurface& surface, int32_t row, int32_t column) {
     surface.cursor_held = false;
 }
 
-inline void set_pixel(DrawingSurface& surface, float x, float y, int32_t colour) {
-    // A spot of the chart lies on a whole pixel of the surface: that is its own nearest pixel, and
-    // is set at once (a scan sets a pixel for every record of the log).
-    if (x >= 0 && x < surface_width && y >= 0 && y < surface_height && !surface_detail::blocked(surface)) {
-        const int px = static_cast<int>(x), py = static_cast<int>(y);
-        if (static_cast<float>(px) == x && static_cast<float>(py) == y) {
-            surface_detail::touch_cell(surface, py / glyph_height, px / glyph_width);
-            surface.pixels[py][px] = static_cast<uint8_t>(colour & 15);
-            surface_detail::note_drawn(surface);
-            return;
-        }
-    }
-    surface_detail::set_pixel_in_full(surface, x, y, colour);
-}
-
 inline void print_text(DrawingSurface& surface, std::string_view text) {
-    // Most texts fit the row from the cursor (so the fit rule moves nothing) and find the cursor
-    // not held: they go straight to their cells.
-    if (!surface.cursor_held && !surface_detail::blocked(surface) && surface_detail::fits_as_run(surface, text)) {
-        surface_detail::note_run(surface, text);
-        return;
+    if (surface_blocked(surface) || text.empty()) return;
+    // Fit rule: a text that would run past column 80 starts on the next row instead. Every byte
+    // counts, control bytes included.
+    if (!surface.cursor_held && surface.cursor_column != 1 &&
+        static_cast<size_t>(surface.cursor_column - 1) + text.size() > static_cast<size_t>(text_columns))
+        line_break(surface);
+    if (surface.cursor_held) {
+        surface.cursor_held = false;
+        line_break(surface);
     }
-    surface_detail::print_in_full(surface, text);
+    if (surface.shortcuts.text_as_cells && print_run_as_cells(surface, text)) return;
+    print_bytes(surface, text);
 }

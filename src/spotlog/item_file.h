@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/failure.h"
+#include "base/shortcuts.h"
 #include "spotlog/platform_file.h"
 
 // The file numbers a caller may open: 1 to max_file_number.
@@ -27,16 +28,14 @@ struct ItemFile {
 };
 
 struct ItemFiles {
+    ItemFiles() = default;
+    explicit ItemFiles(Shortcuts chosen) : shortcuts(chosen) {}
+
+    const Shortcuts shortcuts = Shortcuts::all();
     std::vector<ItemFile> open_files;  // the files that are open, at most a handful
     FailureState* failures = nullptr;  // required: every operation raises through it
     // Bytes read from the system at a time. Tests make it tiny so that items cross buffer refills.
     size_t buffer_size = 64 * 1024;
-    // When set, every end test takes the file's size from the system, as the rules state it,
-    // instead of answering from the buffer (see at_end_of_file); for differential tests.
-    bool literal_end_test = false;
-    // When set, every item is read by the general rules byte by byte, never taken straight from the
-    // buffer in one go (see take_text_item_from_buffer); for differential tests.
-    bool literal_items = false;
 };
 
 void open_for_items(ItemFiles& files, const std::string& path, int32_t number);

@@ -305,10 +305,9 @@ struct ReaderRun {
     std::string text = "old";  // what a failing text item leaves is checked too
     int16_t number = 1234;
 
-    ReaderRun(const std::string& path, size_t buffer_size, bool literal_end_test) {
+    ReaderRun(const std::string& path, size_t buffer_size, Shortcuts shortcuts) : files(shortcuts) {
         files.failures = &failures;
         files.buffer_size = buffer_size;
-        files.literal_end_test = literal_end_test;
         open_for_items(files, path, 1);
         if (failures.pending_failure != 0) {
             std::fprintf(stderr, "the fuzz file cannot be opened: code %d\n", failures.pending_failure);
@@ -355,10 +354,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> contents(data + 1 + control_count, data + size);
     put_contents(fuzz_file, contents.data(), contents.size());
 
-    // The second reading: a buffer of 1 to 8 bytes, so items cross refills everywhere.
+    // The second and third readings: a buffer of 1 to 8 bytes, so items cross refills everywhere,
+    // with the items still taken from the buffer where they can be but the end test asked of the
+    // system every time, and with no shortcut at all.
     size_t small_buffer = 1 + (control_count > 0 ? controls[0] % 8 : 0);
-    ReaderRun program_like(fuzz_file.path, 64 * 1024, false);
-    ReaderRun tiny(fuzz_file.path, small_buffer, true);
+    Shortcuts end_test_by_size;
+    end_test_by_size.end_test_from_buffer = false;
+    ReaderRun program_like(fuzz_file.path, 64 * 1024, Shortcuts::all());
+    ReaderRun tiny(fuzz_file.path, small_buffer, end_test_by_size);
+    ReaderRun literal(fuzz_file.path, small_buffer, Shortcuts::none());
     PlainReader rules(contents);
     std::string rules_text = "old";
     int16_t rules_number = 1234;
@@ -372,6 +376,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (expected_end != got) disagree(step, "end test, program's buffer", expected_end, got);
         got = tiny.end_test();
         if (expected_end != got) disagree(step, "end test, tiny buffer", expected_end, got);
+        got = literal.end_test();
+        if (expected_end != got) disagree(step, "end test, literal reader", expected_end, got);
         if (expected_end.value && ++reads_past_end > 3) break;
         if (step > contents.size() + 8) {
             std::fprintf(stderr, "the reader makes no progress: %zu reads in %zu bytes\n", step, contents.size());
@@ -389,6 +395,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (expected != got) disagree(step, "number item, program's buffer", expected, got);
             got = tiny.number_item();
             if (expected != got) disagree(step, "number item, tiny buffer", expected, got);
+            got = literal.number_item();
+            if (expected != got) disagree(step, "number item, literal reader", expected, got);
         } else {
             int32_t code = rules.text(rules_text);
             expected = Answer{'T', code, rules_text, 0};
@@ -396,6 +404,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (expected != got) disagree(step, "text item, program's buffer", expected, got);
             got = tiny.text_item();
             if (expected != got) disagree(step, "text item, tiny buffer", expected, got);
+            got = literal.text_item();
+            if (expected != got) disagree(step, "text item, literal reader", expected, got);
         }
     }
     return 0;

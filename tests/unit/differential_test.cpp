@@ -230,12 +230,13 @@ using Report = std::pair<uint32_t, int32_t>;  // step number, failure code
 struct StopRun {};                            // the user answered No
 
 struct Run {
+    const Shortcuts shortcuts;  // all of them, or none for the literal way
     FailureState failures;
-    ItemFiles files;
+    ItemFiles files{shortcuts};
     Settings settings;
     ChartConstants chart;
     ScanState state;
-    std::unique_ptr<DrawingSurface> surface = std::make_unique<DrawingSurface>();
+    std::unique_ptr<DrawingSurface> surface = std::make_unique<DrawingSurface>(shortcuts);
     std::vector<Report> reports;
     std::vector<uint64_t> snapshots;  // flushed pixels where the program would flush
     size_t boundaries = 0;
@@ -250,15 +251,11 @@ struct Run {
     std::atomic<bool> pause_requested{false}, close_requested{false};
     size_t paused_steps_left = 0;
 
-    Run(bool literal, const Settings& chosen, size_t buffer_size) : settings(chosen) {
+    Run(bool literal, const Settings& chosen, size_t buffer_size)
+        : shortcuts(literal ? Shortcuts::none() : Shortcuts::all()), settings(chosen) {
         files.failures = &failures;
-        files.literal_end_test = literal;
-        files.literal_items = literal;
         files.buffer_size = buffer_size;
         surface->failures = &failures;
-        surface->literal = literal;
-        state.literal_search = literal;
-        state.literal_steps = literal;
     }
     ~Run() { close_all_files(files); }
 
@@ -297,7 +294,7 @@ struct Run {
     void refresh() {
         try {
             draw_frame_and_legend(*surface, chart, settings, boundary());
-            ScanContext scan{settings, chart, state, files, *surface, boundary()};
+            ScanContext scan{settings, chart, state, files, *surface, boundary(), shortcuts};
             scan_spot_log(scan);
         } catch (const StopRun&) {
             failures.pending_failure = 0;
@@ -427,8 +424,9 @@ TEST(Differential, LinesThatJustFitTheirRowAsTheLiteralWay) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Rounding: seconds_of_day rounds with the x87 unit as it stands; this is the rule written out
-// with floor, halves to even.
+// Rounding: the rules round halves to even; here that is written out with floor. The scan works
+// the numbers of a record out in integers where its time fields are whole (record_numbers with the
+// shortcuts): both ways are checked.
 
 int32_t rounded_by_floor(long double value) {
     if (std::isnan(value)) return 0;
@@ -438,6 +436,11 @@ int32_t rounded_by_floor(long double value) {
     if (whole >= 2147483647.0L) return 2147483647;
     if (whole <= -2147483648.0L) return -2147483647 - 1;
     return static_cast<int32_t>(whole);
+}
+
+// What the scan works out for a record, with its shortcuts.
+RecordNumbers with_shortcuts(const std::string& time_text, int16_t snr = 0) {
+    return record_numbers(time_text, snr, Shortcuts::all());
 }
 
 TEST(Differential, SecondsOfDayRoundAsTheRuleWithFloor) {
@@ -452,9 +455,11 @@ TEST(Differential, SecondsOfDayRoundAsTheRuleWithFloor) {
                                   text_value(text.size() >= 4 ? text.substr(3, 2) : std::string()) * 60.0L +
                                   text_value(text.size() <= 2 ? text : text.substr(text.size() - 2));
         ASSERT_EQ(seconds_of_day(text), rounded_by_floor(exact)) << "'" << text << "'";
+        ASSERT_EQ(with_shortcuts(text).seconds, rounded_by_floor(exact)) << "'" << text << "'";
         const long double across = text_value(text.substr(0, 2)) * 24.0L +
                                    text_value(text.size() >= 4 ? text.substr(3, 2) : std::string()) / 2.5L;
         ASSERT_EQ(plot_x_of(text), rounded_by_floor(across)) << "'" << text << "'";
+        ASSERT_EQ(with_shortcuts(text).plot_x, rounded_by_floor(across)) << "'" << text << "'";
     }
 }
 
@@ -473,7 +478,9 @@ TEST(Differential, TimeTextsWithAnyByteReadAsTheRule) {
                                 text_value(text.substr(6, 2));
         const long double across = text_value(text.substr(0, 2)) * 24.0L + text_value(text.substr(3, 2)) / 2.5L;
         ASSERT_EQ(seconds_of_day(text), rounded_by_floor(day)) << "'" << text << "'";
+        ASSERT_EQ(with_shortcuts(text).seconds, rounded_by_floor(day)) << "'" << text << "'";
         ASSERT_EQ(plot_x_of(text), rounded_by_floor(across)) << "'" << text << "'";
+        ASSERT_EQ(with_shortcuts(text).plot_x, rounded_by_floor(across)) << "'" << text << "'";
     };
     for (size_t at = 0; at < 8; ++at) {
         for (int byte = 0; byte < 256; ++byte) {
@@ -499,14 +506,18 @@ TEST(Differential, PlotPositionsAsTheRuleInExtendedPrecision) {
             std::snprintf(text, sizeof text, "%02d:%02d:%02d", hours, minutes, (hours + minutes) % 60);
             const long double across = static_cast<long double>(hours) * 24.0L + static_cast<long double>(minutes) / 2.5L;
             ASSERT_EQ(plot_x_of(text), rounded_by_floor(across)) << text;
+            ASSERT_EQ(with_shortcuts(text).plot_x, rounded_by_floor(across)) << text;
             text[5] = '\0';  // hh:mm alone
             ASSERT_EQ(plot_x_of(text), rounded_by_floor(across)) << text;
+            ASSERT_EQ(with_shortcuts(text).plot_x, rounded_by_floor(across)) << text;
         }
     }
     const long double pixels_per_db = static_cast<long double>(6.4);  // the double nearest 6.4
-    for (int snr = -32768; snr <= 32767; ++snr)
-        ASSERT_EQ(plot_y_of(static_cast<int16_t>(snr)), rounded_by_floor(static_cast<long double>(snr) * pixels_per_db + 65.0L))
-            << snr;
+    for (int snr = -32768; snr <= 32767; ++snr) {
+        const int32_t expected = rounded_by_floor(static_cast<long double>(snr) * pixels_per_db + 65.0L);
+        ASSERT_EQ(plot_y_of(static_cast<int16_t>(snr)), expected) << snr;
+        ASSERT_EQ(with_shortcuts("12:34:56", static_cast<int16_t>(snr)).plot_y, expected) << snr;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -525,13 +536,13 @@ TEST(Differential, ItemsTakenFromTheBufferReadAsTheGeneralRules) {
         TempDir dir;
         dir.write("items", bytes);
         struct Reader {
+            explicit Reader(Shortcuts shortcuts) : files(shortcuts) {}
             FailureState failures;
             ItemFiles files;
         };
-        Reader fast, literal;
+        Reader fast(Shortcuts::all()), literal(Shortcuts::none());
         static const std::vector<size_t> buffer_sizes = {1, 2, 3, 5, 8, 64, 65, 100, 64 * 1024};
         fast.files.buffer_size = random.pick(buffer_sizes);
-        literal.files.literal_items = literal.files.literal_end_test = true;
         for (Reader* reader : {&fast, &literal}) {
             reader->files.failures = &reader->failures;
             open_for_items(reader->files, dir.file("items"), 1);
@@ -607,14 +618,16 @@ TEST(Differential, RecordsInOneGoReadAsSingleItems) {
         bytes += std::string(static_cast<size_t>(random.between(0, 100)), 'z') + "\r\n";
         dir.write("items", bytes);
         struct Reader {
+            explicit Reader(Shortcuts shortcuts) : files(shortcuts) {}
             FailureState failures;
             ItemFiles files;
             std::string texts[6] = {"old", "old", "old", "old", "old", "old"};
             int16_t number = 99;
             bool at_end = false;
         };
-        Reader one_go, single;
-        single.files.literal_items = true;
+        Shortcuts item_by_item;
+        item_by_item.items_from_buffer = false;
+        Reader one_go(Shortcuts::all()), single(item_by_item);
         for (Reader* reader : {&one_go, &single}) {
             reader->files.failures = &reader->failures;
             open_for_items(reader->files, dir.file("items"), 1);
@@ -714,8 +727,7 @@ TEST(Differential, SurfaceOperationsMatchTheLiteralSurface) {
         Random random{seed * 7919};
         FailureState fast_failures, literal_failures;
         auto fast = std::make_unique<DrawingSurface>();
-        auto literal = std::make_unique<DrawingSurface>();
-        literal->literal = true;
+        auto literal = std::make_unique<DrawingSurface>(Shortcuts::none());
         fast->failures = &fast_failures;
         literal->failures = &literal_failures;
         init_surface(*fast);
@@ -776,9 +788,8 @@ TEST(Differential, RowStampsChangeWhenTheirRowChanges) {
     for (uint64_t seed = 1; seed <= 60; ++seed) {
         Random random{seed * 6007};
         auto fast = std::make_unique<DrawingSurface>();
-        auto literal = std::make_unique<DrawingSurface>();
+        auto literal = std::make_unique<DrawingSurface>(Shortcuts::none());
         auto before = std::make_unique<DrawingSurface>();
-        literal->literal = true;
         init_surface(*fast);
         init_surface(*literal);
         OperationMaker maker;

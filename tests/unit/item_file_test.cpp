@@ -185,6 +185,22 @@ const std::vector<Case>& number_cases() {
     return cases;
 }
 
+// The ways of reading that must agree: the program's (every shortcut), with the end test asked of
+// the system every time, and the literal reader (no shortcut).
+struct ReaderWay {
+    const char* name;
+    Shortcuts shortcuts;
+};
+const std::vector<ReaderWay>& reader_ways() {
+    static const std::vector<ReaderWay> ways = [] {
+        Shortcuts end_test_by_size;
+        end_test_by_size.end_test_from_buffer = false;
+        return std::vector<ReaderWay>{
+            {"", Shortcuts::all()}, {", literal end test", end_test_by_size}, {", literal reader", Shortcuts::none()}};
+    }();
+    return ways;
+}
+
 class ItemFileTest : public ::testing::Test {
 protected:
     FixtureDir dir;
@@ -195,28 +211,29 @@ protected:
     ~ItemFileTest() override { close_all_files(files); }
 
     // Opens a path on file number 1 and returns the code the open raised (0 when it opened).
-    int32_t open_code(const std::string& path, int32_t number = 1) {
-        open_for_items(files, path, number);
+    int32_t open_code(ItemFiles& reader, const std::string& path, int32_t number = 1) {
+        open_for_items(reader, path, number);
         int32_t code = failures.pending_failure;
         failures.pending_failure = 0;
         return code;
     }
+    int32_t open_code(const std::string& path, int32_t number = 1) { return open_code(files, path, number); }
 
     void run_cases(const std::vector<Case>& cases) {
-        // Every case under several buffer sizes, so that items cross refills at every byte, and with
-        // the end test answered both from the buffer and from the system every time.
+        // Every case under several buffer sizes, so that items cross refills at every byte, and in
+        // every way of reading.
         for (size_t buffer_size : {size_t{1}, size_t{2}, size_t{3}, size_t{7}, size_t{64 * 1024}}) {
-            for (bool literal : {false, true}) {
+            for (const ReaderWay& way : reader_ways()) {
                 for (const Case& c : cases) {
-                    SCOPED_TRACE(std::string(c.what) + ", buffer " + std::to_string(buffer_size) +
-                                 (literal ? ", literal end test" : ""));
-                    files.buffer_size = buffer_size;
-                    files.literal_end_test = literal;
+                    SCOPED_TRACE(std::string(c.what) + ", buffer " + std::to_string(buffer_size) + way.name);
+                    ItemFiles reader(way.shortcuts);
+                    reader.failures = &failures;
+                    reader.buffer_size = buffer_size;
                     std::string path = dir.write("case.txt", c.bytes);
-                    ASSERT_EQ(open_code(path), 0);
-                    EXPECT_EQ(run_script(files, c.script), c.expected);
-                    close_file(files, 1);
-                    EXPECT_TRUE(files.open_files.empty());
+                    ASSERT_EQ(open_code(reader, path), 0);
+                    EXPECT_EQ(run_script(reader, c.script), c.expected);
+                    close_file(reader, 1);
+                    EXPECT_TRUE(reader.open_files.empty());
                 }
             }
         }
@@ -229,7 +246,7 @@ TEST_F(ItemFileTest, NumberItems) { run_cases(number_cases()); }
 
 // Items read straight from the buffer and items collected across refills follow the same rules:
 // random files of the bytes that matter, read with random scripts, give the same log whatever the
-// buffer size and whichever way the end test is answered.
+// buffer size and in every way of reading.
 TEST_F(ItemFileTest, BufferSizeNeverChangesWhatIsRead) {
     const std::string alphabet = std::string("ab ,\t\r\n\"\x1a") + "019-+.E&HOx";
     std::mt19937 random(20160628);
@@ -242,12 +259,13 @@ TEST_F(ItemFileTest, BufferSizeNeverChangesWhatIsRead) {
         std::string path = dir.write("random.txt", bytes);
         std::string expected;
         for (size_t buffer_size : {size_t{1}, size_t{2}, size_t{5}, size_t{64 * 1024}}) {
-            for (bool literal : {false, true}) {
-                files.buffer_size = buffer_size;
-                files.literal_end_test = literal;
-                ASSERT_EQ(open_code(path), 0);
-                std::string log = run_script(files, script);
-                close_file(files, 1);
+            for (const ReaderWay& way : reader_ways()) {
+                ItemFiles reader(way.shortcuts);
+                reader.failures = &failures;
+                reader.buffer_size = buffer_size;
+                ASSERT_EQ(open_code(reader, path), 0);
+                std::string log = run_script(reader, script);
+                close_file(reader, 1);
                 if (expected.empty()) expected = log;
                 EXPECT_EQ(log, expected) << shown(bytes) << " " << script << ", buffer " << buffer_size;
             }
@@ -260,22 +278,24 @@ TEST_F(ItemFileTest, ManyRecordsThroughTheDefaultBuffer) {
     for (int i = 0; i < 20000; ++i)
         log += "C" + std::to_string(i) + ",x,12:00:00,~," + std::to_string(i % 40 - 10) + ",\"q,\"\r\n";
     std::string path = dir.write("big.txt", log);
-    for (bool literal : {false, true}) {
-        files.literal_end_test = literal;
-        ASSERT_EQ(open_code(path), 0);
+    for (const ReaderWay& way : reader_ways()) {
+        SCOPED_TRACE(way.name);
+        ItemFiles reader(way.shortcuts);
+        reader.failures = &failures;
+        ASSERT_EQ(open_code(reader, path), 0);
         std::string text;
-        read_text_item(files, 1, text);
+        read_text_item(reader, 1, text);
         int records = 0;
         bool all_right = true;
-        while (!at_end_of_file(files, 1) && records <= 20000) {
+        while (!at_end_of_file(reader, 1) && records <= 20000) {
             std::string call, match, time, item4, item6;
             int16_t snr = 0;
-            read_text_item(files, 1, call);
-            read_text_item(files, 1, match);
-            read_text_item(files, 1, time);
-            read_text_item(files, 1, item4);
-            read_integer_item(files, 1, snr);
-            read_text_item(files, 1, item6);
+            read_text_item(reader, 1, call);
+            read_text_item(reader, 1, match);
+            read_text_item(reader, 1, time);
+            read_text_item(reader, 1, item4);
+            read_integer_item(reader, 1, snr);
+            read_text_item(reader, 1, item6);
             all_right = all_right && call == "C" + std::to_string(records) && time == "12:00:00" &&
                         snr == records % 40 - 10 && item6 == "q,";
             ++records;
@@ -283,7 +303,7 @@ TEST_F(ItemFileTest, ManyRecordsThroughTheDefaultBuffer) {
         EXPECT_EQ(failures.pending_failure, 0);
         EXPECT_TRUE(all_right);
         EXPECT_EQ(records, 20000);
-        close_file(files, 1);
+        close_file(reader, 1);
     }
 }
 
@@ -421,25 +441,26 @@ TEST_F(ItemFileTest, ADeviceWithoutItsDriverIsUnavailable) {
 
 TEST_F(ItemFileTest, BytesAppendedAfterTheOpenAreSeen) {
     for (size_t buffer_size : {size_t{2}, size_t{64 * 1024}}) {
-        for (bool literal : {false, true}) {
-            SCOPED_TRACE("buffer " + std::to_string(buffer_size) + (literal ? ", literal end test" : ""));
-            files.buffer_size = buffer_size;
-            files.literal_end_test = literal;
+        for (const ReaderWay& way : reader_ways()) {
+            SCOPED_TRACE("buffer " + std::to_string(buffer_size) + way.name);
+            ItemFiles reader(way.shortcuts);
+            reader.failures = &failures;
+            reader.buffer_size = buffer_size;
             std::string path = dir.write("growing.txt", "a,b,");
-            ASSERT_EQ(open_code(path), 0);
-            EXPECT_EQ(run_script(files, "TTE"), "'a' 'b' end");
+            ASSERT_EQ(open_code(reader, path), 0);
+            EXPECT_EQ(run_script(reader, "TTE"), "'a' 'b' end");
             int writer = open(path.c_str(), O_WRONLY | O_APPEND | O_BINARY);
             ASSERT_GE(writer, 0);
             ASSERT_EQ(write(writer, "c,-5\r\n", 6), 6);
-            EXPECT_EQ(run_script(files, "ETENE"), "more 'c' more -5 end");
+            EXPECT_EQ(run_script(reader, "ETENE"), "more 'c' more -5 end");
             ASSERT_EQ(write(writer, "d\n", 2), 2);
-            EXPECT_EQ(run_script(files, "ETE"), "more 'd' end");
+            EXPECT_EQ(run_script(reader, "ETE"), "more 'd' end");
             // The look-ahead after that lone LF met the end of the file and set the end flag: the
             // end test answers "end" until a read returns a byte again.
             ASSERT_EQ(write(writer, "e", 1), 1);
             close(writer);
-            EXPECT_EQ(run_script(files, "ETE"), "end 'e' end");
-            close_file(files, 1);
+            EXPECT_EQ(run_script(reader, "ETE"), "end 'e' end");
+            close_file(reader, 1);
         }
     }
 }

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "display/frame.h"
 #include "expected_picture.h"
 #include "spotlog/scan.h"
 #include "temp_dir.h"

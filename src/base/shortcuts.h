@@ -1,0 +1,31 @@
+// The shortcuts: faster ways of doing what the rules do, each giving exactly the picture, state and
+// reports that doing every step as written gives. Each lives in a file of its own beside the rule
+// it stands in for and is entered through one call. The program takes them all; the tests also
+// run without them (the literal way) and compare the two bit for bit.
+#pragma once
+
+struct Shortcuts {
+    // The item reader (spotlog/item_file_from_buffer.cpp): the end test answered from the bytes
+    // already read, and a record's items found together in the read buffer.
+    bool end_test_from_buffer = true;
+    bool items_from_buffer = true;
+    // The surface: printed text kept as cells until the pixels are needed (display/text_cells.cpp),
+    // and the pixels of each circle radius worked out once (display/circle_shapes.cpp).
+    bool text_as_cells = true;
+    bool circle_shapes = true;
+    // The scan: plot positions and seconds of whole time fields in integers
+    // (spotlog/scan_whole_times.cpp); calls that cannot be listed told at once
+    // (spotlog/scan_listed_filter.cpp); the other-calls list searched through an index
+    // (spotlog/substring_index.cpp); the latest-spot line printed as one text, and the other-calls
+    // rows left as they are while they cannot have changed (spotlog/scan_joined_lines.cpp).
+    bool whole_times = true;
+    bool listed_filter = true;
+    bool other_calls_index = true;
+    bool joined_latest_spot = true;
+    bool unchanged_rows = true;
+
+    static constexpr Shortcuts all() { return Shortcuts{}; }
+    static constexpr Shortcuts none() {
+        return Shortcuts{false, false, false, false, false, false, false, false, false};
+    }
+};

@@ -1,0 +1,19 @@
+// Numbers and texts: the value at the front of a text (text_value) and a 16-bit integer written as
+// text (number_text), as the scan reads time fields and writes SNRs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The number at the front of a text, read in extended precision. Blanks and tabs count nowhere,
+// not even between digits; the empty text and a text without a digit give 0; &H and &O forms are
+// read as hexadecimal and octal digits; a whole number is exact.
+long double text_value(std::string_view text);
+
+// n in decimal without leading zeros, after a minus sign when negative and a blank otherwise.
+std::string number_text(int16_t n);
+
+// number_text(n) followed by one blank, written into `out` (at most seven bytes): the scan prints
+// it as one piece of the latest-spot line for every record.
+std::string_view number_text_and_blank(int16_t n, char (&out)[8]);

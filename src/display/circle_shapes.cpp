@@ -1,0 +1,63 @@
+#include "display/circle_shapes.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <iterator>
+
+#include "display/circle_points.h"
+#include "display/surface_pixels.h"
+
+namespace {
+
+// The kept shape of radius r, traced now if it is new; null for a shape too large to keep.
+const CircleShape* circle_shape(CircleShapes& kept, double r, long n) {
+    for (const CircleShape& shape : kept.shapes)
+        if (shape.radius == r) return &shape;
+    // At most n + 2 points: the first, one per later step, and the last.
+    if (n + 2 > CircleShape::max_points) return nullptr;
+    CircleShape& shape = kept.shapes[kept.next];
+    kept.next = (kept.next + 1) % static_cast<int>(std::size(kept.shapes));
+    shape = CircleShape{};
+    trace_circle(r, n, [&shape](CirclePoint point) {
+        shape.a[shape.count] = static_cast<int16_t>(point.a);
+        shape.c[shape.count] = static_cast<int16_t>(point.c);
+        ++shape.count;
+        shape.max_a = std::max<int16_t>(shape.max_a, static_cast<int16_t>(std::labs(point.a)));
+        shape.max_c = std::max<int16_t>(shape.max_c, static_cast<int16_t>(std::labs(point.c)));
+    });
+    shape.radius = r;
+    return &shape;
+}
+
+}  // namespace
+
+bool draw_circle_from_shape(DrawingSurface& surface, long px, long py, double r, long n, uint8_t colour) {
+    const CircleShape* shape = circle_shape(surface.circle_shapes, r, n);
+    if (!shape) return false;
+    const long left = px - shape->max_a, right = px + shape->max_a, top = py - shape->max_c, bottom = py + shape->max_c;
+    if (right < 0 || bottom < 0 || left >= surface_width || top >= surface_height) return true;
+    const int x0 = static_cast<int>(std::max(left, 0L)), x1 = static_cast<int>(std::min(right, long{surface_width - 1}));
+    const int y0 = static_cast<int>(std::max(top, 0L)), y1 = static_cast<int>(std::min(bottom, long{surface_height - 1}));
+    before_pixels_change(surface, x0, y0, x1, y1);
+    if (left == x0 && right == x1 && top == y0 && bottom == y1) {
+        // Wholly on the surface, as the chart's markers are: no pixel needs a test.
+        for (int i = 0; i < shape->count; ++i) {
+            const long a = shape->a[i], c = shape->c[i];
+            surface.pixels[py - c][px + a] = colour;
+            surface.pixels[py - c][px - a] = colour;
+            surface.pixels[py + c][px - a] = colour;
+            surface.pixels[py + c][px + a] = colour;
+        }
+    } else {
+        for (int i = 0; i < shape->count; ++i) {
+            const long a = shape->a[i], c = shape->c[i];
+            const long xs[4] = {px + a, px - a, px - a, px + a};
+            const long ys[4] = {py - c, py - c, py + c, py + c};
+            for (int k = 0; k < 4; ++k)
+                if (xs[k] >= 0 && xs[k] < surface_width && ys[k] >= 0 && ys[k] < surface_height)
+                    surface.pixels[ys[k]][xs[k]] = colour;
+        }
+    }
+    after_pixels_change(surface, y0, y1);
+    return true;
+}

@@ -1,0 +1,122 @@
+// Shortcuts of the scan's text lines: the latest-spot line printed as one text, and the label
+// "Latest spot:" and the other-calls rows left as they are while they cannot have changed.
+//
+// Each leaves out or joins drawing steps that cannot fail, and only while the step boundaries
+// between them would do nothing: no failure is pending, and the boundary hook runs only for a flag
+// or a failure, and none is up (steps_ahead_quiet). A flag that another thread raises meanwhile is
+// seen at the scan's next boundary, as if it had been raised a moment later.
+#include <algorithm>
+#include <cstring>
+
+#include "base/short_copy.h"
+#include "display/frame.h"
+#include "spotlog/scan.h"
+
+namespace {
+
+// Whether the step boundaries of the next few steps would do nothing, and every drawing operation
+// among them would run.
+bool steps_ahead_quiet(const ScanContext& scan) {
+    if (scan.surface.failures && failure_pending(*scan.surface.failures)) return false;
+    return nothing_pending(scan.boundary);
+}
+
+// A run of blanks printed at a place and then pieces printed one after the other from the same
+// place, joined into one text.
+struct LineOverBlanks {
+    static constexpr size_t room = 48;  // more than any row has from its column on
+    char text[room];
+    size_t length = 0;  // of the pieces
+    size_t padded = 0;  // of the text printed: the pieces, then blanks up to the blanked cells
+};
+
+// The pieces joined over the blanks, when printing them as one text is exact: they hold no control
+// byte and end in the row (at most 81 - column bytes). No piece but the last can then reach column
+// 80, so the fit rule moves none and none finds the cursor held: piece by piece they fill the same
+// cells with the same glyphs as the joined text, and leave the cursor where it does (in column 80
+// and held when it ends there). The blanks only show where the pieces are shorter, so the text is
+// padded with blanks to their number. False when it is not exact.
+// (The pieces are a parameter pack so that the fixed ones are joined as the constants they are.)
+template <typename... Pieces>
+bool join_over_blanks(LineOverBlanks& line, TextPlace place, size_t blanked, const Pieces&... pieces) {
+    const size_t fits = static_cast<size_t>(text_columns - place.column + 1);
+    std::memset(line.text, ' ', sizeof line.text);
+    line.length = 0;
+    auto join = [&line, fits](std::string_view piece) {
+        if (piece.size() > fits - line.length) return false;
+        copy_short(line.text + line.length, piece.data(), piece.size());
+        line.length += piece.size();
+        return true;
+    };
+    if (!(join(pieces) && ...)) return false;
+    line.padded = std::max(line.length, blanked);
+    return line.padded <= fits && prints_as_glyphs(std::string_view(line.text, line.length));
+}
+
+// Prints a joined line at its place, leaving the cursor after its pieces.
+void print_line_over_blanks(DrawingSurface& surface, TextPlace place, const LineOverBlanks& line) {
+    locate_text(surface, place.row, place.column);
+    print_text(surface, std::string_view(line.text, line.padded));
+    if (line.padded != line.length) locate_text(surface, place.row, place.column + static_cast<int32_t>(line.length));
+}
+
+}  // namespace
+
+// The label is printed again only when row 22 may have changed since the last line printed this way
+// (its stamp moved) or the colours differ; otherwise its cells hold it already.
+bool show_latest_spot_joined(ScanContext& scan, std::string_view snr_and_blank) {
+    const SpotRecord& record = scan.state.current;
+    LineOverBlanks line;
+    if (!join_over_blanks(line, latest_spot_place, latest_spot_blanks, record.call, " ", record.time_text, " ",
+                          snr_and_blank, latest_spot_end) ||
+        !steps_ahead_quiet(scan))
+        return false;
+    DrawingSurface& surface = scan.surface;
+    LatestSpotLabel& label = scan.state.kept.latest_spot_label;
+    const int32_t row = latest_spot_place.row;
+    const bool label_shown = label.known && label.stamp == text_row_stamp(surface, row) &&
+                             label.foreground_index == surface.foreground_index &&
+                             label.background_index == surface.background_index;
+    if (!label_shown) {
+        locate_text(surface, latest_spot_label_place.row, latest_spot_label_place.column);
+        print_text(surface, latest_spot_label);
+    }
+    print_line_over_blanks(surface, latest_spot_place, line);
+    label = LatestSpotLabel{true, text_row_stamp(surface, row), surface.foreground_index, surface.background_index};
+    return true;
+}
+
+// Rewriting the other-calls rows leaves them as they are when they are to show as many characters
+// of the list as after their last full rewrite (the list only grows during a scan, so these are the
+// same characters), in the same colours, and no cell or pixel of them has changed since (their
+// stamps are those taken right after it): every print then puts into each cell the glyph that is
+// there. Those characters hold no control byte, so the prints do nothing else, and the rewrite ends
+// with the cursor after the last slice, in row 29 and not held.
+void show_other_calls_unless_unchanged(ScanContext& scan, size_t shown_length, void (*rewrite)(ScanContext&)) {
+    OtherCallsRows& rows = scan.state.kept.other_calls_rows;
+    DrawingSurface& surface = scan.surface;
+    auto stamps_unchanged = [&rows, &surface] {
+        for (int32_t row = first_other_calls_row; row <= last_other_calls_row; ++row)
+            if (text_row_stamp(surface, row) != rows.stamps[row - first_other_calls_row]) return false;
+        return true;
+    };
+    if (rows.known && rows.shown_length == shown_length && rows.foreground_index == surface.foreground_index &&
+        rows.background_index == surface.background_index && stamps_unchanged() && steps_ahead_quiet(scan)) {
+        const size_t last_slice = shown_length > 3 * other_calls_row_width ? shown_length - 3 * other_calls_row_width : 0;
+        locate_text(surface, last_other_calls_row, other_calls_column + static_cast<int32_t>(last_slice));
+        return;
+    }
+    const bool quiet_from_start = steps_ahead_quiet(scan);
+    rewrite(scan);
+    rows.known = false;
+    // What a full rewrite that began and ended with nothing pending left in the rows. A hook run on
+    // the way for a flag holds the program (flushing, which changes no stamp) or ends it; it draws
+    // nothing.
+    if (!quiet_from_start || !steps_ahead_quiet(scan)) return;
+    rows.known = prints_as_glyphs(std::string_view(scan.state.other_calls).substr(0, shown_length));
+    rows.shown_length = shown_length;
+    rows.foreground_index = surface.foreground_index;
+    rows.background_index = surface.background_index;
+    for (int32_t row = first_other_calls_row; row <= last_other_calls_row; ++row)
+        rows.stamps[row - first_other_calls_row] = text_row_stamp(surface, row);
+}
