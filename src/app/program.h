@@ -18,6 +18,8 @@
 #include "spotlog/item_file.h"
 #include "spotlog/scan.h"
 
+// The window's caption, by which the menu bar also finds the window: fixed text of the program that
+// never changes with a release (the package's version is CMake's project version).
 inline const std::string program_title_text = "Hearmap V0.09 28/06/16";
 
 // Thrown by end_now on desktops that do not end the process (the test fake, the headless renderer):
