@@ -1,0 +1,34 @@
+# hearmap.exe: the Windows desktop (src/desktop/win32: Win32 and GDI, user32's menu bound by name,
+# MessageBoxA, the command interpreter and notepad), and a release zip of each Windows build.
+
+# Everything but the entry point, so that the unit tests reach the backend's parts.
+add_library(hearmap_win32 STATIC
+  src/desktop/win32/app_window.cpp src/desktop/win32/window_keys.cpp src/desktop/win32/menu_functions.cpp
+  src/desktop/win32/command_launcher.cpp src/desktop/win32/win32_desktop.cpp)
+target_link_libraries(hearmap_win32 PUBLIC hearmap_app user32 gdi32 shell32)
+hearmap_expose(hearmap_win32 desktop/win32)
+
+add_executable(hearmap WIN32 src/desktop/win32/main.cpp)
+target_link_libraries(hearmap PRIVATE hearmap_win32)
+
+# The release zip: both programs, the help text, the sample settings and the licence, in one
+# folder. `cmake --build build-win64 --target release-zip`
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  set(HEARMAP_WINDOWS_FLAVOUR win64)
+else()
+  set(HEARMAP_WINDOWS_FLAVOUR win32)
+endif()
+set(HEARMAP_ZIP_NAME hearmap-${PROJECT_VERSION}-${HEARMAP_WINDOWS_FLAVOUR})
+set(HEARMAP_ZIP_STAGE ${PROJECT_BINARY_DIR}/release/${HEARMAP_ZIP_NAME})
+add_custom_target(release-zip
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${HEARMAP_ZIP_STAGE}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${HEARMAP_ZIP_STAGE}
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:hearmap> $<TARGET_FILE:hearmap-render>
+          "${PROJECT_SOURCE_DIR}/data/Hearmap Help.txt" ${PROJECT_SOURCE_DIR}/data/Hearmap.SET ${HEARMAP_ZIP_STAGE}
+  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/LICENSE ${HEARMAP_ZIP_STAGE}/LICENSE.txt
+  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/COPYING ${HEARMAP_ZIP_STAGE}/COPYING.txt
+  COMMAND ${CMAKE_COMMAND} -E chdir ${PROJECT_BINARY_DIR}/release
+          ${CMAKE_COMMAND} -E tar cf ${PROJECT_BINARY_DIR}/${HEARMAP_ZIP_NAME}.zip --format=zip ${HEARMAP_ZIP_NAME}
+  DEPENDS hearmap hearmap-render
+  COMMENT "Making ${HEARMAP_ZIP_NAME}.zip"
+  VERBATIM)

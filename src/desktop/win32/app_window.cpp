@@ -1,0 +1,214 @@
+#include "desktop/win32/app_window.h"
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "desktop/bios_keys.h"
+#include "desktop/win32/window_keys.h"
+
+namespace {
+
+constexpr char window_class_name[] = "HearmapWindow";
+constexpr DWORD window_style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+constexpr UINT new_frame_message = WM_APP + 1;
+constexpr auto snapshot_interval = std::chrono::milliseconds(33);  // about 30 looks a second
+
+AppWindow& app_of(HWND window) { return *reinterpret_cast<AppWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA)); }
+
+// The outer size that gives the client area the frame's size below the title bar and, once it has
+// one, the menu bar.
+SIZE outer_size(HWND window, int client_height) {
+    RECT rect = {0, 0, surface_width, client_height};
+    AdjustWindowRect(&rect, window_style, GetMenu(window) != nullptr);
+    return SIZE{rect.right - rect.left, rect.bottom - rect.top};
+}
+
+bool frame_selected(AppWindow& app) {
+    std::lock_guard<std::mutex> lock(app.frame_mutex);
+    return app.frame.selected;
+}
+
+// Gives the window the frame's size again whenever its client area differs (the surface was
+// selected, the menu bar took its height, the user maximised it).
+void fit_to_frame(AppWindow& app) {
+    if (IsIconic(app.window)) return;
+    const int height = client_height_of(frame_selected(app));
+    RECT client;
+    GetClientRect(app.window, &client);
+    if (client.right == surface_width && client.bottom == height && !IsZoomed(app.window)) return;
+    if (IsZoomed(app.window)) ShowWindow(app.window, SW_RESTORE);
+    const SIZE size = outer_size(app.window, height);
+    SetWindowPos(app.window, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void paint(AppWindow& app) {
+    PAINTSTRUCT paint_info;
+    HDC dc = BeginPaint(app.window, &paint_info);
+    {
+        std::lock_guard<std::mutex> lock(app.frame_mutex);
+        const Frame& frame = app.frame;
+        const int height = client_height_of(frame.selected);
+        if (!frame.selected) {
+            PatBlt(dc, 0, 0, surface_width, height, BLACKNESS);
+        } else {
+            struct {
+                BITMAPINFOHEADER header;
+                RGBQUAD colours[256];
+            } bitmap = {};
+            bitmap.header.biSize = sizeof bitmap.header;
+            bitmap.header.biWidth = surface_width;
+            bitmap.header.biHeight = -surface_height;  // top row first, as the surface keeps them
+            bitmap.header.biPlanes = 1;
+            bitmap.header.biBitCount = 8;
+            bitmap.header.biCompression = BI_RGB;
+            bitmap.header.biClrUsed = 16;
+            for (int i = 0; i < 16; ++i)
+                bitmap.colours[i] = RGBQUAD{frame.palette[i].blue, frame.palette[i].green, frame.palette[i].red, 0};
+            StretchDIBits(dc, 0, 0, surface_width, surface_height, 0, 0, surface_width, surface_height,
+                          frame.pixels.data(), reinterpret_cast<BITMAPINFO*>(&bitmap), DIB_RGB_COLORS, SRCCOPY);
+        }
+    }
+    EndPaint(app.window, &paint_info);
+}
+
+void key_pressed(AppWindow& app, WPARAM virtual_key, LPARAM key_data) {
+    BYTE keyboard[256];
+    if (!GetKeyboardState(keyboard)) std::memset(keyboard, 0, sizeof keyboard);
+    const PressedKey key = pressed_key_of(static_cast<UINT>(virtual_key), key_data, keyboard);
+    // A held key repeats, but Pause and Ctrl+Break act once per press.
+    const bool repeated = (key_data & (1 << 30)) != 0;
+    if (repeated && (key.named == NamedKey::pause || key.named == NamedKey::break_key)) return;
+    deliver_key_press(*app.link, key);
+}
+
+LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_NCCREATE) {
+        auto* app = static_cast<AppWindow*>(reinterpret_cast<CREATESTRUCTA*>(lparam)->lpCreateParams);
+        app->window = window;
+        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(app));
+        return DefWindowProcA(window, message, wparam, lparam);
+    }
+    if (!GetWindowLongPtrA(window, GWLP_USERDATA)) return DefWindowProcA(window, message, wparam, lparam);
+    AppWindow& app = app_of(window);
+    switch (message) {
+    case WM_PAINT:
+        paint(app);
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;  // every pixel is painted
+    case new_frame_message:
+        fit_to_frame(app);
+        InvalidateRect(window, nullptr, FALSE);
+        return 0;
+    case WM_SIZE:
+        fit_to_frame(app);
+        return 0;
+    case WM_GETMINMAXINFO: {
+        // Maximised or dragged, the window keeps the frame's size.
+        auto* limits = reinterpret_cast<MINMAXINFO*>(lparam);
+        const SIZE size = outer_size(window, client_height_of(frame_selected(app)));
+        limits->ptMaxSize = limits->ptMinTrackSize = limits->ptMaxTrackSize = POINT{size.cx, size.cy};
+        return 0;
+    }
+    case WM_CLOSE:
+        // The close box asks the program to end; the window goes with the process.
+        request_close(*app.link);
+        return 0;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+        key_pressed(app, wparam, lparam);
+        return 0;
+    // Every other key message is kept from the system's default handling: Alt and F10 never reach
+    // the menu bar, Alt+F4 does not close the window.
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+    case WM_CHAR:
+    case WM_SYSCHAR:
+    case WM_DEADCHAR:
+    case WM_SYSDEADCHAR:
+        return 0;
+    case WM_SYSCOMMAND:
+        if ((wparam & 0xfff0) == SC_KEYMENU) return 0;
+        break;
+    default:
+        break;
+    }
+    return DefWindowProcA(window, message, wparam, lparam);
+}
+
+// The surface against the frame the window shows; true when the picture changed (the frame then
+// holds the new one). Read while the program draws, without a lock: a frame taken in the middle of
+// a refresh may show a partly drawn picture for a moment.
+enum class Look { untouched, same_picture, new_picture };
+struct LastLook {
+    Frame copy;
+    uint32_t revision = 0;
+    bool first = true;
+};
+
+Look look_at(const DrawingSurface& surface, LastLook& last) {
+    const uint32_t revision = surface.revision.load(std::memory_order_acquire);
+    const bool selected = surface.selected.load(std::memory_order_acquire);
+    if (!last.first && selected == last.copy.selected && revision == last.revision) return Look::untouched;
+    last.revision = revision;
+    bool changed = last.first || selected != last.copy.selected;
+    if (selected) {
+        if (!changed)
+            changed = std::memcmp(last.copy.pixels.data(), surface.pixels, last.copy.pixels.size()) != 0 ||
+                      std::memcmp(last.copy.palette, surface.palette, sizeof last.copy.palette) != 0;
+        if (changed) {
+            std::memcpy(last.copy.pixels.data(), surface.pixels, last.copy.pixels.size());
+            std::memcpy(last.copy.palette, surface.palette, sizeof last.copy.palette);
+        }
+    }
+    if (!changed) return Look::same_picture;
+    last.first = false;
+    last.copy.selected = selected;
+    return Look::new_picture;
+}
+
+}  // namespace
+
+int client_height_of(bool selected) { return selected ? surface_height : 400; }
+
+HWND create_app_window(AppWindow& app, HINSTANCE instance) {
+    WNDCLASSA window_class = {};
+    window_class.lpfnWndProc = window_procedure;
+    window_class.hInstance = instance;
+    window_class.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    window_class.hIcon = LoadIcon(nullptr, IDI_APPLICATION);
+    window_class.lpszClassName = window_class_name;
+    RegisterClassA(&window_class);
+    RECT rect = {0, 0, surface_width, client_height_of(false)};
+    AdjustWindowRect(&rect, window_style, FALSE);
+    return CreateWindowExA(0, window_class_name, "Untitled", window_style, CW_USEDEFAULT, CW_USEDEFAULT,
+                           rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr, instance, &app);
+}
+
+void run_window_messages(AppWindow& app) {
+    ShowWindow(app.window, SW_SHOW);
+    UpdateWindow(app.window);
+    MSG message;
+    while (GetMessageA(&message, nullptr, 0, 0) > 0) DispatchMessageA(&message);  // no TranslateMessage: keys are mapped whole
+    // The window's messages end only with the process; never return from here.
+    for (;;) Sleep(INFINITE);
+}
+
+void run_housekeeping(AppWindow& app) {
+    LastLook last;
+    for (;;) {
+        const Look look = look_at(*app.surface, last);
+        if (look == Look::new_picture) {
+            {
+                std::lock_guard<std::mutex> lock(app.frame_mutex);
+                app.frame.selected = last.copy.selected;
+                app.frame.pixels = last.copy.pixels;
+                std::memcpy(app.frame.palette, last.copy.palette, sizeof app.frame.palette);
+            }
+            PostMessageA(app.window, new_frame_message, 0, 0);
+        }
+        if (look == Look::untouched) app.link->surface_changed.wait();
+        else std::this_thread::sleep_for(snapshot_interval);
+    }
+}

@@ -1,0 +1,46 @@
+// The program's window on Windows: a fixed-size top-level window whose client area shows the
+// drawing surface pixel for pixel (640 x 400 and black until the surface is selected, then
+// 640 x 480) through an 8-bit palette DIB, redrawn when the picture changed; its key presses go
+// to the key queue through the BIOS key table, its close box asks the program to end.
+//
+// Threads: the window thread creates the window and runs its messages; the housekeeping thread
+// looks at the surface when the program says it may have changed (about 30 times a second while
+// something is drawn) and hands the window a new frame when the picture changed.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "desktop/desktop.h"
+#include "display/surface.h"
+
+// What the window shows: the blank start-up screen until the surface is selected, then its
+// palette indices and palette.
+struct Frame {
+    bool selected = false;
+    std::vector<uint8_t> pixels = std::vector<uint8_t>(surface_width * surface_height);
+    Rgb palette[16] = {};
+};
+
+struct AppWindow {
+    WindowLink* link = nullptr;
+    const DrawingSurface* surface = nullptr;
+    HWND window = nullptr;
+
+    std::mutex frame_mutex;  // guards `frame` between the housekeeping and the window thread
+    Frame frame;
+};
+
+// The client area for a frame: 640 x 480 once the surface is selected, 640 x 400 before.
+int client_height_of(bool selected);
+
+// Window thread: registers the class and creates the window, captioned "Untitled" and not yet
+// shown. Returns null when the system refuses.
+HWND create_app_window(AppWindow& app, HINSTANCE instance);
+// Window thread: shows the window and runs its messages for the rest of the process.
+[[noreturn]] void run_window_messages(AppWindow& app);
+// Housekeeping thread: hands the window each new picture of the surface.
+[[noreturn]] void run_housekeeping(AppWindow& app);
