@@ -5,6 +5,11 @@
 #
 #   tests/windows/run-wine-tests.sh [win64] [win32]        (default: both)
 #
+# Then the end-to-end tests under a private Xvfb (tests/windows/e2e_test.sh): in full on the 64-bit
+# build, as a smoke test (window, picture, one dialog, exit code) on the 32-bit build. They compare
+# with the Linux build's hearmap-render (build/, as ./run-tests.sh makes it). HEARMAP_E2E_SHOTS names
+# a folder that keeps their screenshots.
+#
 # This machine's kernel may run no 32-bit x86 code. Then 32-bit wine runs through qemu's user
 # emulator: qemu 10 from Debian's bookworm-backports (Debian 12's qemu 7.2 cannot run wine),
 # fetched through a private sources list into build-win32/qemu/ and registered for i386 programs
@@ -33,6 +38,7 @@ part "Windows builds"
 
 part "wine"
 packages=()
+for tool in xvfb xauth xdotool x11-utils imagemagick python3-xlib; do installed $tool || packages+=($tool); done
 installed wine64 || packages+=(wine64)
 if wants win32 && ! installed wine32:i386; then
   dpkg --print-foreign-architectures | grep -qx i386 || $sudo dpkg --add-architecture i386
@@ -89,6 +95,17 @@ start_wine() {  # 64|32
 }
 stop_wine() { "$WINESERVER" -k 2>/dev/null; "$WINESERVER" -w 2>/dev/null; }
 
+run_e2e_tests() {  # build_name bits full|smoke
+  local started=$SECONDS
+  if [ ! -x "$top/build/hearmap-render" ]; then
+    echo "the end-to-end tests need the Linux build's hearmap-render (build/): run ./run-tests.sh"
+    status=1
+    return
+  fi
+  bash "$top/tests/windows/e2e_test.sh" "$2" "$3" "$top/build-$1" "$top/build" "$top" || status=1
+  echo "end-to-end tests of build-$1 ($3): $((SECONDS - started)) s"
+}
+
 run_unit_tests() {  # build_name bits jobs
   local started=$SECONDS
   start_wine "$2"
@@ -100,12 +117,16 @@ run_unit_tests() {  # build_name bits jobs
 if wants win64; then
   part "unit tests of the 64-bit build under wine64"
   run_unit_tests win64 64 2
+  part "end-to-end tests of the 64-bit build under wine64 and Xvfb"
+  run_e2e_tests win64 64 full
 fi
 
 if wants win32; then
   part "unit tests of the 32-bit build under wine (through qemu where needed)"
   if register_qemu; then
     run_unit_tests win32 32 2
+    part "smoke test of the 32-bit build under wine and Xvfb"
+    run_e2e_tests win32 32 smoke
   else
     echo "32-bit programs cannot be run here (no qemu for i386 could be registered)"
     status=1

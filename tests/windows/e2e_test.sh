@@ -1,0 +1,224 @@
+#!/usr/bin/env bash
+# End-to-end tests of a Windows build under wine and a private Xvfb: hearmap.exe's window found by
+# its caption and showing what hearmap-render.exe draws, hearmap-render.exe drawing what the Linux
+# renderer draws, the menu bar opening notepad, a failure dialog answered with the keyboard, and
+# every ending with exit code 0.
+#
+#   tests/windows/e2e_test.sh 64|32 full|smoke WIN_BUILD_DIR LINUX_BUILD_DIR SOURCE_DIR
+#
+# "smoke" checks the window and its picture, one dialog and the exit code. The wine prefix must
+# exist and its server run (run-wine-tests.sh sees to both). Screenshots worth a look are kept
+# where HEARMAP_E2E_SHOTS points.
+set -uo pipefail
+bits=$1 mode=$2
+win_build=$(cd "$3" && pwd)
+source "$5/tests/e2e/lib.sh" "$4" "$5"
+source "$source_dir/tests/windows/wine-env.sh"
+wine_env "$bits"
+label="win$bits"
+
+# Wine's server starts afresh on this X server (its desktop process keeps the display it began
+# with) and ends with the test.
+"$WINESERVER" -k 2>/dev/null
+wine_ready() {
+  "$WINESERVER" -p
+  "$wine_loader" cmd /c ver </dev/null >/dev/null 2>&1  # its services, holding none of our pipes
+}
+trap '"$WINESERVER" -k 2>/dev/null; cleanup' EXIT
+
+win_path() { printf 'Z:%s' "${1//\//\\}"; }
+
+# The program runs in a scratch folder holding hearmap.exe, the help text and the directory's
+# files: it works in the folder of its own .exe.
+start_windows_program() {  # directory
+  rm -rf "$work/run"
+  cp -r "$1" "$work/run"
+  cp "$win_build/hearmap.exe" "$source_dir/data/Hearmap Help.txt" "$work/run/"
+  (cd "$work" && exec "$wine_loader" "$work/run/hearmap.exe" >"$work/program.out" 2>"$work/program.err") &
+  program_pid=$!
+}
+
+# hearmap-render.exe's picture of a directory, in $work/render-win.png; its exit status in
+# render_status.
+render_windows() {  # directory
+  rm -f "$work/render-win.png"
+  (cd "$1" && "$wine_loader" "$win_build/hearmap-render.exe" . "$(win_path "$work/render-win.png")" \
+     >/dev/null 2>"$work/render-win.err")
+  render_status=$?
+}
+
+same_pixels() {  # png png
+  cmp -s <(convert "$1" -depth 8 rgb:-) <(convert "$2" -depth 8 rgb:-)
+}
+
+# The window's picture against hearmap-render.exe's picture of the run directory.
+wait_for_windows_picture() {  # window id, seconds
+  render_windows "$work/run" || return 1
+  local deadline=$(($(date +%s) + $2))
+  while [ "$(date +%s)" -le $deadline ]; do
+    screenshot "$1" "$shot" && cmp -s <(picture_rgb "$shot") <(convert "$work/render-win.png" -depth 8 rgb:-) &&
+      return 0
+    sleep 0.3
+  done
+  return 1
+}
+
+# Keys go to the window that wine holds active: without a window manager, a click makes a window
+# active (at a place of the window where a click does nothing else).
+press() {  # window id, x, y, key...
+  local window=$1 x=$2 y=$3
+  shift 3
+  xdotool mousemove --window "$window" "$x" "$y" click 1 && sleep 0.3 && xdotool key "$@"
+}
+
+expect_exit() {  # what
+  wait_exit 15
+  [ "$exit_status" = 0 ] || fail "$label: $1: exit status $exit_status (expected 0)"
+  if [ "$exit_status" = running ]; then
+    kill -9 "$program_pid" 2>/dev/null
+    wait "$program_pid" 2>/dev/null
+    program_pid=""
+  fi
+}
+
+# The fixtures: the demo, and small directories of the cases the pictures are checked on.
+make_fixtures() {
+  mkdir -p "$work/fixtures"
+  cp -r "$source_dir/demo" "$work/fixtures/demo"
+  mkdir -p "$work/fixtures/echoes" "$work/fixtures/no-log" "$work/fixtures/odd-bytes"
+  printf 'LOG.TXT\r\nY\r\nG4HMP\r\nK1JT\r\n\r\nDL1ABC\r\n\r\n\r\nW1AW\r\n' >"$work/fixtures/echoes/hearmap.set"
+  printf '01/01/2026\r\nK1JT,AB12,00:00:10,14.074,-3,FT8\r\nK1JT,AB12,00:00:20,14.074,5,FT8\r\nG4HMP,IO91,06:30:00,14.074,12,FT8\r\nZZ9ZZ,XX00,12:00:00,14.074,-9,FT8\r\nZZ9ZZ,XX00,12:00:15,14.074,-8,FT8\r\nW1AW,FN31,23:59:59,14.074,25,FT8\r\n' \
+    >"$work/fixtures/echoes/log.txt"
+  printf 'missing\\log.txt\nN\nME\n' >"$work/fixtures/no-log/Hearmap.SET"
+  printf 'heard.log\nY\n\xff\x01CALL\nK1JT\n' >"$work/fixtures/odd-bytes/Hearmap.SET"
+  printf 'x\n\x00\xfe\x07,IO91,10:10:10,1,3,x\n"Q,Q",AB,11:11:11,1,-40000,x\nK1JT,AB,00:00:01,1,+7\n' \
+    >"$work/fixtures/odd-bytes/heard.log"
+}
+
+start_x
+wine_ready
+make_fixtures
+
+# --- hearmap-render.exe against the Linux renderer -------------------------------------------
+for fixture in "$work"/fixtures/*; do
+  name=$(basename "$fixture")
+  [ "$mode" = smoke ] && [ "$name" != demo ] && continue
+  "$build/hearmap-render" "$fixture" "$work/render-linux.png" 2>"$work/render-linux.err"
+  linux_status=$?
+  render_windows "$fixture"
+  if [ ! -s "$work/render-win.png" ]; then
+    fail "$label: hearmap-render.exe wrote no picture of $name: $(head -c 300 "$work/render-win.err")"
+  elif ! same_pixels "$work/render-win.png" "$work/render-linux.png"; then
+    fail "$label: hearmap-render.exe's picture of $name differs from the Linux renderer's"
+  fi
+  [ "$render_status" = "$linux_status" ] ||
+    fail "$label: hearmap-render.exe ended with $render_status on $name, the Linux renderer with $linux_status"
+  cmp -s <(tr -d '\r' <"$work/render-win.err") "$work/render-linux.err" ||
+    fail "$label: hearmap-render.exe reported other failures than the Linux renderer on $name"
+  # The picture is replaced whole when it exists already.
+  if [ "$name" = demo ] && [ "$mode" = full ]; then
+    render_windows "$fixture"
+    same_pixels "$work/render-win.png" "$work/render-linux.png" ||
+      fail "$label: hearmap-render.exe could not replace its own picture"
+  fi
+done
+
+# --- the window: found by its caption, its picture, Esc and a key ------------------------------
+start_windows_program "$work/fixtures/demo"
+window=$(find_window "$caption_pattern" 20)
+if [ -z "$window" ]; then
+  fail "$label: no window captioned 'Hearmap V0.09 28/06/16' appeared: $(head -c 300 "$work/program.err")"
+  finish
+fi
+if wait_for_windows_picture "$window" 20; then
+  keep_shot "$shot" "$label-window.png"
+else
+  fail "$label: the window's picture differs from hearmap-render.exe's"
+  keep_shot "$shot" "$label-window-differs.png"
+fi
+height=$(identify -format '%h' "$shot")
+[ "$(identify -format '%w' "$shot")" = 640 ] && [ "$height" -ge 490 ] && [ "$height" -le 520 ] ||
+  fail "$label: the window is $(identify -format '%wx%h' "$shot"), not 640 x 480 below a menu bar"
+
+press "$window" 320 300 Escape
+sleep 1
+screenshot "$window" "$work/prompt.png" && keep_shot "$work/prompt.png" "$label-prompt.png"
+press "$window" 320 300 a
+expect_exit "Esc and a key"
+
+if [ "$mode" = full ]; then
+  # A held press on an item opens its file in notepad once, while the button is still down; the
+  # program goes on and ends on Esc and a key. One run per item: notepad opens where the program's
+  # window stands.
+  for item in "Hearmap.set:40" "Hearmap Help.txt:110"; do
+    file=${item%:*} x=${item##*:}
+    start_windows_program "$work/fixtures/demo"
+    window=$(find_window "$caption_pattern" 20)
+    [ -n "$window" ] && wait_for_windows_picture "$window" 20 || { fail "$label: no picture before the menu"; continue; }
+    menu_y=$((($(identify -format '%h' "$shot") - 480) / 2))
+    xdotool mousemove --window "$window" "$x" "$menu_y" mousedown 1
+    sleep 0.25
+    [ "$file" = "Hearmap.set" ] && screenshot "$window" "$work/menu.png" && keep_shot "$work/menu.png" "$label-menu-held.png"
+    sleep 0.6
+    xdotool mouseup 1
+    notepad=$(find_window "^$file - Notepad\$" 20)
+    if [ -z "$notepad" ]; then
+      fail "$label: holding the menu item did not open '$file' in notepad"
+    else
+      sleep 1
+      count=$(xdotool search --name "^$file - Notepad\$" | wc -l)
+      [ "$count" = 1 ] || fail "$label: one held press opened '$file' $count times"
+      screenshot "$notepad" "$work/notepad.png" && keep_shot "$work/notepad.png" "$label-notepad-${file%%.*}.png"
+      notepad_pid=$(xdotool getwindowpid "$notepad" 2>/dev/null)
+      [ -n "$notepad_pid" ] && kill "$notepad_pid"
+    fi
+    sleep 0.5
+    press "$window" 320 300 Escape
+    sleep 0.5
+    press "$window" 320 300 a
+    expect_exit "Esc and a key after the menu"
+  done
+fi
+
+# --- a failure dialog answered with the keyboard -----------------------------------------------
+mkdir -p "$work/fixtures/empty"
+start_windows_program "$work/fixtures/empty"
+dialog=$(find_window '^Unhandled Error #53$' 20)
+if [ -z "$dialog" ]; then
+  fail "$label: no 'Unhandled Error #53' dialog for a missing settings file"
+else
+  screenshot "$dialog" "$work/dialog.png" && keep_shot "$work/dialog.png" "$label-dialog.png"
+  if [ "$mode" = full ]; then
+    press "$dialog" 10 10 Return  # Yes, the default button: the next report comes
+    next=$(find_window '^Unhandled Error #52$' 20)
+    [ -n "$next" ] || fail "$label: Yes did not bring the next report (52)"
+    dialog=$next
+  fi
+  [ -n "$dialog" ] && press "$dialog" 10 10 n
+fi
+expect_exit "No in a failure dialog"
+
+if [ "$mode" = full ]; then
+  # --- the close box, and Ctrl+Break --------------------------------------------------------------
+  start_windows_program "$work/fixtures/echoes"
+  window=$(find_window "$caption_pattern" 20)
+  if [ -n "$window" ]; then
+    wait_for_windows_picture "$window" 20 || fail "$label: the echoes fixture's picture differs"
+    /usr/bin/python3 "$source_dir/tests/e2e/wm_delete.py" "$window"
+    expect_exit "the close box"
+  else
+    fail "$label: no window for the close box"
+  fi
+
+  start_windows_program "$work/fixtures/demo"
+  window=$(find_window "$caption_pattern" 20)
+  if [ -n "$window" ]; then
+    sleep 1.5
+    press "$window" 320 300 ctrl+Break
+    expect_exit "Ctrl+Break"
+  else
+    fail "$label: no window for Ctrl+Break"
+  fi
+fi
+
+finish
