@@ -106,11 +106,36 @@ run_e2e_tests() {  # build_name bits full|smoke
   echo "end-to-end tests of build-$1 ($3): $((SECONDS - started)) s"
 }
 
+# An X server of its own for the unit tests: the desktop's tests make real windows and menus.
+xvfb_pid=""
+start_xvfb() {
+  local fd_file
+  fd_file=$(mktemp)
+  exec 6>"$fd_file"
+  Xvfb -displayfd 6 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 100); do
+    [ -s "$fd_file" ] && break
+    sleep 0.05
+  done
+  exec 6>&-
+  export DISPLAY=":$(head -n 1 "$fd_file")"
+  rm -f "$fd_file"
+}
+stop_xvfb() {
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  xvfb_pid=""
+  unset DISPLAY
+}
+trap 'stop_xvfb; unregister_qemu' EXIT
+
 run_unit_tests() {  # build_name bits jobs
   local started=$SECONDS
+  start_xvfb
   start_wine "$2"
   (cd "$top/build-$1" && ctest --output-on-failure -j"$3" --timeout 900) || status=1
   stop_wine
+  stop_xvfb
   echo "unit tests of build-$1 under wine: $((SECONDS - started)) s"
 }
 

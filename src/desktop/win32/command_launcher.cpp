@@ -16,12 +16,13 @@ const char* const interpreter_words[] = {
 
 // A SHELLEXECUTEINFOA all zero but for its size, the two flags (the process handle is wanted, no
 // dialog may be shown), the file, the parameters and SW_SHOW.
-SHELLEXECUTEINFOA shell_request(const std::string& file, const std::string* parameters) {
+// The strings must outlive the request: it only points at them.
+SHELLEXECUTEINFOA shell_request(const char* file, const std::string* parameters) {
     SHELLEXECUTEINFOA info;
     std::memset(&info, 0, sizeof info);
     info.cbSize = sizeof info;
     info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;  // 0x440
-    info.lpFile = file.c_str();
+    info.lpFile = file;
     info.lpParameters = parameters ? parameters->c_str() : nullptr;
     info.nShow = SW_SHOW;
     return info;
@@ -102,14 +103,14 @@ void run_command(CommandLauncher& launcher, const std::string& line) {
     }
     // 1. The whole line as a file to open, unless it is one of the interpreter's own words.
     if (!is_interpreter_word(line)) {
-        SHELLEXECUTEINFOA info = shell_request(line, nullptr);
+        SHELLEXECUTEINFOA info = shell_request(line.c_str(), nullptr);
         if (system.shell_execute(info)) return system.wait_and_close(info.hProcess);
     }
     // 2. Program and parameters.
     const CommandParts parts = split_command_line(line);
     if (parts.program.empty()) return;
     if (!parts.parameters.empty() && !is_interpreter_word(parts.program)) {
-        SHELLEXECUTEINFOA info = shell_request(parts.program, &parts.parameters);
+        SHELLEXECUTEINFOA info = shell_request(parts.program.c_str(), &parts.parameters);
         if (system.shell_execute(info)) return system.wait_and_close(info.hProcess);
     }
     // 3. Through the interpreter.
