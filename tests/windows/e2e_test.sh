@@ -28,12 +28,21 @@ trap '"$WINESERVER" -k 2>/dev/null; cleanup' EXIT
 
 win_path() { printf 'Z:%s' "${1//\//\\}"; }
 
-# The program runs in a scratch folder holding hearmap.exe, the help text and the directory's
-# files: it works in the folder of its own .exe.
+# The release zip, unpacked as a user would: the program runs in a folder holding what the zip
+# holds, with the directory's files put beside hearmap.exe (it works in the folder of its .exe).
+cmake --build "$win_build" --target release-zip >/dev/null || fail "$label: the release zip cannot be made"
+mkdir -p "$work/unpacked"
+(cd "$work/unpacked" && cmake -E tar xf "$(ls "$win_build"/hearmap-*-win*.zip)")
+release=$(ls -d "$work"/unpacked/hearmap-*)
+for file in hearmap.exe hearmap-render.exe "Hearmap Help.txt" Hearmap.SET LICENSE.txt COPYING.txt; do
+  [ -f "$release/$file" ] || fail "$label: the release zip has no $file"
+done
+
 start_windows_program() {  # directory
   rm -rf "$work/run"
-  cp -r "$1" "$work/run"
-  cp "$win_build/hearmap.exe" "$source_dir/data/Hearmap Help.txt" "$work/run/"
+  cp -r "$release" "$work/run"
+  rm "$work/run/Hearmap.SET"  # the sample gives way to the directory's settings (or to none)
+  cp -r "$1"/. "$work/run/"
   (cd "$work" && exec "$wine_loader" "$work/run/hearmap.exe" >"$work/program.out" 2>"$work/program.err") &
   program_pid=$!
 }
@@ -42,7 +51,7 @@ start_windows_program() {  # directory
 # render_status.
 render_windows() {  # directory
   rm -f "$work/render-win.png"
-  (cd "$1" && "$wine_loader" "$win_build/hearmap-render.exe" . "$(win_path "$work/render-win.png")" \
+  (cd "$1" && "$wine_loader" "$release/hearmap-render.exe" . "$(win_path "$work/render-win.png")" \
      >/dev/null 2>"$work/render-win.err")
   render_status=$?
 }
