@@ -24,15 +24,14 @@ set(HEARMAP_ZIP_TEXTS ${PROJECT_BINARY_DIR}/release-texts)
 foreach(text "Hearmap Help.txt" Hearmap.SET)
   configure_file("${PROJECT_SOURCE_DIR}/data/${text}" "${HEARMAP_ZIP_TEXTS}/${text}" @ONLY NEWLINE_STYLE CRLF)
 endforeach()
-configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${HEARMAP_ZIP_TEXTS}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
 configure_file(${PROJECT_SOURCE_DIR}/COPYING ${HEARMAP_ZIP_TEXTS}/COPYING.txt @ONLY NEWLINE_STYLE CRLF)
 set(HEARMAP_ZIP_STAGE ${PROJECT_BINARY_DIR}/release/${HEARMAP_ZIP_NAME})
 add_custom_target(release-zip
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${HEARMAP_ZIP_STAGE}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${HEARMAP_ZIP_STAGE}
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:hearmap> $<TARGET_FILE:hearmap-render>
-          "${HEARMAP_ZIP_TEXTS}/Hearmap Help.txt" ${HEARMAP_ZIP_TEXTS}/Hearmap.SET ${HEARMAP_ZIP_TEXTS}/LICENSE.txt
-          ${HEARMAP_ZIP_TEXTS}/COPYING.txt ${HEARMAP_ZIP_STAGE}
+          "${HEARMAP_ZIP_TEXTS}/Hearmap Help.txt" ${HEARMAP_ZIP_TEXTS}/Hearmap.SET ${HEARMAP_ZIP_TEXTS}/COPYING.txt
+          ${HEARMAP_ZIP_STAGE}
   COMMAND ${CMAKE_COMMAND} -E chdir ${PROJECT_BINARY_DIR}/release
           ${CMAKE_COMMAND} -E tar cf ${PROJECT_BINARY_DIR}/${HEARMAP_ZIP_NAME}.zip --format=zip ${HEARMAP_ZIP_NAME}
   DEPENDS hearmap hearmap-render

@@ -34,7 +34,7 @@ cmake --build "$win_build" --target release-zip >/dev/null || fail "$label: the 
 mkdir -p "$work/unpacked"
 (cd "$work/unpacked" && cmake -E tar xf "$(ls "$win_build"/hearmap-*-win*.zip)")
 release=$(ls -d "$work"/unpacked/hearmap-*)
-for file in hearmap.exe hearmap-render.exe "Hearmap Help.txt" Hearmap.SET LICENSE.txt COPYING.txt; do
+for file in hearmap.exe hearmap-render.exe "Hearmap Help.txt" Hearmap.SET COPYING.txt; do
   [ -f "$release/$file" ] || fail "$label: the release zip has no $file"
 done
 
