@@ -80,6 +80,20 @@ press() {  # window id, x, y, key...
   xdotool mousemove --window "$window" "$x" "$y" click 1 && sleep 0.3 && xdotool key "$@"
 }
 
+# Answers a message box with a key, again if the box is still there after a while (a box found
+# the moment it was made may not take the click and the key yet).
+answer_dialog() {  # window id, key
+  local attempt
+  for attempt in 1 2 3; do
+    sleep 0.5
+    press "$1" 10 10 "$2"
+    for _ in $(seq 20); do
+      xdotool getwindowname "$1" >/dev/null 2>&1 || return 0
+      sleep 0.1
+    done
+  done
+}
+
 expect_exit() {  # what
   wait_exit 15
   [ "$exit_status" = 0 ] || fail "$label: $1: exit status $exit_status (expected 0)"
@@ -198,12 +212,12 @@ if [ -z "$dialog" ]; then
 else
   screenshot "$dialog" "$work/dialog.png" && keep_shot "$work/dialog.png" "$label-dialog.png"
   if [ "$mode" = full ]; then
-    press "$dialog" 10 10 Return  # Yes, the default button: the next report comes
+    answer_dialog "$dialog" Return  # Yes, the default button: the next report comes
     next=$(find_window '^Unhandled Error #52$' 20)
     [ -n "$next" ] || fail "$label: Yes did not bring the next report (52)"
     dialog=$next
   fi
-  [ -n "$dialog" ] && press "$dialog" 10 10 n
+  [ -n "$dialog" ] && answer_dialog "$dialog" n
 fi
 expect_exit "No in a failure dialog"
 
