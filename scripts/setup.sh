@@ -17,7 +17,7 @@ packages=(g++ cmake make pkg-config libpng-dev freeglut3-dev libglew-dev libgl-d
           xdg-utils)
 if [ "$purpose" = test ]; then
   packages+=(googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils x11-apps
-             imagemagick file python3 python3-xlib clang-14 libclang-rt-14-dev time
+             imagemagick file python3 python3-xlib openbox clang-14 libclang-rt-14-dev time
              dpkg-dev debhelper lintian desktop-file-utils appstream librsvg2-bin)
 fi
 

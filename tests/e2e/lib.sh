@@ -6,11 +6,13 @@ source_dir=$(cd "$2" && pwd)
 work=$(mktemp -d /tmp/hearmap-e2e-XXXXXX)
 failures=0
 xvfb_pid=""
+wm_pid=""
 program_pid=""
 caption_pattern='^Hearmap V0\.09 28/06/16$'
 
 cleanup() {
   [ -n "$program_pid" ] && kill -9 "$program_pid" 2>/dev/null
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
   wait 2>/dev/null
   rm -rf "$work"
@@ -23,10 +25,12 @@ finish() {
   exit $((failures > 0))
 }
 
-# Starts an X server of our own on a free display number; no window manager is needed.
+# Starts an X server of our own on a free display number; no window manager is needed (one can
+# be started with start_window_manager).
 start_x() {
   exec 5>"$work/display"
-  Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  # -noreset: a server whose last client left would reset itself and refuse connections meanwhile.
+  Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 100); do
     [ -s "$work/display" ] && break
@@ -35,6 +39,19 @@ start_x() {
   export DISPLAY=":$(head -n 1 "$work/display")"
   unset XAUTHORITY
   xdpyinfo >/dev/null 2>&1 || { echo "cannot start Xvfb: $(cat "$work/xvfb.log")"; exit 1; }
+}
+
+# Starts openbox, a small window manager from Debian, with its stock settings (Alt+F4 closes a
+# window, new windows take the focus) and none of the user's.
+start_window_manager() {
+  XDG_CONFIG_HOME="$work/wm-config" openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  wm_pid=$!
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
+    sleep 0.05
+  done
+  echo "openbox did not start: $(cat "$work/openbox.log")"
+  exit 1
 }
 
 # Copies a directory to a scratch place and starts the program there. The program's output goes

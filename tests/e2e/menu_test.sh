@@ -37,7 +37,8 @@ wait_for_height() {  # window id, height, seconds
   done
   return 1
 }
-press() { xdotool mousemove --window "$1" --sync "$2" "$3" mousedown 1; }
+# (Not mousemove --sync: it waits for a motion, and none comes when the pointer is already there.)
+press() { xdotool mousemove --window "$1" "$2" "$3" sleep 0.1 mousedown 1; }
 release() { xdotool mouseup 1; }
 # The colour of one pixel of a screenshot, as rrggbb.
 pixel() {  # png, x, y
@@ -105,7 +106,7 @@ sleep 0.4
 release
 press "$id" 300 200
 sleep 0.2
-xdotool mousemove --window "$id" --sync $edit_x $bar_y
+xdotool mousemove --window "$id" $edit_x $bar_y sleep 0.1
 sleep 0.4
 release
 expect_opened "presses beside the items"
@@ -133,7 +134,7 @@ expect_opened "a press held on Edit setup file" "$work/run/HEARMAP.SET"
 # Dragged from "Edit setup file" to "Help": each opens once, in that order.
 press "$id" $edit_x $bar_y
 sleep 0.5
-xdotool mousemove --window "$id" --sync $help_x $bar_y
+xdotool mousemove --window "$id" $help_x $bar_y sleep 0.1
 sleep 0.5
 screenshot "$id" "$shot"
 release
@@ -196,7 +197,7 @@ end_program "$id" "failing-launcher run"
 # "Edit setup file" without a settings file (deleted while the program runs, between two
 # refreshes) makes it from the sample and opens it.
 start_in "$source_dir/demo" "$PATH"
-wait_for_picture "$id" 10 || fail "no-settings run: no first picture"
+sleep 1  # the first refresh has read the settings; the next one comes ten seconds later
 rm "$work/run/Hearmap.SET"
 press "$id" $edit_x $bar_y
 sleep 0.6

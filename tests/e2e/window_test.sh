@@ -6,7 +6,7 @@ set -u
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh" "$1" "$2"
 start_x
 # The window may be gone before the sender's last round trip: that is success, not an error.
-delete_window() { /usr/bin/python3 "$source_dir/tests/e2e/wm_delete.py" "$1" 2>/dev/null; }
+delete_window() { /usr/bin/python3 "$source_dir/tests/e2e/wm_ask.py" close "$1" 2>/dev/null; }
 
 # Whether text row 30 (pixel rows 464-479) of a screenshot holds dark pixels, and only left of x.
 prompt_row_ink() {  # png -> "left right": counts of black pixels left and right of column 200

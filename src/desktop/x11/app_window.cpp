@@ -39,18 +39,6 @@ int wanted_height(const Presenter& presenter) {
     return (presenter.shown.selected ? surface_height : startup_height) + presenter.top_margin;
 }
 
-// Fixed-size hints (minimum = maximum) keep a window manager from offering to resize the window.
-void set_fixed_size_hints(Display* display, Window window, int x, int y, int width, int height) {
-    XSizeHints* hints = XAllocSizeHints();
-    hints->flags = USPosition | USSize | PMinSize | PMaxSize;
-    hints->x = x;
-    hints->y = y;
-    hints->width = hints->min_width = hints->max_width = width;
-    hints->height = hints->min_height = hints->max_height = height;
-    XSetWMNormalHints(display, window, hints);
-    XFree(hints);
-}
-
 bool upload_snapshot(Presenter& presenter) {
     if (!presenter.snapshots.take_newer(presenter.shown)) return false;
     if (presenter.main_window_gone) return true;
@@ -136,11 +124,19 @@ bool serve_destroyed_windows(Presenter& presenter) {
     return true;
 }
 
+bool serve_dialog_close(Presenter& presenter) {
+    if (!presenter.dialog_close_asked) return false;
+    presenter.dialog_close_asked = false;
+    if (presenter.dialog.glut_window != 0) close_message_dialog(presenter);
+    return true;
+}
+
 // Everything the window thread does besides freeglut's own event handling. Returns whether it did
 // anything (which may have given freeglut work or read further events).
 bool serve(Presenter& presenter) {
     bool any = drain_key_presses(presenter);
     any |= serve_destroyed_windows(presenter);
+    any |= serve_dialog_close(presenter);
     any |= serve_program_request(presenter);
     any |= open_next_dialog(presenter);
     any |= upload_snapshot(presenter);
@@ -203,6 +199,37 @@ void fit_window_to_picture(Presenter& presenter) {
     presenter.glut_work_posted = true;
 }
 
+void set_fixed_size_hints(Display* display, Window window, int x, int y, int width, int height) {
+    XSizeHints* hints = XAllocSizeHints();
+    hints->flags = USPosition | USSize | PMinSize | PMaxSize;
+    hints->x = x;
+    hints->y = y;
+    hints->width = hints->min_width = hints->max_width = width;
+    hints->height = hints->min_height = hints->max_height = height;
+    XSetWMNormalHints(display, window, hints);
+    XFree(hints);
+}
+
+void show_again_with_hints(Display* display, Window window, const std::vector<const char*>& states) {
+    XWithdrawWindow(display, window, DefaultScreen(display));
+    XMapWindow(display, window);
+    // Asked as a client asks for the state of a shown window: a message to the root window, which
+    // the manager handles after it has taken the window on again.
+    const Atom net_wm_state = XInternAtom(display, "_NET_WM_STATE", False);
+    for (const char* state : states) {
+        XEvent message{};
+        message.xclient.type = ClientMessage;
+        message.xclient.window = window;
+        message.xclient.message_type = net_wm_state;
+        message.xclient.format = 32;
+        message.xclient.data.l[0] = 1;  // add
+        message.xclient.data.l[1] = static_cast<long>(XInternAtom(display, state, False));
+        message.xclient.data.l[3] = 1;  // from an application
+        XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+                   &message);
+    }
+}
+
 void set_class_hint(Display* display, Window window) {
     char name[] = "hearmap";
     char class_name[] = "Hearmap";
@@ -233,6 +260,7 @@ void create_app_window(Presenter& presenter) {
     set_fixed_size_hints(presenter.display, presenter.main_x_window, window_x, window_y, surface_width,
                          startup_height);
     set_class_hint(presenter.display, presenter.main_x_window);
+    show_again_with_hints(presenter.display, presenter.main_x_window);
 
     glewInit();
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);

@@ -37,7 +37,7 @@ Bool key_converter(Display* display, XEvent* event, xEvent* wire) {
 }
 
 // The close box asks the program to end and leaves every window up; freeglut would destroy the
-// window. The message box's close box does nothing: it is answered only by its buttons.
+// window. The message box's close box is the message box's business (close_message_dialog).
 Bool client_message_converter(Display* display, XEvent* event, xEvent* wire) {
     const Bool keep = registry.previous_client_message_converter(display, event, wire);
     Presenter* presenter = registry.presenter;
@@ -45,6 +45,7 @@ Bool client_message_converter(Display* display, XEvent* event, xEvent* wire) {
         static_cast<Atom>(event->xclient.data.l[0]) != registry.wm_delete_window)
         return keep;
     if (event->xclient.window == presenter->main_x_window) request_close(presenter->link);
+    else if (event->xclient.window == presenter->dialog.x_window) presenter->dialog_close_asked = true;
     return False;
 }
 

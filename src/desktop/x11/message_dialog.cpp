@@ -2,8 +2,9 @@
 // modal dialog kept above it. It shows the text's lines in the 8 x 16 VGA font and is answered
 // only by one of its buttons (Yes and No, or OK), with the mouse or the keyboard: Enter and Space
 // press the focused button (Yes or OK at first), Y and N answer Yes and No, Tab and the arrows
-// move the focus, and Esc answers an OK box. Its close box does nothing (the program's close
-// request hook drops it).
+// move the focus, and Esc answers an OK box. It has the fixed size of a message box: a window
+// manager offers neither to resize nor to maximise nor to minimise it, and gives only an OK box a
+// close box, which answers OK.
 #include <GL/glew.h>
 
 #include <GL/freeglut.h>
@@ -228,7 +229,24 @@ void set_atom_property(Display* display, Window window, const char* name, const 
                     reinterpret_cast<const unsigned char*>(atoms.data()), static_cast<int>(atoms.size()));
 }
 
+// The Motif hints, which window managers read for the functions they offer and the decorations they
+// draw: moving (and closing, when asked), a border and a title with its menu; no resizing,
+// minimising or maximising.
+void set_motif_hints(Display* display, Window window, bool closable) {
+    constexpr long functions_given = 1, decorations_given = 2;
+    constexpr long move = 4, close = 32;
+    constexpr long border = 2, title = 8, menu = 16;
+    const long hints[5] = {functions_given | decorations_given, move | (closable ? close : 0), border | title | menu, 0, 0};
+    const Atom property = XInternAtom(display, "_MOTIF_WM_HINTS", False);
+    XChangeProperty(display, window, property, property, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(hints), 5);
+}
+
 }  // namespace
+
+void close_message_dialog(Presenter& presenter) {
+    if (presenter.dialog.request.buttons == DialogButtons::ok) answer(presenter, 0);
+}
 
 void open_message_dialog(Presenter& presenter, DialogRequest request, bool for_program) {
     DialogWindow& dialog = presenter.dialog;
@@ -266,14 +284,9 @@ void open_message_dialog(Presenter& presenter, DialogRequest request, bool for_p
     set_class_hint(display, dialog.x_window);
     set_atom_property(display, dialog.x_window, "_NET_WM_WINDOW_TYPE", {"_NET_WM_WINDOW_TYPE_DIALOG"});
     set_atom_property(display, dialog.x_window, "_NET_WM_STATE", {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_MODAL"});
-    XSizeHints* hints = XAllocSizeHints();
-    hints->flags = USPosition | USSize | PMinSize | PMaxSize;
-    hints->x = x;
-    hints->y = y;
-    hints->width = hints->min_width = hints->max_width = dialog.width;
-    hints->height = hints->min_height = hints->max_height = dialog.height;
-    XSetWMNormalHints(display, dialog.x_window, hints);
-    XFree(hints);
+    set_fixed_size_hints(display, dialog.x_window, x, y, dialog.width, dialog.height);
+    set_motif_hints(display, dialog.x_window, dialog.request.buttons == DialogButtons::ok);
+    show_again_with_hints(display, dialog.x_window, {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_MODAL"});
 
     glutDisplayFuncUcall(draw_dialog, &presenter);
     glutReshapeFuncUcall(keep_size, &presenter);

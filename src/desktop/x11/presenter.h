@@ -85,6 +85,7 @@ struct Presenter {
     std::deque<RawKeyPress> key_presses;  // noted by the key hook, in order
     std::vector<Window> destroyed_windows;  // noted by the destroy hook, ours or not
     bool main_window_gone = false;          // destroyed by another program: nothing is drawn on it
+    bool dialog_close_asked = false;        // the message box's close box (or the manager's key)
     DialogWindow dialog;
     // The program's dialog asked for while a notice was open; shown next.
     std::optional<DialogRequest> program_dialog_waiting;
@@ -100,12 +101,23 @@ void set_class_hint(Display* display, Window window);
 unsigned make_pixel_texture(int width, int height, const void* rgba);
 // Gives the window the size of the picture and the bar above it again.
 void fit_window_to_picture(Presenter& presenter);
+// Fixed-size hints (minimum = maximum) keep a window manager from offering to resize or maximise
+// the window.
+void set_fixed_size_hints(Display* display, Window window, int x, int y, int width, int height);
+// A window manager reads a window's hints when it takes the window on (openbox does not look at
+// them again for its decorations), but freeglut shows a window as it makes it, and waits until it
+// is shown, before the hints can be set. So once they are set, the window is withdrawn and shown
+// again, and the manager takes it on anew with them (no maximise button, no resize grip). A
+// manager drops a withdrawn window's _NET_WM_STATE; `states` are asked of it again afterwards.
+void show_again_with_hints(Display* display, Window window, const std::vector<const char*>& states = {});
 
 // message_dialog.cpp: opens the message box for the request; the program waits for the answer to
 // its own (`for_program`), a notice's goes nowhere.
 void open_message_dialog(Presenter& presenter, DialogRequest request, bool for_program);
 // Opens the open message box again, in a new window, after its window was destroyed.
 void reopen_message_dialog(Presenter& presenter);
+// The message box's close box: an OK box is answered OK; Yes and No only by their buttons.
+void close_message_dialog(Presenter& presenter);
 
 // x11_keys.cpp: an X key press in the platform-neutral form of bios_keys.h.
 struct PressedKey;
