@@ -9,7 +9,7 @@
 #include <string>
 
 // Copies n bytes; the two ranges must not overlap.
-inline void copy_short(void* to, const void* from, size_t n) {
+[[gnu::always_inline]] inline void copy_short(void* to, const void* from, size_t n) {
     uint8_t* out = static_cast<uint8_t*>(to);
     const uint8_t* in = static_cast<const uint8_t*>(from);
     if (n >= 16) {
@@ -29,7 +29,7 @@ inline void copy_short(void* to, const void* from, size_t n) {
 }
 
 // Sets n bytes to `value`.
-inline void fill_short(void* to, uint8_t value, size_t n) {
+[[gnu::always_inline]] inline void fill_short(void* to, uint8_t value, size_t n) {
     uint8_t* out = static_cast<uint8_t*>(to);
     uint8_t sixteen[16];
     std::memset(sixteen, value, sizeof sixteen);

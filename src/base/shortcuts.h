@@ -23,9 +23,17 @@ struct Shortcuts {
     bool other_calls_index = true;
     bool joined_latest_spot = true;
     bool unchanged_rows = true;
+    // The scan: plain records passed straight from the read buffer, with nothing copied into
+    // ScanState until the run of them ends (spotlog/scan_plain_records.cpp).
+    bool plain_records = true;
 
     static constexpr Shortcuts all() { return Shortcuts{}; }
     static constexpr Shortcuts none() {
-        return Shortcuts{false, false, false, false, false, false, false, false, false};
+        Shortcuts none{};
+        none.end_test_from_buffer = none.items_from_buffer = false;
+        none.text_as_cells = none.circle_shapes = false;
+        none.whole_times = none.listed_filter = none.other_calls_index = none.joined_latest_spot = false;
+        none.unchanged_rows = none.plain_records = false;
+        return none;
     }
 };

@@ -55,16 +55,21 @@ long double text_value(std::string_view text) {
 }
 
 std::string_view number_text_and_blank(int16_t n, char (&out)[8]) {
-    char digits[5];
-    int count = 0;
     int32_t rest = n < 0 ? -static_cast<int32_t>(n) : n;
-    do {
-        digits[count++] = static_cast<char>('0' + rest % 10);
-        rest /= 10;
-    } while (rest != 0);
     size_t length = 0;
     out[length++] = n < 0 ? '-' : ' ';
-    while (count > 0) out[length++] = digits[--count];
+    if (rest < 100) {  // the SNRs of a log: one or two digits, written at once
+        if (rest >= 10) out[length++] = static_cast<char>('0' + rest / 10);
+        out[length++] = static_cast<char>('0' + rest % 10);
+    } else {
+        char digits[5];
+        int count = 0;
+        do {
+            digits[count++] = static_cast<char>('0' + rest % 10);
+            rest /= 10;
+        } while (rest != 0);
+        while (count > 0) out[length++] = digits[--count];
+    }
     out[length++] = ' ';
     return std::string_view(out, length);
 }

@@ -11,6 +11,9 @@ struct CirclePoint {
 
 constexpr double circle_pi = 3.14159265358979323846;
 
+// The steps per quarter of a circle of radius r: floor(2 pi r / 4 + 0.5).
+inline double circle_quarter_steps(double r) { return std::floor(2 * circle_pi * r / 4 + 0.5); }
+
 // The points of a circle of radius r with n steps per quarter, in the order they are plotted.
 template <typename Plot>
 void trace_circle(double r, long n, Plot&& plot) {

@@ -4,17 +4,20 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "base/rounding.h"
 #include "display/circle_points.h"
 #include "display/surface_pixels.h"
 
 namespace {
 
 // The kept shape of radius r, traced now if it is new; null for a shape too large to keep.
-const CircleShape* circle_shape(CircleShapes& kept, double r, long n) {
+const CircleShape* circle_shape(CircleShapes& kept, double r) {
     for (const CircleShape& shape : kept.shapes)
         if (shape.radius == r) return &shape;
     // At most n + 2 points: the first, one per later step, and the last.
-    if (n + 2 > CircleShape::max_points) return nullptr;
+    const double steps = circle_quarter_steps(r);
+    if (steps + 2 > CircleShape::max_points) return nullptr;
+    const long n = static_cast<long>(steps);
     CircleShape& shape = kept.shapes[kept.next];
     kept.next = (kept.next + 1) % static_cast<int>(std::size(kept.shapes));
     shape = CircleShape{};
@@ -31,9 +34,11 @@ const CircleShape* circle_shape(CircleShapes& kept, double r, long n) {
 
 }  // namespace
 
-bool draw_circle_from_shape(DrawingSurface& surface, long px, long py, double r, long n, uint8_t colour) {
-    const CircleShape* shape = circle_shape(surface.circle_shapes, r, n);
+bool draw_circle_from_shape(DrawingSurface& surface, double cx, double cy, double r, uint8_t colour) {
+    const CircleShape* shape = circle_shape(surface.circle_shapes, r);
     if (!shape) return false;
+    // A kept radius is small, so the centre lies within a few hundred pixels of the surface.
+    const long px = static_cast<long>(round_half_away(cx)), py = static_cast<long>(round_half_away(cy));
     const long left = px - shape->max_a, right = px + shape->max_a, top = py - shape->max_c, bottom = py + shape->max_c;
     if (right < 0 || bottom < 0 || left >= surface_width || top >= surface_height) return true;
     const int x0 = static_cast<int>(std::max(left, 0L)), x1 = static_cast<int>(std::min(right, long{surface_width - 1}));

@@ -23,7 +23,7 @@ struct CircleShapes {
     int next = 0;  // the slot the next new radius takes
 };
 
-// Draws the circle of radius r (at least 0.5) with n steps per quarter around the centre pixel
-// (px, py), which lies within a few million pixels of the surface, from the kept shape of r, worked
-// out now if it is new. False, having drawn nothing, for a radius too large to keep.
-bool draw_circle_from_shape(DrawingSurface& surface, long px, long py, double r, long n, uint8_t colour);
+// Draws the circle of radius r (at least 0.5) around the centre (cx, cy) from the kept shape of r,
+// worked out now if it is new; the circle reaches the surface (cx and cy finite, at most r + 0.5
+// beyond its edges). False, having drawn nothing, for a radius too large to keep.
+bool draw_circle_from_shape(DrawingSurface& surface, double cx, double cy, double r, uint8_t colour);

@@ -331,15 +331,15 @@ void draw_circle(DrawingSurface& surface, double centre_x, double centre_y, doub
         centre_y - r - 0.5 > max_y)
         return;
     if (r < 0.5) return;
-    const double quarter_steps = std::floor(2 * circle_pi * r / 4 + 0.5);
+    const uint8_t index = low_bits(colour);
+    if (surface.shortcuts.circle_shapes && draw_circle_from_shape(surface, centre_x, centre_y, r, index)) return;
+    const double quarter_steps = circle_quarter_steps(r);
     if (quarter_steps > max_circle_steps) return;
 
     // Both are now within a few million of the surface, so they fit a long.
     const long px = static_cast<long>(round_half_away(centre_x));
     const long py = static_cast<long>(round_half_away(centre_y));
     const long n = static_cast<long>(quarter_steps);
-    const uint8_t index = low_bits(colour);
-    if (surface.shortcuts.circle_shapes && draw_circle_from_shape(surface, px, py, r, n, index)) return;
     trace_circle(r, n, [&](CirclePoint point) { plot_quadrants(surface, px, py, point, index); });
 }
 
@@ -383,6 +383,5 @@ bool prints_as_glyphs(std::string_view text) {
 void flush_surface(DrawingSurface& surface) {
     if (!surface.cells.any_kept) return;
     draw_kept_glyphs(surface, 0, 0, max_x, max_y);
-    surface.cells.any_kept = false;
-    for (bool& kept : surface.cells.row_kept) kept = false;
+    forget_kept_columns(surface.cells);
 }

@@ -76,6 +76,9 @@ void draw_circle(DrawingSurface& surface, double centre_x, double centre_y, doub
 void set_text_colour(DrawingSurface& surface, int32_t index);
 inline void locate_text(DrawingSurface& surface, int32_t row, int32_t column);
 inline void print_text(DrawingSurface& surface, std::string_view text);
+// print_text of a text that holds no control byte, which the caller has made sure of: the surface
+// does not look for them again.
+inline void print_glyphs(DrawingSurface& surface, std::string_view text);
 
 // Makes `pixels` show everything drawn so far: printed text may be kept as cells until a reader
 // needs the pixels (see text_cells.h). The program calls this before it waits, shows a dialog or
@@ -143,17 +146,29 @@ inline void locate_text(DrawingSurface& surface, int32_t row, int32_t column) {
     surface.cursor_held = false;
 }
 
-inline void print_text(DrawingSurface& surface, std::string_view text) {
-    if (surface_blocked(surface) || text.empty()) return;
+// The fit rule and a held cursor, before a non-empty text is drawn.
+inline void break_line_before(DrawingSurface& surface, size_t length) {
     // Fit rule: a text that would run past column 80 starts on the next row instead. Every byte
     // counts, control bytes included.
     if (!surface.cursor_held && surface.cursor_column != 1 &&
-        static_cast<size_t>(surface.cursor_column - 1) + text.size() > static_cast<size_t>(text_columns))
+        static_cast<size_t>(surface.cursor_column - 1) + length > static_cast<size_t>(text_columns))
         line_break(surface);
     if (surface.cursor_held) {
         surface.cursor_held = false;
         line_break(surface);
     }
+}
+
+inline void print_glyphs(DrawingSurface& surface, std::string_view text) {
+    if (surface_blocked(surface) || text.empty()) return;
+    break_line_before(surface, text.size());
+    if (surface.shortcuts.text_as_cells && print_glyph_run_as_cells(surface, text)) return;
+    print_bytes(surface, text);
+}
+
+inline void print_text(DrawingSurface& surface, std::string_view text) {
+    if (surface_blocked(surface) || text.empty()) return;
+    break_line_before(surface, text.size());
     if (surface.shortcuts.text_as_cells && print_run_as_cells(surface, text)) return;
     print_bytes(surface, text);
 }

@@ -8,9 +8,11 @@
 // Run before pixels of the box x0-x1, y0-y1 (on the surface, x0 <= x1, y0 <= y1) change: glyphs
 // kept as cells there are drawn first, as the rules would have drawn them already.
 inline void before_pixels_change(DrawingSurface& surface, int x0, int y0, int x1, int y1) {
-    if (!surface.shortcuts.text_as_cells) return;
-    for (int row = y0 / glyph_height; row <= y1 / glyph_height; ++row) {
-        if (surface.cells.row_kept[row]) {
+    if (!surface.shortcuts.text_as_cells || !surface.cells.any_kept) return;
+    // Coordinates on the surface are never negative: the divisions are shifts.
+    const unsigned first = static_cast<unsigned>(x0) / glyph_width, last = static_cast<unsigned>(x1) / glyph_width;
+    for (unsigned row = static_cast<unsigned>(y0) / glyph_height; row <= static_cast<unsigned>(y1) / glyph_height; ++row) {
+        if (kept_between(surface.cells, static_cast<int>(row), static_cast<int>(first), static_cast<int>(last))) {
             draw_kept_glyphs(surface, x0, y0, x1, y1);
             return;
         }
@@ -19,13 +21,15 @@ inline void before_pixels_change(DrawingSurface& surface, int x0, int y0, int x1
 
 // The same for the one pixel (x, y).
 inline void before_pixel_change(DrawingSurface& surface, int x, int y) {
-    if (surface.shortcuts.text_as_cells && surface.cells.kept[y / glyph_height][x / glyph_width])
+    if (surface.shortcuts.text_as_cells &&
+        surface.cells.kept[static_cast<unsigned>(y) / glyph_height][static_cast<unsigned>(x) / glyph_width])
         draw_kept_glyphs(surface, x, y, x, y);
 }
 
 // Run after pixels of rows y0 to y1 changed: the stamps of their text rows move, and the revision.
 inline void after_pixels_change(DrawingSurface& surface, int y0, int y1) {
-    for (int row = y0 / glyph_height; row <= y1 / glyph_height; ++row) ++surface.row_stamps[row];
+    for (unsigned row = static_cast<unsigned>(y0) / glyph_height; row <= static_cast<unsigned>(y1) / glyph_height; ++row)
+        ++surface.row_stamps[row];
     surface.revision.store(surface.revision.load(std::memory_order_relaxed) + 1, std::memory_order_release);
 }
 

@@ -127,3 +127,97 @@ const ItemTarget* take_items_from_buffer(ItemFile& f, const ItemTarget* target, 
     }
     return target;
 }
+
+ItemFile* plain_record_file(ItemFiles& files, int32_t number) {
+    if (!files.shortcuts.items_from_buffer || !files.shortcuts.end_test_from_buffer) return nullptr;
+    for (ItemFile& file : files.open_files)
+        if (file.number == number) return &file;
+    return nullptr;
+}
+
+namespace {
+
+// The bytes of the 64 at `bytes` that are a comma or lower (bit i for bytes[i]): every byte that
+// ends an item or needs a closer look (line breaks, byte 26, blanks, tabs, quotes) is among them,
+// and in a log's records hardly any other.
+uint64_t low_bytes(const uint8_t* bytes) {
+    uint64_t low = 0;
+    for (size_t block = 0; block < 64; block += 16) {
+#if defined(__SSE2__)
+        const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + block));
+        const __m128i at_most_comma = _mm_cmpeq_epi8(_mm_min_epu8(sixteen, _mm_set1_epi8(',')), sixteen);
+        low |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(at_most_comma))) << block;
+#else
+        for (size_t i = block; i < block + 16; ++i) low |= static_cast<uint64_t>(bytes[i] <= ',') << i;
+#endif
+    }
+    return low;
+}
+
+}  // namespace
+
+// Why the rules read exactly these items: no item begins with a blank, a tab or a quote, so none is
+// quoted and no blank is skipped; each text item then runs to its comma or line break with nothing
+// to trim; a comma is consumed with its item, a line break with its partner when that follows; the
+// number item is a plain integer (see plain_integer) that ends at its comma. Every peek on the way
+// returns a byte of the record or the byte after its line break, none a byte 26, so `at_end_flag`
+// ends clear; the items end in the buffer, so no read asks the system for more.
+bool plain_record_ahead(const ItemFile& f, PlainRecord& record) {
+    if (f.at_end_flag) return false;
+    const uint64_t offset = f.position - f.buffer_start;
+    if (offset > f.buffer_length || f.buffer_length - offset < 64) return false;
+    const uint8_t* bytes = f.buffer.data() + offset;
+    auto item = [bytes](size_t start, size_t end) {
+        return std::string_view(reinterpret_cast<const char*>(bytes + start), end - start);
+    };
+    const uint64_t low = low_bytes(bytes);
+    // Mostly the six lowest bytes are the six ends, five commas and a comma or a line break: nothing
+    // else in the record is a comma or lower.
+    size_t ends[6];
+    uint64_t rest = low;
+    bool only_ends = true;
+    for (int k = 0; k < 6; ++k) {
+        if (rest == 0) return false;
+        ends[k] = static_cast<size_t>(__builtin_ctzll(rest));
+        rest &= rest - 1;
+        only_ends &= bytes[ends[k]] == ',' || (k == 5 && is_line_break(bytes[ends[k]]));
+    }
+    size_t next = ends[5] + 1;
+    if (only_ends) {
+        size_t start = 0;
+        for (int k = 0; k < 6; ++k) {
+            record.items[k] = item(start, ends[k]);
+            start = ends[k] + 1;
+        }
+        record.items_above_comma = true;
+    } else {
+        // Other low bytes among the items: gone through one by one.
+        size_t items = 0, start = 0;
+        record.items_above_comma = false;
+        for (rest = low; items < 6; rest &= rest - 1) {
+            if (rest == 0) return false;
+            const size_t at = static_cast<size_t>(__builtin_ctzll(rest));
+            const uint8_t b = bytes[at];
+            if (b == ',') {
+                record.items[items++] = item(start, at);
+                start = next = at + 1;
+            } else if (is_line_break(b)) {
+                if (items != 5) return false;
+                record.items[items++] = item(start, at);
+                next = at + 1;
+            } else if (is_blank_or_tab(b) || b == '"' || b == ctrl_z) {
+                return false;
+            }
+        }
+    }
+    const uint8_t last = bytes[next - 1];
+    if (is_line_break(last)) {
+        if (next >= 64) return false;
+        if (bytes[next] == line_break_partner(last)) ++next;
+        else if (bytes[next] == ctrl_z) return false;
+    }
+    const uint8_t* snr = reinterpret_cast<const uint8_t*>(record.items[4].data());
+    if (!plain_integer(snr, snr + record.items[4].size(), record.snr)) return false;
+    record.length = next;
+    return true;
+}

@@ -59,11 +59,10 @@ void read_record(ScanContext& scan) {
 }
 
 // Only 22 cells are blanked: a shorter spot after a long one leaves the tail of the long one.
-void show_latest_spot(ScanContext& scan) {
-    const SpotRecord& record = scan.state.current;
+void show_latest_spot(ScanContext& scan, const RecordView& record) {
     char number[8];
     const std::string_view snr_and_blank = number_text_and_blank(record.snr, number);
-    if (scan.shortcuts.joined_latest_spot && show_latest_spot_joined(scan, snr_and_blank)) return;
+    if (scan.shortcuts.joined_latest_spot && show_latest_spot_joined(scan, record, snr_and_blank)) return;
     print_at(scan.surface, latest_spot_label_place, latest_spot_label, scan.boundary);
     print_at(scan.surface, latest_spot_place, blanks(latest_spot_blanks), scan.boundary);
     locate_text(scan.surface, latest_spot_place.row, latest_spot_place.column);
@@ -79,8 +78,7 @@ void show_latest_spot(ScanContext& scan) {
 
 // Every comparison is made, so the last match wins: a watched call that is also the own call is
 // drawn as the own call.
-SpotMarks classify(const ScanContext& scan) {
-    const std::string& call = scan.state.current.call;
+SpotMarks classify(const ScanContext& scan, std::string_view call) {
     SpotMarks marks;
     if (scan.shortcuts.listed_filter && !may_be_listed(scan.state.kept.listed_call_filter, call)) return marks;
     for (int k = 1; k <= 6; ++k) {
@@ -99,6 +97,7 @@ SpotMarks classify(const ScanContext& scan) {
 // Whether a followed directly by b is the same text as c followed directly by d.
 bool same_joined(std::string_view a, std::string_view b, std::string_view c, std::string_view d) {
     if (a.size() + b.size() != c.size() + d.size()) return false;
+    if (a.size() == c.size()) return a == c && b == d;
     auto joined = [](std::string_view first, std::string_view second, size_t i) {
         return i < first.size() ? first[i] : second[i - first.size()];
     };
@@ -109,15 +108,14 @@ bool same_joined(std::string_view a, std::string_view b, std::string_view c, std
 
 // The call and match text are joined before the comparison, so where the item boundary falls
 // does not count. The window is compared without wrapping at the 32-bit limit.
-bool is_echo(const ScanState& state) {
-    const SpotRecord& record = state.current;
-    if (!same_joined(record.call, record.match_text, state.prev_call, state.prev_match_text)) return false;
-    return static_cast<int64_t>(state.seconds) < static_cast<int64_t>(state.prev_seconds) + echo_window_seconds;
+bool is_echo(const PassRecord& pass) {
+    if (!same_joined(pass.record.call, pass.record.match_text, pass.prev_call, pass.prev_match_text)) return false;
+    return static_cast<int64_t>(pass.numbers.seconds) < static_cast<int64_t>(pass.prev_seconds) + echo_window_seconds;
 }
 
 // An echo is announced on the echo line; with echo display off it is drawn as an unlisted call,
 // even when its call is watched or is the own call.
-void handle_echo(ScanContext& scan, SpotMarks& marks) {
+void handle_echo(ScanContext& scan, std::string_view call, SpotMarks& marks) {
     marks.marker_colour = own_colour;
     marks.echo = 1;
     marks.listed = 1;
@@ -128,7 +126,7 @@ void handle_echo(ScanContext& scan, SpotMarks& marks) {
     if (display) {
         locate_text(scan.surface, echo_line_place.row, echo_line_place.column);
         step_boundary(scan.boundary, no_step);
-        print_piece(scan, scan.state.current.call);
+        print_piece(scan, call);
         print_piece(scan, echo_suffix);
     } else {
         marks.echo = 0;
@@ -162,22 +160,21 @@ void show_other_calls(ScanContext& scan) {
 
 // Whether find_text(other_calls, call) is not 0: the call stands somewhere in the list, perhaps
 // inside a longer call or across the blank between two.
-bool in_other_calls(ScanContext& scan, const std::string& call) {
+bool in_other_calls(ScanContext& scan, std::string_view call) {
     ScanState& state = scan.state;
     if (scan.shortcuts.other_calls_index)
         return !state.other_calls.empty() && text_contains(state.kept.other_calls_index, state.other_calls, call);
     return find_text(state.other_calls, call) != 0;
 }
 
-void draw_spot(ScanContext& scan, const SpotMarks& marks, const RecordNumbers& numbers) {
-    const SpotRecord& record = scan.state.current;
+void draw_spot(ScanContext& scan, std::string_view call, const SpotMarks& marks, const RecordNumbers& numbers) {
     const int64_t x = static_cast<int64_t>(scan.chart.chart_x0) + numbers.plot_x;
     const int64_t y = static_cast<int64_t>(scan.chart.chart_y0) - numbers.plot_y;
 
     if (marks.listed != 1) {
         set_pixel(scan.surface, static_cast<float>(x), static_cast<float>(y), text_colour);
         step_boundary(scan.boundary, no_step);
-        if (!in_other_calls(scan, record.call)) scan.state.other_calls += record.call + " ";
+        if (!in_other_calls(scan, call)) scan.state.other_calls.append(call).push_back(' ');
         show_other_calls(scan);
         return;
     }
@@ -204,6 +201,16 @@ void start_scan(ScanContext& scan) {
     state.kept.listed_call_filter = listed_call_filter(scan.settings);
 }
 
+// What a pass does once its record has been read: the record is shown on the latest-spot line,
+// classified, tested for an echo against the one before it, and plotted. It reads the record and
+// the one before it only from `pass`.
+void show_and_plot(ScanContext& scan, const PassRecord& pass) {
+    show_latest_spot(scan, pass.record);
+    SpotMarks marks = classify(scan, pass.record.call);
+    if (is_echo(pass)) handle_echo(scan, pass.record.call, marks);
+    draw_spot(scan, pass.record.call, marks, pass.numbers);
+}
+
 // One pass of the record loop: the record after the current one is read, shown on the latest-spot
 // line, classified, tested for an echo and plotted.
 void scan_next_record(ScanContext& scan) {
@@ -215,13 +222,11 @@ void scan_next_record(ScanContext& scan) {
     step_boundary(scan.boundary, step_next_record);
     // The seconds of the day and the spot's offsets are plain functions of the record, so they are
     // all worked out as soon as it has been read.
-    const RecordNumbers numbers = record_numbers(state.current.time_text, state.current.snr, scan.shortcuts);
+    const SpotRecord& current = state.current;
+    const RecordView record{current.call, current.match_text, current.time_text, current.snr};
+    const RecordNumbers numbers = record_numbers(record.time_text, record.snr, scan.shortcuts);
     state.seconds = numbers.seconds;
-
-    show_latest_spot(scan);
-    SpotMarks marks = classify(scan);
-    if (is_echo(state)) handle_echo(scan, marks);
-    draw_spot(scan, marks, numbers);
+    show_and_plot(scan, PassRecord{record, state.prev_call, state.prev_match_text, state.prev_seconds, numbers});
 }
 
 }  // namespace
@@ -240,6 +245,9 @@ void scan_spot_log(ScanContext& scan) {
     step_boundary(scan.boundary, step_first_record);
 
     for (;;) {
+        // Shortcut (scan_plain_records.cpp): plain records that lie whole in the read buffer are
+        // passed straight from it, as long as nothing is pending.
+        if (scan.shortcuts.plain_records) scan_plain_records(scan, show_and_plot);
         // A failing end test answers "not at the end", so the loop goes on after the report.
         const bool at_end = at_end_of_file(scan.files, log_file);
         step_boundary(scan.boundary, step_end_test);
@@ -248,7 +256,7 @@ void scan_spot_log(ScanContext& scan) {
     }
 }
 
-int32_t seconds_of_day(const std::string& time_text) {
+int32_t seconds_of_day(std::string_view time_text) {
     const long double hours = text_value(first_characters(time_text, 2));
     const long double minutes = text_value(middle_characters(time_text, 4, 2));
     const long double seconds = text_value(last_characters(time_text, 2));
@@ -256,7 +264,7 @@ int32_t seconds_of_day(const std::string& time_text) {
 }
 
 // 24 pixels per hour and 0.4 per minute across.
-int32_t plot_x_of(const std::string& time_text) {
+int32_t plot_x_of(std::string_view time_text) {
     const long double hours = text_value(first_characters(time_text, 2));
     const long double minutes = text_value(middle_characters(time_text, 4, 2));
     return saturated_int32(round_half_even(hours * 24.0L + minutes / 2.5L));
@@ -267,17 +275,17 @@ int32_t plot_y_of(int16_t snr) {
     return saturated_int32(round_half_even(static_cast<long double>(snr) * static_cast<long double>(6.4) + 65.0L));
 }
 
-RecordNumbers record_numbers(const std::string& time_text, int16_t snr, const Shortcuts& shortcuts) {
+RecordNumbers record_numbers(std::string_view time_text, int16_t snr, const Shortcuts& shortcuts) {
     RecordNumbers numbers;
     if (shortcuts.whole_times && whole_time_numbers(time_text, snr, numbers)) return numbers;
     return RecordNumbers{seconds_of_day(time_text), plot_x_of(time_text), plot_y_of(snr)};
 }
 
-int32_t find_text(const std::string& haystack, const std::string& needle) {
+int32_t find_text(std::string_view haystack, std::string_view needle) {
     if (haystack.empty()) return 0;
     if (needle.empty()) return 1;
     const size_t found = haystack.find(needle);
-    if (found == std::string::npos) return 0;
+    if (found == std::string_view::npos) return 0;
     // Positions beyond the 32-bit range (a list of over 2 GB) are reported as its largest value.
     if (found >= static_cast<size_t>(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
     return static_cast<int32_t>(found + 1);

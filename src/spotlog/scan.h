@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "base/settings.h"
 #include "base/shortcuts.h"
@@ -52,13 +53,13 @@ void scan_spot_log(ScanContext& scan);
 
 // round(h x 3600 + m x 60 + s) of the time text's hours (characters 1-2), minutes (4-5) and
 // seconds (the last two), read with text_value, in extended precision.
-int32_t seconds_of_day(const std::string& time_text);
+int32_t seconds_of_day(std::string_view time_text);
 // The spot's offsets from the chart origin: round(h x 24 + m / 2.5) of the time text's hours and
 // minutes, and round(snr x 6.4 + 65), in extended precision.
-int32_t plot_x_of(const std::string& time_text);
+int32_t plot_x_of(std::string_view time_text);
 int32_t plot_y_of(int16_t snr);
 // The numbers the scan works out for a record: seconds_of_day and plot_x_of of its time text and
 // plot_y_of its SNR, by the whole-times shortcut where it is taken and applies.
-RecordNumbers record_numbers(const std::string& time_text, int16_t snr, const Shortcuts& shortcuts);
+RecordNumbers record_numbers(std::string_view time_text, int16_t snr, const Shortcuts& shortcuts);
 // 1-based position of the first occurrence of needle in haystack, 0 when absent.
-int32_t find_text(const std::string& haystack, const std::string& needle);
+int32_t find_text(std::string_view haystack, std::string_view needle);

@@ -12,19 +12,17 @@
 #include "display/frame.h"
 #include "spotlog/scan.h"
 
-namespace {
-
-// Whether the step boundaries of the next few steps would do nothing, and every drawing operation
-// among them would run.
 bool steps_ahead_quiet(const ScanContext& scan) {
     if (scan.surface.failures && failure_pending(*scan.surface.failures)) return false;
     return nothing_pending(scan.boundary);
 }
 
+namespace {
+
 // A run of blanks printed at a place and then pieces printed one after the other from the same
 // place, joined into one text.
 struct LineOverBlanks {
-    static constexpr size_t room = 48;  // more than any row has from its column on
+    static constexpr size_t room = text_columns;  // as many as any row has from its column on
     char text[room];
     size_t length = 0;  // of the pieces
     size_t padded = 0;  // of the text printed: the pieces, then blanks up to the blanked cells
@@ -37,26 +35,25 @@ struct LineOverBlanks {
 // and held when it ends there). The blanks only show where the pieces are shorter, so the text is
 // padded with blanks to their number. False when it is not exact.
 // (The pieces are a parameter pack so that the fixed ones are joined as the constants they are.)
+// (The pieces are a parameter pack so that the fixed ones are joined as the constants they are.)
 template <typename... Pieces>
-bool join_over_blanks(LineOverBlanks& line, TextPlace place, size_t blanked, const Pieces&... pieces) {
+bool join_over_blanks(LineOverBlanks& line, TextPlace place, size_t blanked, bool glyphs_known, const Pieces&... pieces) {
     const size_t fits = static_cast<size_t>(text_columns - place.column + 1);
-    std::memset(line.text, ' ', sizeof line.text);
-    line.length = 0;
-    auto join = [&line, fits](std::string_view piece) {
-        if (piece.size() > fits - line.length) return false;
-        copy_short(line.text + line.length, piece.data(), piece.size());
-        line.length += piece.size();
-        return true;
-    };
-    if (!(join(pieces) && ...)) return false;
+    line.length = (std::string_view(pieces).size() + ...);
     line.padded = std::max(line.length, blanked);
-    return line.padded <= fits && prints_as_glyphs(std::string_view(line.text, line.length));
+    if (line.padded > fits) return false;
+    char* end = line.text;
+    ((copy_short(end, std::string_view(pieces).data(), std::string_view(pieces).size()),
+      end += std::string_view(pieces).size()),
+     ...);
+    fill_short(end, ' ', line.padded - line.length);
+    return glyphs_known || prints_as_glyphs(std::string_view(line.text, line.length));
 }
 
 // Prints a joined line at its place, leaving the cursor after its pieces.
 void print_line_over_blanks(DrawingSurface& surface, TextPlace place, const LineOverBlanks& line) {
     locate_text(surface, place.row, place.column);
-    print_text(surface, std::string_view(line.text, line.padded));
+    print_glyphs(surface, std::string_view(line.text, line.padded));
     if (line.padded != line.length) locate_text(surface, place.row, place.column + static_cast<int32_t>(line.length));
 }
 
@@ -64,11 +61,12 @@ void print_line_over_blanks(DrawingSurface& surface, TextPlace place, const Line
 
 // The label is printed again only when row 22 may have changed since the last line printed this way
 // (its stamp moved) or the colours differ; otherwise its cells hold it already.
-bool show_latest_spot_joined(ScanContext& scan, std::string_view snr_and_blank) {
-    const SpotRecord& record = scan.state.current;
+bool show_latest_spot_joined(ScanContext& scan, const RecordView& record, std::string_view snr_and_blank) {
     LineOverBlanks line;
-    if (!join_over_blanks(line, latest_spot_place, latest_spot_blanks, record.call, " ", record.time_text, " ",
-                          snr_and_blank, latest_spot_end) ||
+    // The SNR's text and the fixed pieces are glyphs, so only the call and the time text may hold a
+    // control byte.
+    if (!join_over_blanks(line, latest_spot_place, latest_spot_blanks, record.holds_no_control_byte, record.call, " ",
+                          record.time_text, " ", snr_and_blank, latest_spot_end) ||
         !steps_ahead_quiet(scan))
         return false;
     DrawingSurface& surface = scan.surface;

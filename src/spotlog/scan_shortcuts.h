@@ -12,6 +12,14 @@
 
 struct ScanContext;
 
+// A record as a pass looks at it: the rules' pass at the strings of ScanState::current, the
+// plain-records shortcut at the bytes of the read buffer.
+struct RecordView {
+    std::string_view call, match_text, time_text;
+    int16_t snr = 0;
+    bool holds_no_control_byte = false;  // true only where the call and time text are known to hold none
+};
+
 // ---- scan_whole_times.cpp: plot positions and seconds of whole time fields in integers ----
 
 // The numbers of a record that the scan computes: the seconds of the day and the spot's offsets
@@ -24,7 +32,16 @@ struct RecordNumbers {
 
 // The numbers of a record whose time text is hh:mm:ss with digits in its three fields, as the rules'
 // extended-precision arithmetic gives them; false, having changed nothing, for any other time text.
-bool whole_time_numbers(const std::string& time_text, int16_t snr, RecordNumbers& numbers);
+bool whole_time_numbers(std::string_view time_text, int16_t snr, RecordNumbers& numbers);
+
+// What a pass shows and plots once its record has been read: the record, the call, match text and
+// seconds of the record before it, and the record's numbers.
+struct PassRecord {
+    RecordView record;
+    std::string_view prev_call, prev_match_text;
+    int32_t prev_seconds = 0;
+    RecordNumbers numbers;
+};
 
 // ---- scan_listed_filter.cpp: calls that cannot be watched or the own call, told at once ----
 
@@ -62,13 +79,25 @@ struct LatestSpotLabel {
     uint8_t background_index = 0;
 };
 
-// Prints the latest-spot line of the current record (its label, the blanks and the pieces) as one
-// text, when that gives what printing piece by piece gives. False, having done nothing, otherwise.
-bool show_latest_spot_joined(ScanContext& scan, std::string_view snr_and_blank);
+// Prints the latest-spot line of the record (its label, the blanks and the pieces) as one text, when
+// that gives what printing piece by piece gives. False, having done nothing, otherwise.
+bool show_latest_spot_joined(ScanContext& scan, const RecordView& record, std::string_view snr_and_blank);
 
 // Rewrites the other-calls rows with `rewrite` (the rules' rewrite) only where that could change
 // them, showing the first `shown_length` characters of the list.
 void show_other_calls_unless_unchanged(ScanContext& scan, size_t shown_length, void (*rewrite)(ScanContext&));
+
+// Whether the step boundaries of the next few steps would do nothing, and every drawing operation
+// among them would run: no failure is pending, and the boundary hook runs only for a flag or a
+// failure, and none is up. The shortcuts that leave out or join steps ask this first.
+bool steps_ahead_quiet(const ScanContext& scan);
+
+// ---- scan_plain_records.cpp: plain records passed straight from the read buffer ----
+
+// Runs passes of the record loop, each for the plain record (scan_plain_records.cpp) that lies next
+// in the read buffer, with `show_and_plot` (the rules' pass once its record is read), for as long as
+// nothing is pending; ScanState then holds what those passes leave in it.
+void scan_plain_records(ScanContext& scan, void (*show_and_plot)(ScanContext&, const PassRecord&));
 
 // ---- what the shortcuts keep ----
 

@@ -10,7 +10,7 @@
 //   its fraction from a half: it rounds to the nearest whole number of the fifth;
 // - the double nearest 6.4 exceeds it by less than 4e-16, so for any 16-bit snr, snr x 6.4 + 65 in
 //   extended precision lies within 2e-11 of (32 snr + 325) / 5, again a fifth never halfway.
-#include <string>
+#include <string_view>
 
 #include "spotlog/scan_shortcuts.h"
 
@@ -19,21 +19,23 @@ namespace {
 // Rounds a fifth of a whole number to the nearest whole number. A fifth is never halfway between
 // two whole numbers: fractions of .6 and .8 round up, the rest down.
 int32_t nearest_to_fifth(int32_t fifths) {
-    const int32_t shifted = fifths + 2;
-    return shifted >= 0 ? shifted / 5 : -((-shifted + 4) / 5);  // shifted / 5 rounded down
+    // (fifths + 2) / 5 rounded down. The fifths here lie above -1 100 000 (a 16-bit SNR times 32),
+    // so a whole number of fives lifts them above 0 for a division without a sign.
+    constexpr int32_t lift = 220000;
+    return static_cast<int32_t>(static_cast<uint32_t>(fifths + 2 + 5 * lift) / 5u) - lift;
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
 // The two-digit field from character `first` on (counted from 0), or -1 when it is not two digits.
-int field(const std::string& text, size_t first) {
-    if (!is_digit(text[first]) || !is_digit(text[first + 1])) return -1;
-    return (text[first] - '0') * 10 + (text[first + 1] - '0');
+int field(std::string_view text, size_t first) {
+    const unsigned tens = static_cast<unsigned>(static_cast<uint8_t>(text[first])) - '0';
+    const unsigned ones = static_cast<unsigned>(static_cast<uint8_t>(text[first + 1])) - '0';
+    if (tens > 9 || ones > 9) return -1;
+    return static_cast<int>(tens * 10 + ones);
 }
 
 }  // namespace
 
-bool whole_time_numbers(const std::string& time_text, int16_t snr, RecordNumbers& numbers) {
+bool whole_time_numbers(std::string_view time_text, int16_t snr, RecordNumbers& numbers) {
     if (time_text.size() != 8) return false;
     const int hours = field(time_text, 0), minutes = field(time_text, 3), seconds = field(time_text, 6);
     if (hours < 0 || minutes < 0 || seconds < 0) return false;

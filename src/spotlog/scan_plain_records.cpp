@@ -1,0 +1,91 @@
+// Shortcut of the scan: plain records passed straight from the read buffer.
+//
+// A pass of the record loop tests the end of the log, copies the current record's call, match text
+// and seconds to the previous ones, reads the next record's six items into ScanState::current, and
+// then shows and plots it. Nearly every record of a log lies plain in the read buffer (see
+// PlainRecord), and then the rules' reading gives its items as they stand there. This shortcut runs
+// such passes one after the other with the items looked at where they lie: the end test answers
+// "not at the end" (the record's bytes are in the buffer, as the reader's own end-test shortcut
+// answers), the read raises nothing, and the steps after it (show_and_plot, the rules' own) see the
+// same record and the same record before it. Only ScanState's copies are left out while the run
+// lasts: the current record, the previous call and match text and the two seconds are written into
+// it once, when the run ends, as the last pass would have left them. Nothing reads them meanwhile:
+// the steps are handed the record and the one before it, and the boundaries between the passes do
+// nothing (the run goes on only while nothing is pending; a flag raised by another thread meanwhile
+// is seen at the next boundary, as if it had been raised a moment later, and should a boundary's
+// hook end the program, ScanState is still written first).
+#include <algorithm>
+
+#include "base/short_copy.h"
+#include "spotlog/item_file_from_buffer.h"
+#include "spotlog/scan.h"
+
+namespace {
+
+// The records of a run as views: the buffer does not move while the run lasts (no read asks the
+// system for bytes), and the record before the first is ScanState's own current record, which the
+// run leaves alone until it ends.
+struct PlainRun {
+    ScanState& state;
+    size_t passes = 0;
+    PlainRecord current;
+    std::string_view prev_call, prev_match_text;
+    int32_t prev_seconds = 0, seconds = 0;
+
+    explicit PlainRun(ScanState& scan_state)
+        : state(scan_state), prev_call(scan_state.current.call), prev_match_text(scan_state.current.match_text),
+          seconds(scan_state.seconds) {}
+    PlainRun(const PlainRun&) = delete;
+    PlainRun& operator=(const PlainRun&) = delete;
+
+    // What the passes left: the previous call and match text first, as they may be the current
+    // record's own texts.
+    ~PlainRun() {
+        if (passes == 0) return;
+        assign_short(state.prev_call, prev_call.data(), prev_call.size());
+        assign_short(state.prev_match_text, prev_match_text.data(), prev_match_text.size());
+        state.prev_seconds = prev_seconds;
+        state.seconds = seconds;
+        SpotRecord& record = state.current;
+        for (auto [target, item] : {std::pair{&record.call, 0}, {&record.match_text, 1}, {&record.time_text, 2},
+                                    {&record.item4, 3}, {&record.item6, 5}})
+            assign_short(*target, current.items[item].data(), current.items[item].size());
+        record.snr = current.snr;
+    }
+};
+
+}  // namespace
+
+void scan_plain_records(ScanContext& scan, void (*show_and_plot)(ScanContext&, const PassRecord&)) {
+    ItemFile* file = plain_record_file(scan.files, 1);
+    if (!file) return;
+    PlainRun run(scan.state);
+    // Each pass begins with nothing pending and raises nothing, so its boundaries would do nothing.
+    // They are left out where the pass prints no control byte: then nothing in it (no bell) pauses
+    // the program thread, during which a flag could be raised that the next boundary would see.
+    ScanContext quiet = scan;
+    quiet.boundary = StepBoundary{};
+    const std::string& other_calls = scan.state.other_calls;
+    size_t shown_looked_at = 0;
+    bool shown_glyphs_only = true;  // the part of the other-calls list that its rows show
+    PlainRecord next;
+    while (steps_ahead_quiet(scan) && plain_record_ahead(*file, next)) {
+        pass_plain_record(*file, next);
+        if (run.passes++ > 0) {
+            run.prev_call = run.current.items[0];
+            run.prev_match_text = run.current.items[1];
+        }
+        run.current = next;
+        run.prev_seconds = run.seconds;
+        // Control bytes all lie below the comma.
+        const RecordView record{next.items[0], next.items[1], next.items[2], next.snr, next.items_above_comma};
+        const RecordNumbers numbers = record_numbers(record.time_text, record.snr, scan.shortcuts);
+        run.seconds = numbers.seconds;
+        if (shown_looked_at != std::min(other_calls.size(), other_calls_shown)) {
+            shown_looked_at = std::min(other_calls.size(), other_calls_shown);
+            shown_glyphs_only = prints_as_glyphs(std::string_view(other_calls).substr(0, shown_looked_at));
+        }
+        ScanContext& pass_scan = record.holds_no_control_byte && shown_glyphs_only ? quiet : scan;
+        show_and_plot(pass_scan, PassRecord{record, run.prev_call, run.prev_match_text, run.prev_seconds, numbers});
+    }
+}
