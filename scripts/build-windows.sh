@@ -6,7 +6,8 @@
 #   scripts/build-windows.sh [win64|win32 ...]     (default: both)
 #
 # libpng (Debian's libpng1.6 source) and GoogleTest (Debian's /usr/src/googletest) are built once
-# per build with the same toolchain and kept in BUILD/deps/; zlib is Debian's libz-mingw-w64-dev.
+# per build with the same toolchain and kept in BUILD/deps/; zlib is Debian's libz-mingw-w64-dev;
+# xxHash is one header (Debian's libxxhash-dev), compiled into the program as it is.
 # HEARMAP_WINDOWS_TESTS=OFF leaves the unit tests (and GoogleTest) out.
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -15,7 +16,7 @@ builds=("$@")
 tests=${HEARMAP_WINDOWS_TESTS:-ON}
 jobs=${HEARMAP_JOBS:-2}
 
-packages=(cmake make dpkg-dev g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix libz-mingw-w64-dev)
+packages=(cmake make dpkg-dev g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix libz-mingw-w64-dev libxxhash-dev)
 [ "$tests" = ON ] && packages+=(googletest)
 missing=()
 for package in "${packages[@]}"; do

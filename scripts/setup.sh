@@ -13,8 +13,8 @@ purpose=${1:-run}
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${2:-$top/build}
 
-packages=(g++ cmake make pkg-config libpng-dev freeglut3-dev libglew-dev libgl-dev libx11-dev
-          xdg-utils)
+packages=(g++ cmake make pkg-config libpng-dev libxxhash-dev freeglut3-dev libglew-dev libgl-dev
+          libx11-dev xdg-utils)
 if [ "$purpose" = test ]; then
   packages+=(googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils x11-apps
              imagemagick file python3 python3-xlib openbox clang-14 libclang-rt-14-dev time

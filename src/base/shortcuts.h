@@ -26,6 +26,9 @@ struct Shortcuts {
     // The scan: plain records passed straight from the read buffer, with nothing copied into
     // ScanState until the run of them ends (spotlog/scan_plain_records.cpp).
     bool plain_records = true;
+    // The scan: the heard log read on from where the last scan stopped, when its part before that is
+    // unchanged and nothing else that scan depended on has changed (spotlog/scan_continuation.cpp).
+    bool continued_scans = true;
 
     static constexpr Shortcuts all() { return Shortcuts{}; }
     static constexpr Shortcuts none() {
@@ -33,7 +36,7 @@ struct Shortcuts {
         none.end_test_from_buffer = none.items_from_buffer = false;
         none.text_as_cells = none.circle_shapes = false;
         none.whole_times = none.listed_filter = none.other_calls_index = none.joined_latest_spot = false;
-        none.unchanged_rows = none.plain_records = false;
+        none.unchanged_rows = none.plain_records = none.continued_scans = false;
         return none;
     }
 };

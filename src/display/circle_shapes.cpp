@@ -46,21 +46,28 @@ bool draw_circle_from_shape(DrawingSurface& surface, double cx, double cy, doubl
     before_pixels_change(surface, x0, y0, x1, y1);
     if (left == x0 && right == x1 && top == y0 && bottom == y1) {
         // Wholly on the surface, as the chart's markers are: no pixel needs a test.
+        auto set = [&surface, colour](long x, long y) {
+            surface.pixels[y][x] = colour;
+            note_pixel_written(surface, static_cast<int>(x), static_cast<int>(y), colour);
+        };
         for (int i = 0; i < shape->count; ++i) {
             const long a = shape->a[i], c = shape->c[i];
-            surface.pixels[py - c][px + a] = colour;
-            surface.pixels[py - c][px - a] = colour;
-            surface.pixels[py + c][px - a] = colour;
-            surface.pixels[py + c][px + a] = colour;
+            set(px + a, py - c);
+            set(px - a, py - c);
+            set(px - a, py + c);
+            set(px + a, py + c);
         }
     } else {
         for (int i = 0; i < shape->count; ++i) {
             const long a = shape->a[i], c = shape->c[i];
             const long xs[4] = {px + a, px - a, px - a, px + a};
             const long ys[4] = {py - c, py - c, py + c, py + c};
-            for (int k = 0; k < 4; ++k)
-                if (xs[k] >= 0 && xs[k] < surface_width && ys[k] >= 0 && ys[k] < surface_height)
+            for (int k = 0; k < 4; ++k) {
+                if (xs[k] >= 0 && xs[k] < surface_width && ys[k] >= 0 && ys[k] < surface_height) {
                     surface.pixels[ys[k]][xs[k]] = colour;
+                    note_pixel_written(surface, static_cast<int>(xs[k]), static_cast<int>(ys[k]), colour);
+                }
+            }
         }
     }
     after_pixels_change(surface, y0, y1);

@@ -55,6 +55,7 @@ void plot(DrawingSurface& surface, long x, long y, uint8_t colour) {
 void paint(DrawingSurface& surface, int x0, int y0, int x1, int y1, uint8_t colour) {
     before_pixels_change(surface, x0, y0, x1, y1);
     for (int y = y0; y <= y1; ++y) std::memset(&surface.pixels[y][x0], colour, static_cast<size_t>(x1 - x0 + 1));
+    note_box_written(surface, x0, y0, x1, y1, colour);
     after_pixels_change(surface, y0, y1);
 }
 
@@ -137,6 +138,7 @@ void plot_quadrants(DrawingSurface& surface, long px, long py, CirclePoint point
 
 // Rows 1-29 move up one text row, graphics and all; row 29 is emptied; row 30 stays where it is.
 void scroll_text(DrawingSurface& surface) {
+    note_not_an_overlay(surface);
     const int last_scrolled = glyph_height * scroll_rows - 1;
     before_pixels_change(surface, 0, 0, max_x, last_scrolled);
     const size_t row_bytes = sizeof surface.pixels[0];
@@ -156,6 +158,7 @@ void put_glyph(DrawingSurface& surface, uint8_t byte, bool last_byte) {
         draw_glyph(surface, row, column, byte, cell_colours(surface));
         ++surface.row_stamps[row];
     }
+    note_glyphs_written(surface, row, column, 1);
     if (++surface.cursor_column > text_columns) {
         if (last_byte) {
             surface.cursor_column = text_columns;
@@ -171,6 +174,7 @@ void put_byte(DrawingSurface& surface, uint8_t byte, bool last_byte) {
     int& column = surface.cursor_column;
     switch (byte) {
     case 7:
+        note_not_an_overlay(surface);
         if (surface.sleep_ms) {
             flush_surface(surface);  // the text so far shows during the pause
             surface.sleep_ms(surface.sleep_context, 250);
@@ -223,6 +227,7 @@ void fail_with_bad_argument(DrawingSurface& surface) {
 void plot_on_surface(DrawingSurface& surface, int x, int y, uint8_t colour) {
     before_pixel_change(surface, x, y);
     surface.pixels[y][x] = colour;
+    note_pixel_written(surface, x, y, colour);
     after_pixels_change(surface, y, y);
 }
 
@@ -253,6 +258,7 @@ void init_surface(DrawingSurface& surface) {
     if (blocked(surface)) return;
     paint(surface, 0, 0, max_x, max_y, 0);
     std::memcpy(surface.palette, default_palette, sizeof surface.palette);
+    note_not_an_overlay(surface);
     surface.foreground_index = 15;
     surface.background_index = 0;
     surface.cursor_row = 1;
@@ -280,6 +286,7 @@ void set_palette_entry(DrawingSurface& surface, int32_t index, uint32_t colour_v
     }
     surface.palette[entry] = {palette_level(colour_value), palette_level(colour_value >> 8),
                               palette_level(colour_value >> 16)};
+    note_not_an_overlay(surface);
     after_drawing(surface);
 }
 

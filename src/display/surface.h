@@ -12,6 +12,7 @@
 #include "base/shortcuts.h"
 #include "display/circle_shapes.h"
 #include "display/grid.h"
+#include "display/surface_overlay.h"
 #include "display/text_cells.h"
 
 struct Rgb {
@@ -63,6 +64,9 @@ struct DrawingSurface {
 
     TextCells cells;            // text_as_cells: glyphs printed and not yet drawn
     CircleShapes circle_shapes; // circle_shapes: the pixels of the radii drawn so far
+    // While set, every pixel and glyph the operations write is noted there (surface_overlay.h): the
+    // continuation of scans keeps what a scan drew.
+    SurfaceOverlay* overlay = nullptr;
 };
 
 void init_surface(DrawingSurface& surface);

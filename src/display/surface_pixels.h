@@ -37,3 +37,19 @@ inline void after_pixels_change(DrawingSurface& surface, int y0, int y1) {
 inline void after_drawing(DrawingSurface& surface) {
     surface.revision.store(surface.revision.load(std::memory_order_relaxed) + 1, std::memory_order_release);
 }
+
+// What the operations write, noted while the surface's overlay is set (surface_overlay.h).
+inline void note_pixel_written(DrawingSurface& surface, int x, int y, uint8_t colour) {
+    if (surface.overlay) note_pixel(*surface.overlay, x, y, colour);
+}
+inline void note_box_written(DrawingSurface& surface, int x0, int y0, int x1, int y1, uint8_t colour) {
+    if (surface.overlay) note_box(*surface.overlay, x0, y0, x1, y1, colour);
+}
+inline void note_glyphs_written(DrawingSurface& surface, int row, int first_column, int count) {
+    if (surface.overlay) note_glyphs(*surface.overlay, row, first_column, count);
+}
+// A scroll reads pixels, a bell pauses, a palette change is not a pixel: drawing that does any of
+// these is not what its notes say.
+inline void note_not_an_overlay(DrawingSurface& surface) {
+    if (surface.overlay) surface.overlay->exact = false;
+}

@@ -6,6 +6,7 @@
 #include "base/short_copy.h"
 
 #include "display/surface.h"
+#include "display/surface_pixels.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ bool print_glyph_run_as_cells(DrawingSurface& surface, std::string_view text) {
     fill_short(&cells.colours[row][first], cell_colours(surface), n);
     fill_short(&cells.kept[row][first], 1, n);
     note_kept_columns(cells, row, static_cast<int>(first), static_cast<int>(first + n - 1));
+    note_glyphs_written(surface, row, static_cast<int>(first), static_cast<int>(n));
     ++surface.row_stamps[row];
     surface.cursor_column += static_cast<int>(n);
     if (surface.cursor_column > text_columns) {

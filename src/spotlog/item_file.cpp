@@ -33,6 +33,7 @@ struct Cursor {
 // Reads the bytes from `position` on into the buffer. False when the system refuses the read.
 bool refill(Cursor& c) {
     ItemFile& f = c.file;
+    if (f.trace) hash_bytes(f.trace->hash, f.buffer.data(), f.buffer_length);  // read before; see ReadTrace
     size_t size = c.buffer_size > 0 ? c.buffer_size : 1;
     if (f.buffer.size() != size) f.buffer.resize(size);
     f.buffer_start = f.position;
@@ -54,6 +55,10 @@ int Cursor::peek() {
         if (!refill(*this)) return read_failed;
         if (f.buffer_length == 0) {
             f.at_end_flag = true;
+            if (f.trace) {
+                ++f.trace->ends_met;
+                f.trace->partner_sought = 0;
+            }
             return end_of_items;
         }
         offset = 0;
@@ -89,7 +94,10 @@ int scan_until(Cursor& c, Stops stops, std::string* out) {
 // line break. The byte after the line break is left unread.
 void consume_line_break(Cursor& c, int b) {
     c.skip();
+    ReadTrace* trace = c.file.trace.get();
+    const uint64_t ends_before = trace ? trace->ends_met : 0;
     if (c.peek() == line_break_partner(b)) c.skip();
+    else if (trace && trace->ends_met != ends_before) trace->partner_sought = line_break_partner(b);
 }
 
 // The end of an item at the byte `b`: a comma is consumed, a CR or LF as one line break.

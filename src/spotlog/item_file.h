@@ -5,15 +5,27 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/failure.h"
 #include "base/shortcuts.h"
+#include "spotlog/content_hash.h"
 #include "spotlog/platform_file.h"
 
 // The file numbers a caller may open: 1 to max_file_number.
 constexpr int32_t max_file_number = 255;
+
+// What a file's reading so far depended on, kept for the continuation of scans
+// (spotlog/scan_continuation.cpp): the bytes it was given, in order, and where it met the end of the
+// file. The reader takes every byte from the system once, buffer after buffer, each beginning where
+// the one before ended, so the buffers in turn are those bytes.
+struct ReadTrace {
+    ContentHash hash;         // of the bytes before `buffer_start`: a buffer is taken in when it is replaced
+    uint64_t ends_met = 0;    // reads that found the end of the file (a byte 26 is a byte here)
+    int partner_sought = 0;   // the line break partner (CR or LF) that the last of them looked for, else 0
+};
 
 struct ItemFile {
     int32_t number = 0;       // 0 while the slot holds no open file
@@ -25,6 +37,7 @@ struct ItemFile {
     uint64_t buffer_start = 0;  // file offset of buffer[0]
     size_t buffer_length = 0;   // how many bytes of `buffer` hold file data
     std::string item;           // the text item being read; swapped into the caller's target
+    std::unique_ptr<ReadTrace> trace;  // kept only while the continuation of scans asks for it
 };
 
 struct ItemFiles {
@@ -57,3 +70,31 @@ void read_items(ItemFiles& files, int32_t number, std::initializer_list<ItemTarg
 void close_file(ItemFiles& files, int32_t number);
 // Releases every open file whatever is pending: for the end of the program and of a test.
 void close_all_files(ItemFiles& files);
+
+// ---- for the continuation of scans (spotlog/scan_continuation.cpp), in item_file_resume.cpp ----
+
+// The open file `number`, or null.
+ItemFile* open_item_file(ItemFiles& files, int32_t number);
+
+// Traces the file's reading from now on (ReadTrace): the bytes in its buffer and every byte read
+// after them. For a file that has only just been opened, that is every byte read from it.
+void trace_reading(ItemFile& file);
+
+// How many bytes the traced reading has read from the file, and their hash.
+uint64_t bytes_read(const ItemFile& file);
+ContentDigest digest_of_bytes_read(const ItemFile& file);
+
+// Where a reading stopped and what it knew there: its position, its end flag, and the partner of
+// the line break just before the position when the reading looked for that partner at the end of
+// the file (else 0).
+struct ReadingStop {
+    uint64_t position = 0;
+    bool at_end_flag = false;
+    int partner_sought = 0;
+};
+
+// The file's reading goes on as a reading of the same bytes that stopped at `stop` would: `before`
+// is the hash of the bytes before stop.position, `ahead` the bytes from there on as just read from
+// the file, which become the buffer. A partner that was looked for at the end of the file is looked
+// for again among them, as the first byte read after the stop.
+void resume_reading(ItemFile& file, const ReadingStop& stop, const ContentHash& before, std::vector<uint8_t>&& ahead);

@@ -46,6 +46,13 @@ int32_t platform_open_for_reading(const std::string& path, PlatformFileHandle& h
 int64_t platform_read_at(PlatformFileHandle handle, uint64_t offset, uint8_t* dest, size_t size,
                          int32_t& failure);
 
+// Hands the bytes [offset, offset + length) of the file to `take`, piece by piece and in order, as
+// cheaply as the system allows (on Linux the file is mapped a few megabytes at a time, so nothing is
+// copied). False when they cannot all be had: the file is shorter, a read fails, or it shrinks
+// while it is looked at; `take` may then have been handed some of them.
+bool platform_look_at(PlatformFileHandle handle, uint64_t offset, uint64_t length,
+                      void (*take)(void* context, const uint8_t* bytes, size_t count), void* context);
+
 // The file's size at this moment; false when the system cannot tell it.
 bool platform_file_size(PlatformFileHandle handle, uint64_t& size);
 

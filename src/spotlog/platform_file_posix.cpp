@@ -8,12 +8,17 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <setjmp.h>
+#include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -162,6 +167,82 @@ int64_t platform_read_at(PlatformFileHandle handle, uint64_t offset, uint8_t* de
     if (n >= 0) return n;
     failure = (errno == EACCES || errno == EPERM) ? permission_denied : file_access_error;
     return -1;
+}
+
+namespace {
+
+// A file that is truncated while it is mapped makes a read of a page past its new end raise SIGBUS.
+// While platform_look_at looks, that ends the look (with false) instead of the program.
+thread_local sigjmp_buf* look_interrupted = nullptr;
+
+extern "C" void on_bus_error(int) {
+    if (look_interrupted) siglongjmp(*look_interrupted, 1);
+    // Not a look's: what SIGBUS does without a handler.
+    signal(SIGBUS, SIG_DFL);
+    raise(SIGBUS);
+}
+
+// The bytes read into a buffer instead, where the file cannot be mapped.
+bool look_by_reading(int descriptor, uint64_t at, uint64_t end, void (*take)(void*, const uint8_t*, size_t),
+                     void* context) {
+    std::vector<uint8_t> buffer(256 * 1024);
+    while (at < end) {
+        const size_t wanted = static_cast<size_t>(std::min<uint64_t>(buffer.size(), end - at));
+        ssize_t got;
+        do {
+            got = pread(descriptor, buffer.data(), wanted, static_cast<off_t>(at));
+        } while (got < 0 && errno == EINTR);
+        if (got <= 0) return false;
+        take(context, buffer.data(), static_cast<size_t>(got));
+        at += static_cast<uint64_t>(got);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool platform_look_at(PlatformFileHandle handle, uint64_t offset, uint64_t length,
+                      void (*take)(void* context, const uint8_t* bytes, size_t count), void* context) {
+    const int descriptor = static_cast<int>(handle);
+    uint64_t size = 0;
+    if (!platform_file_size(handle, size) || size < offset || size - offset < length) return false;
+    if (length == 0) return true;
+    if (offset + length > static_cast<uint64_t>(INT64_MAX)) return false;
+    // A few megabytes mapped at a time: the pages of the file that the program holds stay few.
+    const uint64_t window = 4u << 20;
+    const uint64_t page = static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+    struct sigaction guard {}, previous {};
+    guard.sa_handler = on_bus_error;
+    sigemptyset(&guard.sa_mask);
+    if (sigaction(SIGBUS, &guard, &previous) != 0) return look_by_reading(descriptor, offset, offset + length, take, context);
+    sigjmp_buf jump;
+    void* volatile mapped = MAP_FAILED;
+    volatile size_t mapped_length = 0;
+    volatile uint64_t at = offset;
+    bool complete = false;
+    if (sigsetjmp(jump, 1) == 0) {
+        look_interrupted = &jump;
+        const uint64_t end = offset + length;
+        while (at < end) {
+            const uint64_t start = at - at % page;
+            const size_t span = static_cast<size_t>(std::min(window, end - start));
+            void* view = mmap(nullptr, span, PROT_READ, MAP_SHARED | MAP_POPULATE, descriptor, static_cast<off_t>(start));
+            if (view == MAP_FAILED) break;
+            mapped_length = span;
+            mapped = view;
+            take(context, static_cast<const uint8_t*>(view) + (at - start), span - static_cast<size_t>(at - start));
+            mapped = MAP_FAILED;
+            munmap(view, span);
+            at = start + span;
+        }
+        look_interrupted = nullptr;
+        // What could not be mapped is read.
+        complete = at >= end || look_by_reading(descriptor, at, end, take, context);
+    }
+    look_interrupted = nullptr;
+    if (mapped != MAP_FAILED) munmap(mapped, mapped_length);
+    sigaction(SIGBUS, &previous, nullptr);
+    return complete;
 }
 
 bool platform_file_size(PlatformFileHandle handle, uint64_t& size) {

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <vector>
 
 namespace {
 
@@ -110,6 +111,21 @@ int64_t platform_read_at(PlatformFileHandle handle, uint64_t offset, uint8_t* de
     if (error == ERROR_HANDLE_EOF) return 0;
     failure = failure_of_read_error(error);
     return -1;
+}
+
+bool platform_look_at(PlatformFileHandle handle, uint64_t offset, uint64_t length,
+                      void (*take)(void* context, const uint8_t* bytes, size_t count), void* context) {
+    // Read a piece at a time: a mapped view would keep the decoder from shortening its log meanwhile.
+    std::vector<uint8_t> buffer(256 * 1024);
+    for (uint64_t at = offset, end = offset + length; at < end;) {
+        int32_t failure = 0;
+        const size_t wanted = static_cast<size_t>(end - at < buffer.size() ? end - at : buffer.size());
+        const int64_t got = platform_read_at(handle, at, buffer.data(), wanted, failure);
+        if (got <= 0) return false;
+        take(context, buffer.data(), static_cast<size_t>(got));
+        at += static_cast<uint64_t>(got);
+    }
+    return true;
 }
 
 bool platform_file_size(PlatformFileHandle handle, uint64_t& size) {

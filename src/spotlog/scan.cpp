@@ -94,8 +94,9 @@ SpotMarks classify(const ScanContext& scan, std::string_view call) {
     return marks;
 }
 
-// Whether a followed directly by b is the same text as c followed directly by d.
-bool same_joined(std::string_view a, std::string_view b, std::string_view c, std::string_view d) {
+}  // namespace
+
+bool same_joined_texts(std::string_view a, std::string_view b, std::string_view c, std::string_view d) {
     if (a.size() + b.size() != c.size() + d.size()) return false;
     if (a.size() == c.size()) return a == c && b == d;
     auto joined = [](std::string_view first, std::string_view second, size_t i) {
@@ -106,10 +107,12 @@ bool same_joined(std::string_view a, std::string_view b, std::string_view c, std
     return true;
 }
 
+namespace {
+
 // The call and match text are joined before the comparison, so where the item boundary falls
 // does not count. The window is compared without wrapping at the 32-bit limit.
 bool is_echo(const PassRecord& pass) {
-    if (!same_joined(pass.record.call, pass.record.match_text, pass.prev_call, pass.prev_match_text)) return false;
+    if (!same_joined_texts(pass.record.call, pass.record.match_text, pass.prev_call, pass.prev_match_text)) return false;
     return static_cast<int64_t>(pass.numbers.seconds) < static_cast<int64_t>(pass.prev_seconds) + echo_window_seconds;
 }
 
@@ -229,31 +232,58 @@ void scan_next_record(ScanContext& scan) {
     show_and_plot(scan, PassRecord{record, state.prev_call, state.prev_match_text, state.prev_seconds, numbers});
 }
 
-}  // namespace
-
-void scan_spot_log(ScanContext& scan) {
-    start_scan(scan);
-
+// Opens the log on file number 1.
+void open_log(ScanContext& scan) {
     open_for_items(scan.files, scan.settings.log_path, log_file);
     step_boundary(scan.boundary, step_open_log);
+}
+
+// The leading item, read and discarded, and the first record. The first record only serves as the
+// previous record of the first pass: it is never shown or drawn, and gets no seconds of its own.
+void read_first_records(ScanContext& scan) {
     std::string leading_item;
-    read_text_item(scan.files, log_file, leading_item);  // read and discarded
+    read_text_item(scan.files, log_file, leading_item);
     step_boundary(scan.boundary, step_leading_item);
-    // The first record only serves as the previous record of the first pass: it is never shown
-    // or drawn, and gets no seconds of its own.
     read_record(scan);
     step_boundary(scan.boundary, step_first_record);
+}
 
+// The end test, then a pass unless the log is at its end; false at the end. A failing end test
+// answers "not at the end", so the loop goes on after the report.
+bool scan_one_pass(ScanContext& scan) {
+    const bool at_end = at_end_of_file(scan.files, log_file);
+    step_boundary(scan.boundary, step_end_test);
+    if (at_end) return false;
+    scan_next_record(scan);
+    return true;
+}
+
+// The record loop, to the end of the log; returns how many passes it made.
+size_t scan_records(ScanContext& scan) {
+    size_t passes = 0;
     for (;;) {
         // Shortcut (scan_plain_records.cpp): plain records that lie whole in the read buffer are
         // passed straight from it, as long as nothing is pending.
-        if (scan.shortcuts.plain_records) scan_plain_records(scan, show_and_plot);
-        // A failing end test answers "not at the end", so the loop goes on after the report.
-        const bool at_end = at_end_of_file(scan.files, log_file);
-        step_boundary(scan.boundary, step_end_test);
-        if (at_end) break;
-        scan_next_record(scan);
+        if (scan.shortcuts.plain_records) passes += scan_plain_records(scan, show_and_plot);
+        if (!scan_one_pass(scan)) return passes;
+        ++passes;
     }
+}
+
+}  // namespace
+
+void scan_spot_log(ScanContext& scan) {
+    // Shortcut (scan_continuation.cpp): the log read from where the scan of an earlier refresh
+    // stopped, when its part before that is unchanged and everything else the earlier scan
+    // depended on is the same; it runs the steps below itself.
+    if (scan.shortcuts.continued_scans) {
+        scan_continuing(scan, ScanSteps{start_scan, open_log, read_first_records, scan_one_pass, scan_records});
+        return;
+    }
+    start_scan(scan);
+    open_log(scan);
+    read_first_records(scan);
+    scan_records(scan);
 }
 
 int32_t seconds_of_day(std::string_view time_text) {

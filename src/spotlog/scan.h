@@ -14,16 +14,7 @@
 #include "display/surface.h"
 #include "spotlog/item_file.h"
 #include "spotlog/scan_shortcuts.h"
-
-// One record of the heard log, fields in file order.
-struct SpotRecord {
-    std::string call;
-    std::string match_text;  // joined after the call for the echo test
-    std::string time_text;   // hh:mm:ss by character positions
-    std::string item4;       // read, not used
-    int16_t snr = 0;
-    std::string item6;       // read, not used
-};
+#include "spotlog/spot_record.h"
 
 // What the scan keeps; it lives for the whole run, not for one scan.
 struct ScanState {

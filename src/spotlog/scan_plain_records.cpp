@@ -13,7 +13,9 @@
 // the steps are handed the record and the one before it, and the boundaries between the passes do
 // nothing (the run goes on only while nothing is pending; a flag raised by another thread meanwhile
 // is seen at the next boundary, as if it had been raised a moment later, and should a boundary's
-// hook end the program, ScanState is still written first).
+// hook end the program, ScanState is still written first). A pass whose texts hold no control byte
+// cannot pause (no bell), so its own boundaries are left out as well: nothing is pending when it
+// begins and nothing it does raises a failure, so they too would do nothing.
 #include <algorithm>
 
 #include "base/short_copy.h"
@@ -56,9 +58,9 @@ struct PlainRun {
 
 }  // namespace
 
-void scan_plain_records(ScanContext& scan, void (*show_and_plot)(ScanContext&, const PassRecord&)) {
+size_t scan_plain_records(ScanContext& scan, void (*show_and_plot)(ScanContext&, const PassRecord&)) {
     ItemFile* file = plain_record_file(scan.files, 1);
-    if (!file) return;
+    if (!file) return 0;
     PlainRun run(scan.state);
     // Each pass begins with nothing pending and raises nothing, so its boundaries would do nothing.
     // They are left out where the pass prints no control byte: then nothing in it (no bell) pauses
@@ -88,4 +90,5 @@ void scan_plain_records(ScanContext& scan, void (*show_and_plot)(ScanContext&, c
         ScanContext& pass_scan = record.holds_no_control_byte && shown_glyphs_only ? quiet : scan;
         show_and_plot(pass_scan, PassRecord{record, run.prev_call, run.prev_match_text, run.prev_seconds, numbers});
     }
+    return run.passes;
 }

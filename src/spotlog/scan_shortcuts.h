@@ -8,6 +8,9 @@
 #include <string_view>
 
 #include "base/settings.h"
+#include "display/surface_overlay.h"
+#include "spotlog/content_hash.h"
+#include "spotlog/spot_record.h"
 #include "spotlog/substring_index.h"
 
 struct ScanContext;
@@ -97,11 +100,82 @@ bool steps_ahead_quiet(const ScanContext& scan);
 // Runs passes of the record loop, each for the plain record (scan_plain_records.cpp) that lies next
 // in the read buffer, with `show_and_plot` (the rules' pass once its record is read), for as long as
 // nothing is pending; ScanState then holds what those passes leave in it.
-void scan_plain_records(ScanContext& scan, void (*show_and_plot)(ScanContext&, const PassRecord&));
+// Returns how many passes it ran.
+size_t scan_plain_records(ScanContext& scan, void (*show_and_plot)(ScanContext&, const PassRecord&));
+
+// ---- scan_continuation.cpp: the log read from where an earlier refresh's scan stopped ----
+
+// Whether a followed directly by b is the same text as c followed directly by d: the echo test's
+// comparison (scan.cpp).
+bool same_joined_texts(std::string_view a, std::string_view b, std::string_view c, std::string_view d);
+
+// The steps of the rules' scan, in their order, for the continuation to run.
+struct ScanSteps {
+    void (*start)(ScanContext&);               // other_calls emptied, the shortcuts' notes dropped
+    void (*open_log)(ScanContext&);            // the open, with its boundary
+    void (*read_first_records)(ScanContext&);  // the leading item and the first record
+    bool (*one_pass)(ScanContext&);            // the end test, then one pass unless at the end
+    size_t (*record_loop)(ScanContext&);       // passes to the end of the log; their number
+};
+
+// What the cursor and colours of the surface are.
+struct SurfaceTextState {
+    int cursor_row = 1, cursor_column = 1;
+    bool cursor_held = false;
+    uint8_t foreground_index = 15, background_index = 0;
+    bool operator==(const SurfaceTextState& other) const {
+        return cursor_row == other.cursor_row && cursor_column == other.cursor_column &&
+               cursor_held == other.cursor_held && foreground_index == other.foreground_index &&
+               background_index == other.background_index;
+    }
+};
+
+// Where a scan stopped and everything the outcome of the scan up to there depends on, kept for the
+// next scans (see scan_continuation.cpp for why these are all). A plain value; a fresh one holds no
+// checkpoint.
+struct ScanCheckpoint {
+    bool taken = false;
+    uint64_t scans_continued = 0;  // how many scans went on from a checkpoint (the tests look)
+    // What the scan was given: the nine settings and the chart's origin.
+    Settings settings;
+    int32_t chart_x0 = 0, chart_y0 = 0;
+    // The log: the reading stopped at `position`, having read the bytes before `bytes_read`, whose
+    // hash is `digest`; whether the file was flagged at its end there, and the line break partner
+    // the last read looked for at the end of the file (0 when no read met the end of the file).
+    uint64_t position = 0;
+    uint64_t bytes_read = 0;
+    ContentDigest digest;
+    bool at_end_flag = false;
+    int partner_sought = 0;
+    // ScanState as the scan left it, and how many passes of the record loop it made.
+    SpotRecord current;
+    std::string prev_call, prev_match_text;
+    int32_t prev_seconds = 0, seconds = 0;
+    std::string other_calls;
+    size_t passes = 0;
+    // The first pass's echo test, the one step that read a value from before the scan (the
+    // previous scan's last seconds): whether it came that far, the first pass's seconds and whether
+    // the record was an echo.
+    bool first_pass_read_seconds = false;
+    int32_t first_pass_seconds = 0;
+    bool first_pass_echo = false;
+    // The surface: its cursor and colours at the start of the scan and where it stopped, and what the
+    // scan drew, as an overlay.
+    SurfaceTextState surface_at_start, surface_at_stop;
+    SurfaceOverlay drawn;
+    // The notes of the scan under way (kept here so that their memory is used again).
+    SurfaceOverlay drawing;
+};
+
+// The scan, by the steps of the rules, from the checkpoint of an earlier scan where it holds, else
+// from the start; it leaves a new checkpoint where its outcome allows one.
+void scan_continuing(ScanContext& scan, const ScanSteps& steps);
 
 // ---- what the shortcuts keep ----
 
 struct ScanShortcutState {
+    // Where the last scans stopped (scan_continuation.cpp).
+    ScanCheckpoint checkpoint;
     // Answers whether a call already stands in other_calls (substring_index.h); emptied with the
     // list at the start of every scan.
     SubstringIndex other_calls_index;

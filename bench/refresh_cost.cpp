@@ -1,0 +1,122 @@
+// The CPU time of one refresh, as the program runs it, beside the CPU time of `wc -l` on the same
+// heard log in the same run:
+//   (a) the first refresh, which reads the whole log from its start;
+//   (b) the next refresh of the unchanged log;
+//   (c) a refresh after 100 records were appended to it.
+// Each figure is the best of RUNS runs (each run a newly started program on the log), `wc -l`
+// taking its turn in every run. The log is appended to and cut back to its size in every run, so
+// bench/run-bench.sh runs this on a copy.
+//
+//   hearmap_refresh_cost DIR [RUNS]      (DIR holds Hearmap.SET and the heard log it names)
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "app/program.h"
+#include "desktop/headless/headless_desktop.h"
+
+namespace {
+
+double thread_seconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// One refresh as the main cycle runs it, and its CPU time.
+double timed_refresh(Program& program) {
+    const double start = thread_seconds();
+    program.refresh_counter = 100;
+    run_refresh(program);
+    close_file(program.files, 1);
+    return thread_seconds() - start;
+}
+
+// The CPU time (user and system) of `wc -l path`.
+double wc_seconds(const std::string& path) {
+    const pid_t child = fork();
+    if (child == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        execlp("wc", "wc", "-l", path.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "hearmap_refresh_cost: wc -l failed\n");
+        std::exit(1);
+    }
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Records as a decoder appends them: plain lines, one after the other in time.
+std::string records_after(int count) {
+    std::string bytes;
+    char line[96];
+    for (int i = 0; i < count; ++i) {
+        const int seconds = 43200 + 7 * i;
+        std::snprintf(line, sizeof line, "ZZ%dBNC,JO%02d,%02d:%02d:%02d,14.074,%d,FT8\r\n", i % 10, i % 100,
+                      seconds / 3600, seconds / 60 % 60, seconds % 60, i % 30 - 12);
+        bytes += line;
+    }
+    return bytes;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: hearmap_refresh_cost DIR [RUNS]\n");
+        return 2;
+    }
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    if (chdir(argv[1]) != 0) {
+        std::perror(argv[1]);
+        return 2;
+    }
+    HeadlessDesktop headless;
+    Program reader(headless.desktop);
+    read_settings(reader);
+    const std::string log = resolve_path_any_case(native_path(reader.settings.log_path));
+    const int fd = open(log.c_str(), O_WRONLY | O_APPEND);
+    const off_t size = fd >= 0 ? lseek(fd, 0, SEEK_END) : -1;
+    if (fd < 0 || size < 0 || headless.failures_reported > 0) {
+        std::fprintf(stderr, "hearmap_refresh_cost: cannot use the log %s\n", log.c_str());
+        return 1;
+    }
+    const std::string appended = records_after(100);
+
+    double best_a = 1e9, best_b = 1e9, best_c = 1e9, best_wc = 1e9;
+    for (int run = 0; run < runs; ++run) {
+        Program program(headless.desktop);
+        prepare_display(*program.surface, program.chart, program_step_boundary(program));
+        best_a = std::min(best_a, timed_refresh(program));
+        best_b = std::min(best_b, timed_refresh(program));
+        if (write(fd, appended.data(), appended.size()) != static_cast<ssize_t>(appended.size())) return 1;
+        best_c = std::min(best_c, timed_refresh(program));
+        if (ftruncate(fd, size) != 0) return 1;
+        best_wc = std::min(best_wc, wc_seconds(log));
+    }
+    close(fd);
+    if (headless.failures_reported > 0) {
+        std::fprintf(stderr, "hearmap_refresh_cost: the refreshes reported failures\n");
+        return 1;
+    }
+    std::printf("  refresh of the %.1f MB log (CPU, best of %d)       s     / wc -l\n", size / 1e6, runs);
+    std::printf("  (a) from the start                              %8.4f  %6.2f\n", best_a, best_a / best_wc);
+    std::printf("  (b) of the unchanged log                        %8.4f  %6.2f\n", best_b, best_b / best_wc);
+    std::printf("  (c) after 100 appended records                  %8.4f  %6.2f\n", best_c, best_c / best_wc);
+    std::printf("  wc -l                                           %8.4f\n", best_wc);
+    return 0;
+}
