@@ -1,0 +1,231 @@
+// Fuzzes sequences of refreshes: two programs, one that goes on from its scans' checkpoints and one
+// that reads the whole log at every refresh, refresh the same settings and log while the input
+// changes them; after every refresh both must leave the same pixels, palette, text cursor and
+// colours, ScanState and failure reports.
+//
+// Input: the settings file's bytes, then pieces that each begin with the line "----" and a letter:
+//   a BYTES   append the bytes to the log         r BYTES   the log becomes the bytes (a new file)
+//   t DIGITS  cut the log to that many bytes      w DIGITS BYTE  the byte at that place rewritten
+//   s BYTES   the settings file becomes the bytes p DIGITS  Pause held for that many boundaries
+//   d         the log deleted
+// and a refresh after each piece (and one before the first). The log is "heard.log" in a directory
+// of the fuzzer's own, where the settings' slashes cannot lead out of. A program that ended (No,
+// after 20 reports) is started afresh, both ways.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <ftw.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "app/program.h"
+
+namespace {
+
+constexpr int yes_answers = 20;
+
+struct FuzzDesktop {
+    int64_t now_ms = 0;
+    int reports = 0;
+    std::vector<std::string> dialogs;
+    size_t pause_left = 0;
+    WindowLink link;
+    Desktop desktop;
+
+    FuzzDesktop() {
+        desktop.context = this;
+        desktop.link = &link;
+        desktop.clock_ms = [](void* context) { return static_cast<FuzzDesktop*>(context)->now_ms; };
+        // Pause is held for a number of sleeps (the program sleeps while it holds).
+        desktop.sleep_ms = [](void* context, int64_t ms) {
+            FuzzDesktop& self = *static_cast<FuzzDesktop*>(context);
+            self.now_ms += ms;
+            if (self.pause_left > 0 && --self.pause_left == 0) self.link.pause_requested = false;
+        };
+        desktop.set_window_title = [](void*, const std::string&) {};
+        desktop.show_dialog = [](void* context, const std::string& title, const std::string& text, DialogButtons buttons) {
+            FuzzDesktop& self = *static_cast<FuzzDesktop*>(context);
+            self.dialogs.push_back(title + "|" + text);
+            if (buttons == DialogButtons::ok) return DialogAnswer::ok;
+            return self.reports++ < yes_answers ? DialogAnswer::yes : DialogAnswer::no;
+        };
+        desktop.bind_menu = [](void*) -> int32_t { return 0; };
+        desktop.attach_menu_bar = [](void*, const std::string&, const std::vector<std::string>&) {};
+        desktop.menu_item_highlighted = [](void*, int) { return false; };
+        desktop.open_in_editor = [](void*, const std::string&) {};
+        desktop.end_process = [](void*) {};
+    }
+};
+
+// One program with its desktop, started as the renderer starts it.
+struct Running {
+    FuzzDesktop fuzz_desktop;
+    std::unique_ptr<Program> program;
+    bool ended = false;
+
+    explicit Running(bool continued) {
+        Shortcuts shortcuts = Shortcuts::all();
+        shortcuts.continued_scans = continued;
+        program = std::make_unique<Program>(fuzz_desktop.desktop, shortcuts);
+        prepare_display(*program->surface, program->chart, program_step_boundary(*program));
+    }
+    void refresh() {
+        try {
+            program->refresh_counter = 100;
+            run_refresh(*program);
+            close_file(program->files, 1);
+            step_boundary(*program, 0);
+        } catch (const ProgramEnded&) {
+            ended = true;
+            program->failures.pending_failure = 0;
+        }
+        close_all_files(program->files);
+    }
+};
+
+[[noreturn]] void differ(const char* what) {
+    std::fprintf(stderr, "the continued refresh disagrees with the one from the start: %s\n", what);
+    std::abort();
+}
+
+void compare(Running& continued, Running& from_start) {
+    DrawingSurface& a = *continued.program->surface;
+    DrawingSurface& b = *from_start.program->surface;
+    flush_surface(a);
+    flush_surface(b);
+    if (std::memcmp(a.pixels, b.pixels, sizeof a.pixels) != 0) differ("pixels");
+    if (std::memcmp(a.palette, b.palette, sizeof a.palette) != 0) differ("palette");
+    if (a.cursor_row != b.cursor_row || a.cursor_column != b.cursor_column || a.cursor_held != b.cursor_held)
+        differ("text cursor");
+    if (a.foreground_index != b.foreground_index || a.background_index != b.background_index) differ("colours");
+    const ScanState& x = continued.program->scan;
+    const ScanState& y = from_start.program->scan;
+    if (x.current.call != y.current.call || x.current.match_text != y.current.match_text ||
+        x.current.time_text != y.current.time_text || x.current.item4 != y.current.item4 ||
+        x.current.snr != y.current.snr || x.current.item6 != y.current.item6)
+        differ("current record");
+    if (x.prev_call != y.prev_call || x.prev_match_text != y.prev_match_text || x.prev_seconds != y.prev_seconds ||
+        x.seconds != y.seconds || x.other_calls != y.other_calls)
+        differ("ScanState");
+    if (continued.fuzz_desktop.dialogs != from_start.fuzz_desktop.dialogs) differ("failure reports");
+    if (continued.ended != from_start.ended) differ("the end of the program");
+}
+
+std::string work_dir;
+int starting_dir = -1;
+
+struct InWorkDir {
+    InWorkDir() {
+        if (chdir(work_dir.c_str()) != 0) std::abort();
+    }
+    ~InWorkDir() {
+        if (fchdir(starting_dir) != 0) std::abort();
+    }
+};
+
+void write_file(const char* name, const std::string& bytes, bool append = false) {
+    std::FILE* file = std::fopen(name, append ? "ab" : "wb");
+    if (!file || (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) ||
+        std::fclose(file) != 0) {
+        std::perror(name);
+        std::abort();
+    }
+}
+
+std::string safe_settings(std::string settings) {
+    for (char& c : settings)
+        if (c == '/' || c == '\\') c = '_';
+    return settings;
+}
+
+size_t number_at_front(const std::string& text) {
+    size_t value = 0;
+    for (size_t i = 0; i < text.size() && i < 9 && text[i] >= '0' && text[i] <= '9'; ++i) value = value * 10 + (text[i] - '0');
+    return value;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    char pattern[] = "/dev/shm/hearmap-fuzz-XXXXXX";
+    char fallback[] = "/tmp/hearmap-fuzz-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    if (!made) made = mkdtemp(fallback);
+    starting_dir = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (!made || starting_dir < 0) {
+        std::perror("hearmap fuzz: working directory");
+        std::abort();
+    }
+    work_dir = made;
+    std::atexit([] {
+        nftw(work_dir.c_str(), [](const char* name, const struct stat*, int, struct FTW*) { return ::remove(name); },
+             16, FTW_DEPTH | FTW_PHYS);
+    });
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    InWorkDir in_work_dir;
+    const std::string input(reinterpret_cast<const char*>(data), size);
+    std::vector<std::string> pieces;
+    for (size_t start = 0;;) {
+        const size_t marker = input.find("\n----", start);
+        pieces.push_back(input.substr(start, marker == std::string::npos ? std::string::npos : marker - start));
+        if (marker == std::string::npos) break;
+        start = marker + 5;
+    }
+    write_file("Hearmap.SET", safe_settings(pieces[0]));
+    std::string log;
+    write_file("heard.log", log);
+
+    auto continued = std::make_unique<Running>(true);
+    auto from_start = std::make_unique<Running>(false);
+    for (size_t piece = 0; piece < pieces.size() && piece < 24; ++piece) {
+        if (piece > 0 && !pieces[piece].empty()) {
+            const char what = pieces[piece][0];
+            const std::string rest = pieces[piece].substr(1);
+            switch (what) {
+            case 'a': log += rest; write_file("heard.log", rest, true); break;
+            case 'r':
+                log = rest;
+                write_file("heard.new", log);
+                std::rename("heard.new", "heard.log");
+                break;
+            case 't': log.resize(std::min(log.size(), number_at_front(rest))); write_file("heard.log", log); break;
+            case 'w':
+                if (!log.empty()) {
+                    const size_t at = number_at_front(rest) % log.size();
+                    const size_t digits = rest.find_first_not_of("0123456789");
+                    log[at] = digits == std::string::npos ? 'x' : rest[digits];
+                    write_file("heard.log", log);
+                }
+                break;
+            case 's': write_file("Hearmap.SET", safe_settings(rest)); break;
+            case 'd': std::remove("heard.log"); break;
+            case 'p':
+                for (Running* running : {continued.get(), from_start.get()}) {
+                    running->fuzz_desktop.pause_left = number_at_front(rest) % 50 + 1;
+                    running->fuzz_desktop.link.pause_requested = true;
+                }
+                break;
+            default: break;
+            }
+        }
+        continued->refresh();
+        from_start->refresh();
+        compare(*continued, *from_start);
+        if (continued->ended) {
+            continued = std::make_unique<Running>(true);
+            from_start = std::make_unique<Running>(false);
+            if (access("heard.log", F_OK) != 0) write_file("heard.log", log);
+        }
+    }
+    return 0;
+}
