@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "display/grid.h"
@@ -52,5 +53,5 @@ inline void note_pixel(SurfaceOverlay& overlay, int x, int y, uint8_t colour) {
 }
 void note_box(SurfaceOverlay& overlay, int x0, int y0, int x1, int y1, uint8_t colour);
 inline void note_glyphs(SurfaceOverlay& overlay, int row, int first_column, int count) {
-    for (int column = first_column; column < first_column + count; ++column) overlay.glyph_cells[row][column] = 1;
+    std::memset(&overlay.glyph_cells[row][first_column], 1, static_cast<size_t>(count));
 }

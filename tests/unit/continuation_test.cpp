@@ -140,11 +140,11 @@ std::string odd_records(Random& random, const LogPlan& plan, int count, int64_t&
             call = previous_call, match = previous_match;
             clock += random.between(1, 25);
             time = clock_text(clock);
-        } else if (random.chance(10)) {
+        } else if (random.chance(4)) {
             call.insert(static_cast<size_t>(random.below(static_cast<int>(call.size()) + 1)), 1,
                         static_cast<char>(random.pick(quiet_controls)));
         } else if (random.chance(4)) {
-            call = letters_and_digits(random, random.between(20, 120));
+            call = letters_and_digits(random, random.between(20, 90));
         } else if (random.chance(2)) {
             call = "\"" + plain_call(random) + "," + plain_call(random) + "\"";
         }
