@@ -3,6 +3,7 @@
 // shortcut, items taken straight from the buffer, lives in item_file_from_buffer.cpp.
 #include "spotlog/item_file.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -20,11 +21,16 @@ constexpr int read_failed = -2;   // the system refused a read; the code is in C
 constexpr uint64_t max_significant_digits = 256;
 constexpr uint64_t max_exponent_digits = 18;
 
+// A text item longer than ItemFiles::max_item_bytes fails with this code.
+constexpr int32_t item_too_long = 75;
+
 // One item read in progress on one file.
 struct Cursor {
     ItemFile& file;
     size_t buffer_size;
+    size_t max_item_bytes = 0;
     int32_t failure = 0;
+    bool item_too_long = false;  // the text item ran past max_item_bytes; the rest was passed over
 
     int peek();
     void skip() { ++file.position; }
@@ -85,8 +91,20 @@ int scan_until(Cursor& c, Stops stops, std::string* out) {
         const uint8_t* end = f.buffer.data() + f.buffer_length;
         const uint8_t* p = begin;
         while (p != end && *p != ctrl_z && !stops(*p)) ++p;
-        if (out) out->append(reinterpret_cast<const char*>(begin), static_cast<size_t>(p - begin));
-        f.position += static_cast<uint64_t>(p - begin);
+        const size_t length = static_cast<size_t>(p - begin);
+        if (out && out->size() + length > c.max_item_bytes) {
+            // Too long to hold: the rest of the item is passed over, and the text let go at once.
+            c.item_too_long = true;
+            std::string().swap(*out);
+            out = nullptr;
+        }
+        if (out) {
+            // Grown by doubling, but never beyond the cap, which bounds what an item can take.
+            if (out->capacity() < out->size() + length)
+                out->reserve(std::min(std::max(2 * out->capacity(), out->size() + length), c.max_item_bytes));
+            out->append(reinterpret_cast<const char*>(begin), length);
+        }
+        f.position += static_cast<uint64_t>(length);
     }
 }
 
@@ -110,6 +128,13 @@ int finish_at_separator(Cursor& c, int b) {
     return c.failure != 0 ? read_failed : 0;
 }
 
+// 0 for an item read whole; read_failed with code 75 for one too long to hold.
+int held_whole(Cursor& c) {
+    if (!c.item_too_long) return 0;
+    c.failure = item_too_long;
+    return read_failed;
+}
+
 // Reads one text item into `item`. Returns 0, end_of_items when no item was left before the end of
 // the file, or read_failed.
 int scan_text_item(Cursor& c, std::string& item) {
@@ -125,7 +150,7 @@ int scan_text_item(Cursor& c, std::string& item) {
         // rest of the item up to its separator is dropped.
         c.skip();
         b = scan_until(c, [](int x) { return x == '"'; }, &item);
-        if (b != '"') return b == read_failed ? read_failed : 0;  // the end of the file closes it
+        if (b != '"') return b == read_failed ? read_failed : held_whole(c);  // the end of the file closes it
         c.skip();
         b = scan_until(c, ends_text_item, nullptr);
     } else {
@@ -135,7 +160,8 @@ int scan_text_item(Cursor& c, std::string& item) {
         item.resize(keep);
     }
     if (b == read_failed) return read_failed;
-    return finish_at_separator(c, b);
+    const int finished = finish_at_separator(c, b);
+    return finished == 0 ? held_whole(c) : finished;
 }
 
 // The value of a number item as written, or false for "Overflow". &H and &O numbers give a 16-bit
@@ -203,7 +229,7 @@ ItemFile* find_open(ItemFiles& files, int32_t number) {
 
 // The rules of a text item, on an open file with nothing pending.
 void read_text_item_of(ItemFiles& files, ItemFile& file, std::string& target) {
-    Cursor c{file, files.buffer_size};
+    Cursor c{file, files.buffer_size, files.max_item_bytes};
     int result = scan_text_item(c, file.item);
     if (result == read_failed) {
         raise_error(*files.failures, c.failure);

@@ -49,6 +49,10 @@ struct ItemFiles {
     FailureState* failures = nullptr;  // required: every operation raises through it
     // Bytes read from the system at a time. Tests make it tiny so that items cross buffer refills.
     size_t buffer_size = 64 * 1024;
+    // The longest text item the reader holds (256 MiB); tests make it small. A longer item is not
+    // held: its bytes are passed over to its end and its read fails with code 75 "Path/File access
+    // error", so that no file, however made, can make the reader grow until memory runs out.
+    size_t max_item_bytes = 256 * 1024 * 1024;
 };
 
 void open_for_items(ItemFiles& files, const std::string& path, int32_t number);

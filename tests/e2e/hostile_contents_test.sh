@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # hearmap-render on hostile files: a 100 MB item without any separator (as the whole log, as an
-# unused item of a record, as the log path in the settings file) and a 20 MB call, with peak memory
-# bounded by the texts the program keeps; bells and other control bytes by the thousand in calls
-# (the renderer never pauses); settings files and logs of random bytes. The big files are made
-# here and removed again.
+# unused item of a record, as the log path in the settings file), a 270 MB one (beyond what the
+# reader holds) and a 20 MB call, with peak memory bounded by the texts the program keeps; bells
+# and other control bytes by the thousand in calls (the renderer never pauses); settings files and
+# logs of random bytes. The big files are made here and removed again.
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh" "$1" "$2"
 render="$build/hearmap-render"
@@ -36,6 +36,14 @@ settings heard.log
 a_run_of 100000000 A >"$run/heard.log"
 render_run 100
 expect "100 MB log without a separator" 1 "Unhandled Error #62 Line:263 Input past end of file" 160000
+
+# An item beyond what the reader holds (256 MiB): the whole log one item of 270 MB. Its read fails
+# with 75 instead of taking more and more memory, and the first record meets the end of the file.
+a_run_of 270000000 A >"$run/heard.log"
+render_run 100
+expect "270 MB log without a separator" 1 "Unhandled Error #75 Line:262 Path/File access error
+Unhandled Error #62 Line:263 Input past end of file" 420000
+rm -f "$run/heard.log"
 
 # A record whose unused fourth item is 100 MB: read, kept until the next record, never shown.
 { printf 'HEARD\nZ9ZZ,m,00:00:00,x,0,y\nK1ABC,m,12:00:00,'; a_run_of 100000000 x; printf ',5,y\n'; } >"$run/heard.log"

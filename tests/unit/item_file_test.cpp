@@ -219,7 +219,7 @@ protected:
     }
     int32_t open_code(const std::string& path, int32_t number = 1) { return open_code(files, path, number); }
 
-    void run_cases(const std::vector<Case>& cases) {
+    void run_cases(const std::vector<Case>& cases, size_t max_item_bytes = ItemFiles().max_item_bytes) {
         // Every case under several buffer sizes, so that items cross refills at every byte, and in
         // every way of reading.
         for (size_t buffer_size : {size_t{1}, size_t{2}, size_t{3}, size_t{7}, size_t{64 * 1024}}) {
@@ -229,6 +229,7 @@ protected:
                     ItemFiles reader(way.shortcuts);
                     reader.failures = &failures;
                     reader.buffer_size = buffer_size;
+                    reader.max_item_bytes = max_item_bytes;
                     std::string path = dir.write("case.txt", c.bytes);
                     ASSERT_EQ(open_code(reader, path), 0);
                     EXPECT_EQ(run_script(reader, c.script), c.expected);
@@ -243,6 +244,27 @@ protected:
 TEST_F(ItemFileTest, TextItems) { run_cases(text_cases()); }
 
 TEST_F(ItemFileTest, NumberItems) { run_cases(number_cases()); }
+
+// A text item longer than the reader holds (here 8 bytes, as read: trailing blanks count) fails
+// with 75 and leaves its target as it was; its bytes are passed over to its end, so the next item
+// is read as usual. Number items hold a bounded number of digits and are not affected.
+TEST_F(ItemFileTest, ATextItemTooLongToHoldFailsWith75AndIsPassedOver) {
+    const std::string long_run(70, 'L');  // longer than the shortcut's window of 64 bytes
+    run_cases(
+        {
+            {"an item of exactly the limit", "abcdefgh,x\n", "TT", "'abcdefgh' 'x'"},
+            {"one byte more", "abcdefghi,x\n", "TTE", "'<old>'!75 'x' end"},
+            {"a long item in a record", "a," + long_run + ",b\r\nc\r\n", "TTTTE", "'a' '<old>'!75 'b' 'c' end"},
+            {"blanks counted as read", "abcdefg  ,x", "TT", "'<old>'!75 'x'"},
+            {"up to the end of the file", long_run, "TE", "'<old>'!75 end"},
+            {"before a byte 26", long_run + "\x1a,x", "TT", "'<old>'!75 ''!62"},
+            {"quoted, with commas inside", "\"abc,defgh,ij\"zz,x\n", "TT", "'<old>'!75 'x'"},
+            {"quoted up to the end of the file", "\"" + long_run, "TT", "'<old>'!75 ''!62"},
+            {"quoted, short", "\"abc,defg\",x", "TT", "'abc,defg' 'x'"},
+            {"a number of many digits", std::string(300, '1') + ",7", "NN", "0!6 7"},
+        },
+        8);
+}
 
 // Items read straight from the buffer and items collected across refills follow the same rules:
 // random files of the bytes that matter, read with random scripts, give the same log whatever the
