@@ -66,7 +66,9 @@ bool SnapshotExchange::take_newer(Snapshot& shown) {
 
 // Idle, the thread sleeps until the program tells it that the surface may have changed; then it
 // looks about 30 times a second for as long as someone draws (a refresh), and sleeps again after a
-// look that finds the surface untouched.
+// look that finds the surface untouched. The first look after the word comes one interval later,
+// so that a short refresh is seen finished: when it drew the picture that is shown already, as a
+// refresh of an unchanged log does, there is nothing to present.
 void run_housekeeping(const DrawingSurface& surface, Wakeup& surface_changed, SnapshotExchange& exchange,
                       const WindowWaker& waker) {
     // The snapshot's timer may fire a few milliseconds late, so the kernel can serve it with
@@ -80,6 +82,6 @@ void run_housekeeping(const DrawingSurface& surface, Wakeup& surface_changed, Sn
             waker.wake();
         }
         if (look == Look::untouched) surface_changed.wait();
-        else std::this_thread::sleep_for(snapshot_interval);
+        std::this_thread::sleep_for(snapshot_interval);
     }
 }
