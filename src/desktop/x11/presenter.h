@@ -107,8 +107,9 @@ void set_fixed_size_hints(Display* display, Window window, int x, int y, int wid
 // A window manager reads a window's hints when it takes the window on (openbox does not look at
 // them again for its decorations), but freeglut shows a window as it makes it, and waits until it
 // is shown, before the hints can be set. So once they are set, the window is withdrawn and shown
-// again, and the manager takes it on anew with them (no maximise button, no resize grip). A
-// manager drops a withdrawn window's _NET_WM_STATE; `states` are asked of it again afterwards.
+// again, and the manager takes it on anew with them (no resize grip; maximising and resizing not
+// offered). A manager drops a withdrawn window's _NET_WM_STATE; `states` are asked of it again
+// afterwards.
 void show_again_with_hints(Display* display, Window window, const std::vector<const char*>& states = {});
 
 // message_dialog.cpp: opens the message box for the request; the program waits for the answer to
