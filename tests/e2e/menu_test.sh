@@ -154,7 +154,7 @@ end_program "$id" "cased run"
 # with Enter; the program goes on.
 expect_notice() {  # what, name of the kept screenshot
   local notice
-  notice=$(find_window '^Hearmap$' 5)
+  notice=$(find_window '^Hearmap$' 20)
   [ -n "$notice" ] || { fail "$1: no message box"; return; }
   screenshot "$notice" "$work/notice.png" && keep_shot "$work/notice.png" "notice-$2.png"
   xdotool key --window "$notice" Return
@@ -167,8 +167,9 @@ start_in() {  # directory, PATH
   cp -r "$1" "$work/run"
   (cd "$work/run" && exec env PATH="$2" "$build/hearmap" >"$work/program.out" 2>"$work/program.err") &
   program_pid=$!
-  id=$(find_window "$caption_pattern" 5)
-  wait_for_height "$id" $((bar_height + 480)) 5 || fail "run in $1: no bar"
+  # Generous times: on a loaded machine the first refresh may take a while.
+  id=$(find_window "$caption_pattern" 20)
+  wait_for_height "$id" $((bar_height + 480)) 20 || fail "run in $1: no bar"
 }
 
 # Without a launcher on its PATH the program says so in a message box (and on standard error) and

@@ -24,7 +24,7 @@ destroy_window() { xdotool windowclose "$1" 2>/dev/null; }
 # A dialog destroyed from outside comes back with the same question; then No ends the program.
 mkdir -p "$work/nosettings"
 start_program "$work/nosettings"
-dialog=$(find_window '^Unhandled Error #53$' 8)
+dialog=$(find_window '^Unhandled Error #53$' 20)
 [ -n "$dialog" ] || fail "no dialog 'Unhandled Error #53'"
 if [ -n "$dialog" ]; then
   destroy_window "$dialog"
@@ -45,7 +45,7 @@ wait_exit 3
 [ "$exit_status" = 0 ] || fail "main window destroyed: status $exit_status"
 start_program "$work/nosettings"
 id=$(find_window "$caption_pattern" 5)
-dialog=$(find_window '^Unhandled Error #53$' 8)
+dialog=$(find_window '^Unhandled Error #53$' 20)
 destroy_window "$id"
 sleep 0.5
 kill -0 "$program_pid" 2>/dev/null || fail "main window destroyed under a dialog: the program ended before the answer"

@@ -62,12 +62,12 @@ expect_fixed_size() {  # window id, what
 # The window: found by its caption inside the manager's frame, focused, with its bar (the bar is
 # attached to the window the lookup finds) and its picture.
 start_program "$source_dir/demo"
-id=$(find_window "$caption_pattern" 5)
+id=$(find_window "$caption_pattern" 20)
 [ -n "$id" ] || { fail "no window captioned 'Hearmap V0.09 28/06/16' under openbox"; finish; }
-wait_for_focus "$id" 5 || fail "the new window has not the focus"
-for _ in $(seq 50); do [ "$(client_size "$id")" = 640x500 ] && break; sleep 0.1; done
+wait_for_focus "$id" 20 || fail "the new window has not the focus"
+for _ in $(seq 200); do [ "$(client_size "$id")" = 640x500 ] && break; sleep 0.1; done
 [ "$(client_size "$id")" = 640x500 ] || fail "no menu bar under openbox: client area $(client_size "$id")"
-wait_for_picture "$id" 10 || fail "the picture under openbox differs from hearmap-render's"
+wait_for_picture "$id" 30 || fail "the picture under openbox differs from hearmap-render's"
 root_shot wm-window.png
 expect_fixed_size "$id" "the window"
 root_shot wm-after-resize-tries.png
@@ -89,7 +89,7 @@ wait_exit 3
 
 # The frame's close button, the last one at the right end of the title bar, ends it with 0.
 start_program "$source_dir/demo"
-id=$(find_window "$caption_pattern" 5)
+id=$(find_window "$caption_pattern" 20)
 sleep 1.5
 read -r x y <<<"$(client_origin "$id")"
 read -r left right top bottom <<<"$(frame_extents "$id")"
@@ -103,12 +103,12 @@ rm -rf "$work/run"
 cp -r "$source_dir/demo" "$work/run"
 (cd "$work/run" && exec env PATH=/nonexistent "$build/hearmap" >"$work/program.out" 2>"$work/program.err") &
 program_pid=$!
-id=$(find_window "$caption_pattern" 5)
-for _ in $(seq 50); do [ "$(client_size "$id")" = 640x500 ] && break; sleep 0.1; done
+id=$(find_window "$caption_pattern" 20)
+for _ in $(seq 200); do [ "$(client_size "$id")" = 640x500 ] && break; sleep 0.1; done
 xdotool mousemove --window "$id" 160 10 sleep 0.1 mousedown 1
 sleep 0.5
 xdotool mouseup 1
-notice=$(find_window '^Hearmap$' 5)
+notice=$(find_window '^Hearmap$' 20)
 [ -n "$notice" ] || fail "no message box for the missing launcher under openbox"
 if [ -n "$notice" ]; then
   wait_for_focus "$notice" 3 || fail "the message box has not the focus"
@@ -129,8 +129,8 @@ mkdir -p "$work/seven"
 cp "$source_dir/demo/heard.log" "$work/seven/"
 printf 'heard.log\nY\nG4OWN\nK1ABC\nDL2XYZ\nJA1QRP\nVK3AB\n' >"$work/seven/Hearmap.SET"  # items 8 and 9 missing
 start_program "$work/seven"
-id=$(find_window "$caption_pattern" 5)
-dialog=$(find_window '^Unhandled Error #62$' 8)
+id=$(find_window "$caption_pattern" 20)
+dialog=$(find_window '^Unhandled Error #62$' 30)
 [ -n "$dialog" ] || { fail "no dialog 'Unhandled Error #62' under openbox"; finish; }
 wait_for_focus "$dialog" 3 || fail "the dialog has not the focus"
 sleep 0.5

@@ -227,7 +227,7 @@ if [ "$mode" = full ]; then
   window=$(find_window "$caption_pattern" 20)
   if [ -n "$window" ]; then
     wait_for_windows_picture "$window" 20 || fail "$label: the echoes fixture's picture differs"
-    /usr/bin/python3 "$source_dir/tests/e2e/wm_delete.py" "$window"
+    /usr/bin/python3 "$source_dir/tests/e2e/wm_ask.py" close "$window"
     expect_exit "the close box"
   else
     fail "$label: no window for the close box"
