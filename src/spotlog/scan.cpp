@@ -98,7 +98,12 @@ SpotMarks classify(const ScanContext& scan, std::string_view call) {
 
 bool same_joined_texts(std::string_view a, std::string_view b, std::string_view c, std::string_view d) {
     if (a.size() + b.size() != c.size() + d.size()) return false;
-    if (a.size() == c.size()) return a == c && b == d;
+    if (a.size() == c.size()) {
+        // Calls are a few bytes and mostly differ in the first: no library call.
+        for (size_t i = 0; i < a.size(); ++i)
+            if (a[i] != c[i]) return false;
+        return b == d;
+    }
     auto joined = [](std::string_view first, std::string_view second, size_t i) {
         return i < first.size() ? first[i] : second[i - first.size()];
     };
@@ -201,6 +206,7 @@ void start_scan(ScanContext& scan) {
     clear_index(state.kept.other_calls_index);
     state.kept.other_calls_rows = OtherCallsRows{};
     state.kept.latest_spot_label = LatestSpotLabel{};
+    state.kept.held_latest_spots = HeldLatestSpots{};
     state.kept.listed_call_filter = listed_call_filter(scan.settings);
 }
 
@@ -305,11 +311,6 @@ int32_t plot_y_of(int16_t snr) {
     return saturated_int32(round_half_even(static_cast<long double>(snr) * static_cast<long double>(6.4) + 65.0L));
 }
 
-RecordNumbers record_numbers(std::string_view time_text, int16_t snr, const Shortcuts& shortcuts) {
-    RecordNumbers numbers;
-    if (shortcuts.whole_times && whole_time_numbers(time_text, snr, numbers)) return numbers;
-    return RecordNumbers{seconds_of_day(time_text), plot_x_of(time_text), plot_y_of(snr)};
-}
 
 int32_t find_text(std::string_view haystack, std::string_view needle) {
     if (haystack.empty()) return 0;

@@ -51,6 +51,10 @@ int32_t plot_x_of(std::string_view time_text);
 int32_t plot_y_of(int16_t snr);
 // The numbers the scan works out for a record: seconds_of_day and plot_x_of of its time text and
 // plot_y_of its SNR, by the whole-times shortcut where it is taken and applies.
-RecordNumbers record_numbers(std::string_view time_text, int16_t snr, const Shortcuts& shortcuts);
+inline RecordNumbers record_numbers(std::string_view time_text, int16_t snr, const Shortcuts& shortcuts) {
+    RecordNumbers numbers;
+    if (shortcuts.whole_times && whole_time_numbers(time_text, snr, numbers)) return numbers;
+    return RecordNumbers{seconds_of_day(time_text), plot_x_of(time_text), plot_y_of(snr)};
+}
 // 1-based position of the first occurrence of needle in haystack, 0 when absent.
 int32_t find_text(std::string_view haystack, std::string_view needle);

@@ -7,6 +7,7 @@
 // seen at the scan's next boundary, as if it had been raised a moment later.
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "base/short_copy.h"
 #include "display/frame.h"
@@ -57,11 +58,51 @@ void print_line_over_blanks(DrawingSurface& surface, TextPlace place, const Line
     if (line.padded != line.length) locate_text(surface, place.row, place.column + static_cast<int32_t>(line.length));
 }
 
+// Whether "Latest spot:" stands in row 22 in the colours of the surface: the last line printed or held
+// back there left it, in these colours, and nothing has changed the row since (its stamp).
+bool latest_spot_label_shown(const ScanContext& scan) {
+    const LatestSpotLabel& label = scan.state.kept.latest_spot_label;
+    const DrawingSurface& surface = scan.surface;
+    return label.known && label.stamp == text_row_stamp(surface, latest_spot_place.row) &&
+           label.foreground_index == surface.foreground_index && label.background_index == surface.background_index;
+}
+
+// Holds the line back. Why the picture comes out the same when the held lines are printed later:
+// nothing looks at row 22 or changes it before then (the run holds lines back only in passes that
+// draw nowhere near the row and cannot pause, and prints them before any other pass); every line
+// covers the cells of a held line that is not longer than it, which is then never printed, and the
+// label moves to the line that covers it (in the same colours, or it would be printed again anyway);
+// each held line keeps its colours; and the cursor is left as printing the line would leave it.
+bool hold_latest_spot(ScanContext& scan, const RecordView& record, std::string_view snr_and_blank) {
+    const size_t length = record.call.size() + 1 + record.time_text.size() + 1 + snr_and_blank.size() + latest_spot_end.size();
+    const size_t fits = static_cast<size_t>(text_columns - latest_spot_place.column + 1);
+    const size_t padded = std::max(length, latest_spot_blanks);
+    if (!record.holds_no_control_byte || padded > fits || !steps_ahead_quiet(scan)) return false;
+    HeldLatestSpots& held = scan.state.kept.held_latest_spots;
+    DrawingSurface& surface = scan.surface;
+    HeldLatestSpot line{record.call, record.time_text, record.snr, static_cast<uint8_t>(length), static_cast<uint8_t>(padded),
+                        surface.foreground_index, surface.background_index, !latest_spot_label_shown(scan)};
+    while (held.count > 0 && held.lines[held.count - 1].padded <= padded) line.label |= held.lines[--held.count].label;
+    if (held.count == std::size(held.lines)) print_held_latest_spots(scan);
+    held.lines[held.count++] = line;
+    scan.state.kept.latest_spot_label =
+        LatestSpotLabel{true, text_row_stamp(surface, latest_spot_place.row), surface.foreground_index, surface.background_index};
+    // The cursor as print_line_over_blanks leaves it.
+    surface.cursor_row = latest_spot_place.row;
+    surface.cursor_held = padded == length && latest_spot_place.column + static_cast<int32_t>(padded) > text_columns;
+    surface.cursor_column = surface.cursor_held ? text_columns : latest_spot_place.column + static_cast<int32_t>(length);
+    return true;
+}
+
 }  // namespace
 
 // The label is printed again only when row 22 may have changed since the last line printed this way
 // (its stamp moved) or the colours differ; otherwise its cells hold it already.
 bool show_latest_spot_joined(ScanContext& scan, const RecordView& record, std::string_view snr_and_blank) {
+    if (scan.state.kept.held_latest_spots.holding) {
+        if (hold_latest_spot(scan, record, snr_and_blank)) return true;
+        print_held_latest_spots(scan);
+    }
     LineOverBlanks line;
     // The SNR's text and the fixed pieces are glyphs, so only the call and the time text may hold a
     // control byte.
@@ -70,18 +111,46 @@ bool show_latest_spot_joined(ScanContext& scan, const RecordView& record, std::s
         !steps_ahead_quiet(scan))
         return false;
     DrawingSurface& surface = scan.surface;
-    LatestSpotLabel& label = scan.state.kept.latest_spot_label;
-    const int32_t row = latest_spot_place.row;
-    const bool label_shown = label.known && label.stamp == text_row_stamp(surface, row) &&
-                             label.foreground_index == surface.foreground_index &&
-                             label.background_index == surface.background_index;
-    if (!label_shown) {
+    if (!latest_spot_label_shown(scan)) {
         locate_text(surface, latest_spot_label_place.row, latest_spot_label_place.column);
         print_text(surface, latest_spot_label);
     }
     print_line_over_blanks(surface, latest_spot_place, line);
-    label = LatestSpotLabel{true, text_row_stamp(surface, row), surface.foreground_index, surface.background_index};
+    scan.state.kept.latest_spot_label = LatestSpotLabel{true, text_row_stamp(surface, latest_spot_place.row),
+                                                        surface.foreground_index, surface.background_index};
     return true;
+}
+
+void print_held_latest_spots(ScanContext& scan) {
+    HeldLatestSpots& held = scan.state.kept.held_latest_spots;
+    if (held.count == 0) return;
+    DrawingSurface& surface = scan.surface;
+    const int cursor_row = surface.cursor_row, cursor_column = surface.cursor_column;
+    const bool cursor_held = surface.cursor_held;
+    const uint8_t foreground = surface.foreground_index, background = surface.background_index;
+    for (size_t k = 0; k < held.count; ++k) {
+        const HeldLatestSpot& spot = held.lines[k];
+        surface.foreground_index = spot.foreground_index;
+        surface.background_index = spot.background_index;
+        if (spot.label) {
+            locate_text(surface, latest_spot_label_place.row, latest_spot_label_place.column);
+            print_text(surface, latest_spot_label);
+        }
+        char number[8];
+        LineOverBlanks line;
+        join_over_blanks(line, latest_spot_place, latest_spot_blanks, true, spot.call, " ", spot.time_text, " ",
+                         number_text_and_blank(spot.snr, number), latest_spot_end);
+        print_line_over_blanks(surface, latest_spot_place, line);
+    }
+    const HeldLatestSpot& last = held.lines[held.count - 1];
+    scan.state.kept.latest_spot_label =
+        LatestSpotLabel{true, text_row_stamp(surface, latest_spot_place.row), last.foreground_index, last.background_index};
+    held.count = 0;
+    surface.cursor_row = cursor_row;
+    surface.cursor_column = cursor_column;
+    surface.cursor_held = cursor_held;
+    surface.foreground_index = foreground;
+    surface.background_index = background;
 }
 
 // Rewriting the other-calls rows leaves them as they are when they are to show as many characters

@@ -24,25 +24,32 @@
 
 namespace {
 
+// The outer rings of own-call and echo spots (scan.cpp's draw_spot): no ring reaches further.
+constexpr int32_t max_ring_radius = 6;
+
 // The records of a run as views: the buffer does not move while the run lasts (no read asks the
 // system for bytes), and the record before the first is ScanState's own current record, which the
 // run leaves alone until it ends.
 struct PlainRun {
+    ScanContext& scan;
     ScanState& state;
     size_t passes = 0;
     PlainRecord current;
     std::string_view prev_call, prev_match_text;
     int32_t prev_seconds = 0, seconds = 0;
 
-    explicit PlainRun(ScanState& scan_state)
-        : state(scan_state), prev_call(scan_state.current.call), prev_match_text(scan_state.current.match_text),
-          seconds(scan_state.seconds) {}
+    explicit PlainRun(ScanContext& scan_context)
+        : scan(scan_context), state(scan_context.state), prev_call(state.current.call),
+          prev_match_text(state.current.match_text), seconds(state.seconds) {}
     PlainRun(const PlainRun&) = delete;
     PlainRun& operator=(const PlainRun&) = delete;
 
-    // What the passes left: the previous call and match text first, as they may be the current
-    // record's own texts.
+    // The latest-spot lines held back are printed while their texts are still in the buffer; then
+    // what the passes left is written into ScanState: the previous call and match text first, as
+    // they may be the current record's own texts.
     ~PlainRun() {
+        state.kept.held_latest_spots.holding = false;
+        print_held_latest_spots(scan);
         if (passes == 0) return;
         assign_short(state.prev_call, prev_call.data(), prev_call.size());
         assign_short(state.prev_match_text, prev_match_text.data(), prev_match_text.size());
@@ -61,7 +68,7 @@ struct PlainRun {
 size_t scan_plain_records(ScanContext& scan, void (*show_and_plot)(ScanContext&, const PassRecord&)) {
     ItemFile* file = plain_record_file(scan.files, 1);
     if (!file) return 0;
-    PlainRun run(scan.state);
+    PlainRun run(scan);
     // Each pass begins with nothing pending and raises nothing, so its boundaries would do nothing.
     // They are left out where the pass prints no control byte: then nothing in it (no bell) pauses
     // the program thread, during which a flag could be raised that the next boundary would see.
@@ -70,6 +77,7 @@ size_t scan_plain_records(ScanContext& scan, void (*show_and_plot)(ScanContext&,
     const std::string& other_calls = scan.state.other_calls;
     size_t shown_looked_at = 0;
     bool shown_glyphs_only = true;  // the part of the other-calls list that its rows show
+    HeldLatestSpots& held = scan.state.kept.held_latest_spots;
     PlainRecord next;
     while (steps_ahead_quiet(scan) && plain_record_ahead(*file, next)) {
         pass_plain_record(*file, next);
@@ -87,8 +95,15 @@ size_t scan_plain_records(ScanContext& scan, void (*show_and_plot)(ScanContext&,
             shown_looked_at = std::min(other_calls.size(), other_calls_shown);
             shown_glyphs_only = prints_as_glyphs(std::string_view(other_calls).substr(0, shown_looked_at));
         }
-        ScanContext& pass_scan = record.holds_no_control_byte && shown_glyphs_only ? quiet : scan;
-        show_and_plot(pass_scan, PassRecord{record, run.prev_call, run.prev_match_text, run.prev_seconds, numbers});
+        const bool quiet_pass = record.holds_no_control_byte && shown_glyphs_only;
+        // The latest-spot line is held back where nothing can see row 22 before the next pass or the
+        // end of the run: a quiet pass whose spot (and its rings) lies well away from the row.
+        const int32_t spot_y = scan.chart.chart_y0 - numbers.plot_y;
+        const int32_t row_top = (latest_spot_place.row - 1) * glyph_height, row_bottom = row_top + glyph_height - 1;
+        held.holding = quiet_pass && scan.shortcuts.joined_latest_spot &&
+                       (spot_y + max_ring_radius < row_top || spot_y - max_ring_radius > row_bottom);
+        if (!held.holding) print_held_latest_spots(scan);
+        show_and_plot(quiet_pass ? quiet : scan, PassRecord{record, run.prev_call, run.prev_match_text, run.prev_seconds, numbers});
     }
     return run.passes;
 }

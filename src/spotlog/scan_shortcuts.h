@@ -82,9 +82,31 @@ struct LatestSpotLabel {
     uint8_t background_index = 0;
 };
 
+// A latest-spot line not printed yet: a run of plain records holds back its lines while nothing can
+// see row 22 (scan_plain_records.cpp), and only the last one, and the parts of longer ones that it
+// leaves, are ever printed. Its texts lie in the read buffer, which does not move during the run.
+struct HeldLatestSpot {
+    std::string_view call, time_text;
+    int16_t snr = 0;
+    uint8_t length = 0, padded = 0;  // of its pieces, and of the text printed (up to its blanks)
+    uint8_t foreground_index = 0, background_index = 0;
+    bool label = false;  // "Latest spot:" is printed before it
+};
+
+struct HeldLatestSpots {
+    bool holding = false;  // set by the run for the passes whose lines may be held back
+    HeldLatestSpot lines[8];  // each printed after the one below it, and longer than it
+    size_t count = 0;
+};
+
 // Prints the latest-spot line of the record (its label, the blanks and the pieces) as one text, when
-// that gives what printing piece by piece gives. False, having done nothing, otherwise.
+// that gives what printing piece by piece gives; or, while lines are held back, holds it back. False,
+// having done nothing but print the held lines, otherwise.
 bool show_latest_spot_joined(ScanContext& scan, const RecordView& record, std::string_view snr_and_blank);
+
+// Prints the latest-spot lines held back, as they would have been printed, and leaves the cursor
+// and colours as they are.
+void print_held_latest_spots(ScanContext& scan);
 
 // Rewrites the other-calls rows with `rewrite` (the rules' rewrite) only where that could change
 // them, showing the first `shown_length` characters of the list.
@@ -183,4 +205,5 @@ struct ScanShortcutState {
     // Both are dropped at the start of every scan: row stamps are compared within one scan only.
     OtherCallsRows other_calls_rows;
     LatestSpotLabel latest_spot_label;
+    HeldLatestSpots held_latest_spots;
 };

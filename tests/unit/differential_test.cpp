@@ -209,6 +209,45 @@ TEST(Differential, LinesThatJustFitTheirRowAsTheLiteralWay) {
     }
 }
 
+// Runs of plain records whose latest-spot lines are held back and printed later: lines of every
+// length around the 22 blanked cells and up to column 80, a shorter one after a longer one, spots
+// near row 22 and calls that are listed, echoed or new (so the other-calls rows move the cursor after
+// the line), in logs that end on each kind of line; compared with the literal way at the end.
+TEST(Differential, HeldLatestSpotLinesAsTheLiteralWay) {
+    TempDir dir;
+    Settings settings;
+    settings.log_path = dir.file("heard.log");
+    settings.echo_display = "Y";
+    settings.own_call = "G4OWN";
+    settings.watch_calls[1] = "K1JT";
+    Random random{2216};
+    for (int round = 0; round < 40; ++round) {
+        std::string log = "16/12/2026\r\n";
+        std::string previous;
+        const int records = random.between(2, 120);
+        for (int k = 0; k < records; ++k) {
+            std::string call;
+            const int kind = random.below(10);
+            if (kind == 0) call = "K1JT";
+            else if (kind == 1) call = "G4OWN";
+            else if (kind == 2 && !previous.empty()) call = previous;  // an echo, 5 s later
+            else call = letters_and_digits(random, random.between(1, 13));
+            previous = call;
+            const int snr = random.chance(15) ? random.between(-22, -15) : random.pick(std::vector<int>{-12, -5, 7, 15, -100, 120});
+            log += call + ",JO01," + clock_text(36000 + 5 * k) + ",14.074," + std::to_string(snr) + ",FT8\r\n";
+        }
+        dir.write("heard.log", log);
+        ::Run fast(false, settings, 64 * 1024), literal(true, settings, 64 * 1024);  // not testing::Test::Run
+        for (::Run* run : {&fast, &literal}) {
+            run->quiet_hook = true;
+            run->start();
+            run->refresh();
+        }
+        ASSERT_EQ(surface_mismatch(*fast.surface, *literal.surface), "") << "round " << round;
+        ASSERT_EQ(state_mismatch(fast.state, literal.state), "") << "round " << round;
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Rounding: the rules round halves to even; here that is written out with floor. The scan works
 // the numbers of a record out in integers where its time fields are whole (record_numbers with the
