@@ -1,11 +1,11 @@
 // The CPU time of one refresh, as the program runs it, beside the CPU time of `wc -l` on the same
 // heard log in the same run:
 //   (a) the first refresh, which reads the whole log from its start;
-//   (b) the next refresh of the unchanged log;
-//   (c) a refresh after 100 records were appended to it.
-// Each figure is the best of RUNS runs (each run a newly started program on the log), `wc -l`
-// taking its turn in every run. The log is appended to and cut back to its size in every run, so
-// bench/run-bench.sh runs this on a copy.
+//   (b) a refresh of the unchanged log (the refreshes that follow the first);
+//   (c) a refresh after 100 records were appended to the log.
+// Each figure is the best of its refreshes over RUNS runs, each run a newly started program on the
+// log that makes one (a), then three (b) and three (c), with a `wc -l` of its own. The log is
+// appended to and cut back to its size in every run, so bench/run-bench.sh runs this on a copy.
 //
 //   hearmap_refresh_cost DIR [RUNS]      (DIR holds Hearmap.SET and the heard log it names)
 #include <algorithm>
@@ -102,9 +102,11 @@ int main(int argc, char** argv) {
         Program program(headless.desktop);
         prepare_display(*program.surface, program.chart, program_step_boundary(program));
         best_a = std::min(best_a, timed_refresh(program));
-        best_b = std::min(best_b, timed_refresh(program));
-        if (write(fd, appended.data(), appended.size()) != static_cast<ssize_t>(appended.size())) return 1;
-        best_c = std::min(best_c, timed_refresh(program));
+        for (int refresh = 0; refresh < 3; ++refresh) best_b = std::min(best_b, timed_refresh(program));
+        for (int refresh = 0; refresh < 3; ++refresh) {
+            if (write(fd, appended.data(), appended.size()) != static_cast<ssize_t>(appended.size())) return 1;
+            best_c = std::min(best_c, timed_refresh(program));
+        }
         if (ftruncate(fd, size) != 0) return 1;
         best_wc = std::min(best_wc, wc_seconds(log));
     }
@@ -113,10 +115,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "hearmap_refresh_cost: the refreshes reported failures\n");
         return 1;
     }
-    std::printf("  refresh of the %.1f MB log (CPU, best of %d)       s     / wc -l\n", size / 1e6, runs);
-    std::printf("  (a) from the start                              %8.4f  %6.2f\n", best_a, best_a / best_wc);
-    std::printf("  (b) of the unchanged log                        %8.4f  %6.2f\n", best_b, best_b / best_wc);
-    std::printf("  (c) after 100 appended records                  %8.4f  %6.2f\n", best_c, best_c / best_wc);
-    std::printf("  wc -l                                           %8.4f\n", best_wc);
+    std::printf("  refresh of the %.1f MB log, CPU s (best of %d runs)  refresh    / wc -l\n", static_cast<double>(size) / 1e6, runs);
+    std::printf("  (a) from the start                                 %8.4f  %7.2f\n", best_a, best_a / best_wc);
+    std::printf("  (b) of the unchanged log                           %8.4f  %7.2f\n", best_b, best_b / best_wc);
+    std::printf("  (c) after 100 appended records                     %8.4f  %7.2f\n", best_c, best_c / best_wc);
+    std::printf("  wc -l of the same log                              %8.4f\n", best_wc);
     return 0;
 }

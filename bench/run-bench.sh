@@ -4,21 +4,28 @@
 # time of one refresh by hearmap-render beside the time of `wc -l` on the same file, their ratio
 # and the peak memory of the refresh. Times are the best of several runs with the log in the page
 # cache, the two commands taking turns; on a shared machine only the ratio means much.
+# Then, with the 1 M-record log (a copy of it): the CPU time of (a) a refresh from the start, (b) a
+# refresh of the unchanged log and (c) a refresh after 100 appended records, each beside the CPU
+# time of `wc -l` (bench/refresh_cost.cpp); and what watching that log costs while ten records a
+# second are appended to it (bench/watch-cpu.sh).
 #
 #   bench/run-bench.sh [BUILD_DIR]        (default: build-bench beside this directory)
 #
-# RUNS sets how many runs each time is the best of (default 5).
+# RUNS sets how many runs each time is the best of (default 5); WATCH_SECONDS how long the watch is
+# measured (default 60; 0 leaves it out).
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${1:-$top/build-bench}
 runs=${RUNS:-5}
+watch_seconds=${WATCH_SECONDS:-60}
 
 for tool in cmake python3 wc /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "run-bench: $tool is needed (Debian: cmake, python3, coreutils, time)" >&2; exit 1; }
 done
 
-cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DHEARMAP_BUILD_DESKTOP=OFF -DHEARMAP_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" --target hearmap-render -j"$(nproc)" >/dev/null
+cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DHEARMAP_BUILD_DESKTOP=OFF -DHEARMAP_BUILD_TESTS=OFF \
+  -DHEARMAP_BUILD_BENCH=ON >/dev/null
+cmake --build "$build" --target hearmap-render hearmap_refresh_cost -j"$(nproc)" >/dev/null
 render="$build/hearmap-render"
 
 # records, days, stations: calls from twenty thousand stations (a few very busy), about 2 % echoes,
@@ -83,3 +90,13 @@ with tempfile.TemporaryDirectory() as scratch:
         megabytes = os.path.getsize(log) / 1e6
         print(f"{int(records):>9} {megabytes:>7.1f} {refresh:>10.4f} {wc:>9.4f} {refresh / wc:>6.1f} {peak:>8.1f}")
 PYTHON
+
+# (a), (b) and (c) on a copy of the 1 M-record log, which they append to.
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+cp "$logs/1000000/"* "$scratch/"
+echo
+"$build/bench/hearmap_refresh_cost" "$scratch" "$runs"
+if [ "$watch_seconds" -gt 0 ]; then
+  "$top/bench/watch-cpu.sh" "$render" "$logs/1000000" "$watch_seconds"
+fi
