@@ -146,12 +146,33 @@ uint64_t low_bytes(const uint8_t* bytes) {
 #if defined(__SSE2__)
         const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + block));
         const __m128i at_most_comma = _mm_cmpeq_epi8(_mm_min_epu8(sixteen, _mm_set1_epi8(',')), sixteen);
-        low |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(at_most_comma))) << block;
+        low |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(at_most_comma))) << block;
 #else
         for (size_t i = block; i < block + 16; ++i) low |= static_cast<uint64_t>(bytes[i] <= ',') << i;
 #endif
     }
     return low;
+}
+
+// The place of the lowest bit set.
+inline size_t lowest_bit(uint64_t bits) { return static_cast<unsigned>(__builtin_ctzll(bits)); }
+
+// The SNR item as plain_integer reads it. Its usual forms, one or two digits after a sign or none,
+// are always in range and give their value with that sign, as plain_integer gives it; they are read
+// straight off, and every other form is left to plain_integer.
+inline bool plain_snr(const uint8_t* p, size_t length, int16_t& target) {
+    const size_t sign = length != 0 && (p[0] == '-' || p[0] == '+');
+    const size_t digits = length - sign;
+    if (digits == 1 || digits == 2) {
+        const unsigned first = static_cast<unsigned>(p[sign]) - '0';
+        const unsigned second = digits == 2 ? static_cast<unsigned>(p[sign + 1]) - '0' : 0;
+        if (first <= 9 && second <= 9) {
+            const int value = static_cast<int>(digits == 1 ? first : first * 10 + second);
+            target = static_cast<int16_t>(p[0] == '-' ? -value : value);
+            return true;
+        }
+    }
+    return plain_integer(p, p + length, target);
 }
 
 }  // namespace
@@ -171,19 +192,19 @@ bool plain_record_ahead(const ItemFile& f, PlainRecord& record) {
         return std::string_view(reinterpret_cast<const char*>(bytes + start), end - start);
     };
     const uint64_t low = low_bytes(bytes);
-    // Mostly the six lowest bytes are the six ends, five commas and a comma or a line break: nothing
-    // else in the record is a comma or lower.
+    // Mostly the six lowest bytes are the six ends, five commas and a line break: nothing else in
+    // the record is a comma or lower.
     size_t ends[6];
     uint64_t rest = low;
-    bool only_ends = true;
-    for (int k = 0; k < 6; ++k) {
+    for (size_t& end : ends) {
         if (rest == 0) return false;
-        ends[k] = static_cast<size_t>(__builtin_ctzll(rest));
+        end = lowest_bit(rest);
         rest &= rest - 1;
-        only_ends &= bytes[ends[k]] == ',' || (k == 5 && is_line_break(bytes[ends[k]]));
     }
+    const unsigned not_commas = (bytes[ends[0]] ^ ',') | (bytes[ends[1]] ^ ',') | (bytes[ends[2]] ^ ',') |
+                                (bytes[ends[3]] ^ ',') | (bytes[ends[4]] ^ ',');
     size_t next = ends[5] + 1;
-    if (only_ends) {
+    if (not_commas == 0 && is_line_break(bytes[ends[5]])) {
         size_t start = 0;
         for (int k = 0; k < 6; ++k) {
             record.items[k] = item(start, ends[k]);
@@ -191,12 +212,12 @@ bool plain_record_ahead(const ItemFile& f, PlainRecord& record) {
         }
         record.items_above_comma = true;
     } else {
-        // Other low bytes among the items: gone through one by one.
+        // Other low bytes among the items, or a comma after the sixth: gone through one by one.
         size_t items = 0, start = 0;
         record.items_above_comma = false;
         for (rest = low; items < 6; rest &= rest - 1) {
             if (rest == 0) return false;
-            const size_t at = static_cast<size_t>(__builtin_ctzll(rest));
+            const size_t at = lowest_bit(rest);
             const uint8_t b = bytes[at];
             if (b == ',') {
                 record.items[items++] = item(start, at);
@@ -217,7 +238,7 @@ bool plain_record_ahead(const ItemFile& f, PlainRecord& record) {
         else if (bytes[next] == ctrl_z) return false;
     }
     const uint8_t* snr = reinterpret_cast<const uint8_t*>(record.items[4].data());
-    if (!plain_integer(snr, snr + record.items[4].size(), record.snr)) return false;
+    if (!plain_snr(snr, record.items[4].size(), record.snr)) return false;
     record.length = next;
     return true;
 }

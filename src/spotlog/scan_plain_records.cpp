@@ -17,6 +17,7 @@
 // cannot pause (no bell), so its own boundaries are left out as well: nothing is pending when it
 // begins and nothing it does raises a failure, so they too would do nothing.
 #include <algorithm>
+#include <utility>
 
 #include "base/short_copy.h"
 #include "spotlog/item_file_from_buffer.h"
@@ -29,18 +30,23 @@ constexpr int32_t max_ring_radius = 6;
 
 // The records of a run as views: the buffer does not move while the run lasts (no read asks the
 // system for bytes), and the record before the first is ScanState's own current record, which the
-// run leaves alone until it ends.
+// run leaves alone until it ends. Two records take turns: each is read into the one that the pass
+// before last read, so that the current record stays where it was read and is never copied (a read
+// that finds no plain record leaves it alone too).
 struct PlainRun {
     ScanContext& scan;
     ScanState& state;
     size_t passes = 0;
-    PlainRecord current;
-    std::string_view prev_call, prev_match_text;
-    int32_t prev_seconds = 0, seconds = 0;
+    PlainRecord records[2];
+    PlainRecord* reading = &records[0];  // the record that the next pass reads into
+    PlainRecord* current = &records[1];  // the record that the last pass read
+    PassRecord pass;     // the current pass: its record, the record before it and their numbers
 
-    explicit PlainRun(ScanContext& scan_context)
-        : scan(scan_context), state(scan_context.state), prev_call(state.current.call),
-          prev_match_text(state.current.match_text), seconds(state.seconds) {}
+    explicit PlainRun(ScanContext& scan_context) : scan(scan_context), state(scan_context.state) {
+        pass.record.call = state.current.call;
+        pass.record.match_text = state.current.match_text;
+        pass.numbers.seconds = state.seconds;
+    }
     PlainRun(const PlainRun&) = delete;
     PlainRun& operator=(const PlainRun&) = delete;
 
@@ -51,15 +57,15 @@ struct PlainRun {
         state.kept.held_latest_spots.holding = false;
         print_held_latest_spots(scan);
         if (passes == 0) return;
-        assign_short(state.prev_call, prev_call.data(), prev_call.size());
-        assign_short(state.prev_match_text, prev_match_text.data(), prev_match_text.size());
-        state.prev_seconds = prev_seconds;
-        state.seconds = seconds;
+        assign_short(state.prev_call, pass.prev_call.data(), pass.prev_call.size());
+        assign_short(state.prev_match_text, pass.prev_match_text.data(), pass.prev_match_text.size());
+        state.prev_seconds = pass.prev_seconds;
+        state.seconds = pass.numbers.seconds;
         SpotRecord& record = state.current;
         for (auto [target, item] : {std::pair{&record.call, 0}, {&record.match_text, 1}, {&record.time_text, 2},
                                     {&record.item4, 3}, {&record.item6, 5}})
-            assign_short(*target, current.items[item].data(), current.items[item].size());
-        record.snr = current.snr;
+            assign_short(*target, current->items[item].data(), current->items[item].size());
+        record.snr = current->snr;
     }
 };
 
@@ -78,32 +84,34 @@ size_t scan_plain_records(ScanContext& scan, void (*show_and_plot)(ScanContext&,
     size_t shown_looked_at = 0;
     bool shown_glyphs_only = true;  // the part of the other-calls list that its rows show
     HeldLatestSpots& held = scan.state.kept.held_latest_spots;
-    PlainRecord next;
-    while (steps_ahead_quiet(scan) && plain_record_ahead(*file, next)) {
+    PassRecord& pass = run.pass;
+    while (steps_ahead_quiet(scan) && plain_record_ahead(*file, *run.reading)) {
+        std::swap(run.reading, run.current);
+        const PlainRecord& next = *run.current;
         pass_plain_record(*file, next);
-        if (run.passes++ > 0) {
-            run.prev_call = run.current.items[0];
-            run.prev_match_text = run.current.items[1];
-        }
-        run.current = next;
-        run.prev_seconds = run.seconds;
-        // Control bytes all lie below the comma.
-        const RecordView record{next.items[0], next.items[1], next.items[2], next.snr, next.items_above_comma};
-        const RecordNumbers numbers = record_numbers(record.time_text, record.snr, scan.shortcuts);
-        run.seconds = numbers.seconds;
+        ++run.passes;
+        pass.prev_call = pass.record.call;
+        pass.prev_match_text = pass.record.match_text;
+        pass.prev_seconds = pass.numbers.seconds;
+        pass.record.call = next.items[0];
+        pass.record.match_text = next.items[1];
+        pass.record.time_text = next.items[2];
+        pass.record.snr = next.snr;
+        pass.record.holds_no_control_byte = next.items_above_comma;  // control bytes all lie below the comma
+        pass.numbers = record_numbers(pass.record.time_text, pass.record.snr, scan.shortcuts);
         if (shown_looked_at != std::min(other_calls.size(), other_calls_shown)) {
             shown_looked_at = std::min(other_calls.size(), other_calls_shown);
             shown_glyphs_only = prints_as_glyphs(std::string_view(other_calls).substr(0, shown_looked_at));
         }
-        const bool quiet_pass = record.holds_no_control_byte && shown_glyphs_only;
+        const bool quiet_pass = pass.record.holds_no_control_byte && shown_glyphs_only;
         // The latest-spot line is held back where nothing can see row 22 before the next pass or the
         // end of the run: a quiet pass whose spot (and its rings) lies well away from the row.
-        const int32_t spot_y = scan.chart.chart_y0 - numbers.plot_y;
+        const int32_t spot_y = scan.chart.chart_y0 - pass.numbers.plot_y;
         const int32_t row_top = (latest_spot_place.row - 1) * glyph_height, row_bottom = row_top + glyph_height - 1;
         held.holding = quiet_pass && scan.shortcuts.joined_latest_spot &&
                        (spot_y + max_ring_radius < row_top || spot_y - max_ring_radius > row_bottom);
         if (!held.holding) print_held_latest_spots(scan);
-        show_and_plot(quiet_pass ? quiet : scan, PassRecord{record, run.prev_call, run.prev_match_text, run.prev_seconds, numbers});
+        show_and_plot(quiet_pass ? quiet : scan, pass);
     }
     return run.passes;
 }

@@ -209,6 +209,31 @@ TEST(Differential, LinesThatJustFitTheirRowAsTheLiteralWay) {
     }
 }
 
+// SNR items of one and two bytes, which a plain record has read straight off, and their
+// neighbours: every sign, digits next to bytes just below '0' and just above '9', a lone sign, two
+// signs, a leading zero. Each stands in a run of plain records, and the scan must read it as the
+// literal way reads the number item (or fail where that fails).
+TEST(Differential, ShortSnrItemsAsTheLiteralWay) {
+    TempDir dir;
+    Settings settings;
+    settings.log_path = dir.file("heard.log");
+    for (const char* snr : {"0", "9", "-0", "+0", "-9", "+9", "05", "99", "-99", "+99", "-05", "/", ":", "/0", "9:", "0/",
+                            ":9", "-/", "-:", "-", "+", "x", "1x", "x1", "+-", "--", "-+5", "+-5", "1-", "100", "-100"}) {
+        dir.write("heard.log", std::string("16/12/2026\r\nQ1XX,JO99,09:00:00,14.074,0,FT8\r\n") +
+                                   "K1ABC,JO01,10:00:00,14.074,-3,FT8\r\nW1AW,JO01,10:00:05,14.074," + snr +
+                                   ",FT8\r\nDL1XY,JO01,10:00:10,14.074,7,FT8\r\n");
+        ::Run fast(false, settings, 64 * 1024), literal(true, settings, 64 * 1024);  // not testing::Test::Run
+        for (::Run* run : {&fast, &literal}) {
+            run->quiet_hook = true;
+            run->start();
+            run->refresh();
+        }
+        ASSERT_EQ(surface_mismatch(*fast.surface, *literal.surface), "") << "SNR '" << snr << "'";
+        ASSERT_EQ(state_mismatch(fast.state, literal.state), "") << "SNR '" << snr << "'";
+        ASSERT_EQ(fast.reports, literal.reports) << "SNR '" << snr << "'";
+    }
+}
+
 // Runs of plain records whose latest-spot lines are held back and printed later: lines of every
 // length around the 22 blanked cells and up to column 80, a shorter one after a longer one, spots
 // near row 22 and calls that are listed, echoed or new (so the other-calls rows move the cursor after
