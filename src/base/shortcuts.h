@@ -10,9 +10,11 @@ struct Shortcuts {
     bool end_test_from_buffer = true;
     bool items_from_buffer = true;
     // The surface: printed text kept as cells until the pixels are needed (display/text_cells.cpp),
-    // and the pixels of each circle radius worked out once (display/circle_shapes.cpp).
+    // and the pixels of each circle radius worked out once (display/circle_shapes.cpp); the circles
+    // around a spot drawn at once (display/concentric_circles.cpp).
     bool text_as_cells = true;
     bool circle_shapes = true;
+    bool concentric_circles = true;
     // The scan: plot positions and seconds of whole time fields in integers
     // (spotlog/scan_whole_times.cpp); calls that cannot be listed told at once
     // (spotlog/scan_listed_filter.cpp); the other-calls list searched through an index
@@ -34,7 +36,7 @@ struct Shortcuts {
     static constexpr Shortcuts none() {
         Shortcuts none{};
         none.end_test_from_buffer = none.items_from_buffer = false;
-        none.text_as_cells = none.circle_shapes = false;
+        none.text_as_cells = none.circle_shapes = none.concentric_circles = false;
         none.whole_times = none.listed_filter = none.other_calls_index = none.joined_latest_spot = false;
         none.unchanged_rows = none.plain_records = none.continued_scans = false;
         return none;

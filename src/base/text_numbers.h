@@ -17,3 +17,9 @@ std::string number_text(int16_t n);
 // number_text(n) followed by one blank, written into `out` (at most seven bytes): the scan prints
 // it as one piece of the latest-spot line for every record.
 std::string_view number_text_and_blank(int16_t n, char (&out)[8]);
+
+// The length of number_text_and_blank(n): the sign or blank, the digits and the blank.
+inline size_t number_text_and_blank_length(int16_t n) {
+    const int32_t magnitude = n < 0 ? -static_cast<int32_t>(n) : n;
+    return 3 + (magnitude >= 10) + (magnitude >= 100) + (magnitude >= 1000) + (magnitude >= 10000);
+}

@@ -8,10 +8,7 @@
 #include "display/circle_points.h"
 #include "display/surface_pixels.h"
 
-namespace {
-
-// The kept shape of radius r, traced now if it is new; null for a shape too large to keep.
-const CircleShape* circle_shape(CircleShapes& kept, double r) {
+const CircleShape* kept_circle_shape(CircleShapes& kept, double r) {
     for (const CircleShape& shape : kept.shapes)
         if (shape.radius == r) return &shape;
     // At most n + 2 points: the first, one per later step, and the last.
@@ -32,10 +29,8 @@ const CircleShape* circle_shape(CircleShapes& kept, double r) {
     return &shape;
 }
 
-}  // namespace
-
 bool draw_circle_from_shape(DrawingSurface& surface, double cx, double cy, double r, uint8_t colour) {
-    const CircleShape* shape = circle_shape(surface.circle_shapes, r);
+    const CircleShape* shape = kept_circle_shape(surface.circle_shapes, r);
     if (!shape) return false;
     // A kept radius is small, so the centre lies within a few hundred pixels of the surface.
     const long px = static_cast<long>(round_half_away(cx)), py = static_cast<long>(round_half_away(cy));

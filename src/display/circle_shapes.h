@@ -27,3 +27,7 @@ struct CircleShapes {
 // worked out now if it is new; the circle reaches the surface (cx and cy finite, at most r + 0.5
 // beyond its edges). False, having drawn nothing, for a radius too large to keep.
 bool draw_circle_from_shape(DrawingSurface& surface, double cx, double cy, double r, uint8_t colour);
+
+// The kept shape of radius r (at least 0.5), traced now if it is new; null for a radius too large
+// to keep.
+const CircleShape* kept_circle_shape(CircleShapes& kept, double r);

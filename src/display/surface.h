@@ -11,6 +11,7 @@
 #include "base/rounding.h"
 #include "base/shortcuts.h"
 #include "display/circle_shapes.h"
+#include "display/concentric_circles.h"
 #include "display/grid.h"
 #include "display/surface_overlay.h"
 #include "display/text_cells.h"
@@ -64,6 +65,7 @@ struct DrawingSurface {
 
     TextCells cells;            // text_as_cells: glyphs printed and not yet drawn
     CircleShapes circle_shapes; // circle_shapes: the pixels of the radii drawn so far
+    ConcentricStamps concentric_stamps;  // concentric_circles: the pixels of runs of radii drawn so far
     // While set, every pixel and glyph the operations write is noted there (surface_overlay.h): the
     // continuation of scans keeps what a scan drew.
     SurfaceOverlay* overlay = nullptr;

@@ -44,7 +44,7 @@ void print_piece(ScanContext& scan, std::string_view text) {
     step_boundary(scan.boundary, no_step);
 }
 
-void draw_ring(ScanContext& scan, int64_t x, int64_t y, int radius, int32_t colour) {
+void draw_ring(ScanContext& scan, int64_t x, int64_t y, double radius, int32_t colour) {
     draw_circle(scan.surface, static_cast<double>(x), static_cast<double>(y), radius, colour);
     step_boundary(scan.boundary, no_step);
 }
@@ -60,9 +60,9 @@ void read_record(ScanContext& scan) {
 
 // Only 22 cells are blanked: a shorter spot after a long one leaves the tail of the long one.
 void show_latest_spot(ScanContext& scan, const RecordView& record) {
+    if (scan.shortcuts.joined_latest_spot && show_latest_spot_joined(scan, record)) return;
     char number[8];
     const std::string_view snr_and_blank = number_text_and_blank(record.snr, number);
-    if (scan.shortcuts.joined_latest_spot && show_latest_spot_joined(scan, record, snr_and_blank)) return;
     print_at(scan.surface, latest_spot_label_place, latest_spot_label, scan.boundary);
     print_at(scan.surface, latest_spot_place, blanks(latest_spot_blanks), scan.boundary);
     locate_text(scan.surface, latest_spot_place.row, latest_spot_place.column);
@@ -175,6 +175,26 @@ bool in_other_calls(ScanContext& scan, std::string_view call) {
     return find_text(state.other_calls, call) != 0;
 }
 
+// The rings of a listed spot, in the order they are drawn.
+struct SpotRings {
+    CircleRing rings[7];
+    int count = 0;
+};
+
+SpotRings spot_rings(const SpotMarks& marks) {
+    SpotRings spot;
+    auto ring = [&spot](int radius, int32_t colour) { spot.rings[spot.count++] = CircleRing{static_cast<double>(radius), colour}; };
+    for (int radius : {3, 2, 1}) ring(radius, marks.marker_colour);
+    if (marks.marker_colour == own_colour) {
+        for (int radius : {5, 6}) ring(radius, own_ring_colour);
+    }
+    // An echo carries the own colour, so these rings cover the red ones just drawn.
+    if (marks.echo == 1) {
+        for (int radius : {5, 6}) ring(radius, text_colour);
+    }
+    return spot;
+}
+
 void draw_spot(ScanContext& scan, std::string_view call, const SpotMarks& marks, const RecordNumbers& numbers) {
     const int64_t x = static_cast<int64_t>(scan.chart.chart_x0) + numbers.plot_x;
     const int64_t y = static_cast<int64_t>(scan.chart.chart_y0) - numbers.plot_y;
@@ -188,14 +208,13 @@ void draw_spot(ScanContext& scan, std::string_view call, const SpotMarks& marks,
     }
     set_pixel(scan.surface, static_cast<float>(x), static_cast<float>(y), marks.marker_colour);
     step_boundary(scan.boundary, no_step);
-    for (int radius : {3, 2, 1}) draw_ring(scan, x, y, radius, marks.marker_colour);
-    if (marks.marker_colour == own_colour) {
-        for (int radius : {5, 6}) draw_ring(scan, x, y, radius, own_ring_colour);
-    }
-    // An echo carries the own colour, so these rings cover the red ones just drawn.
-    if (marks.echo == 1) {
-        for (int radius : {5, 6}) draw_ring(scan, x, y, radius, text_colour);
-    }
+    const SpotRings rings = spot_rings(marks);
+    // Shortcut (display/concentric_circles.cpp): the rings drawn at once, where the boundaries
+    // between them would do nothing.
+    if (scan.shortcuts.concentric_circles && steps_ahead_quiet(scan) &&
+        draw_circles_at_once(scan.surface, static_cast<double>(x), static_cast<double>(y), rings.rings, rings.count))
+        return;
+    for (int i = 0; i < rings.count; ++i) draw_ring(scan, x, y, rings.rings[i].radius, rings.rings[i].colour);
 }
 
 // Empties the other-calls list (and its index) and drops what the shortcuts noted of the last scan:

@@ -37,6 +37,9 @@ struct ScanContext {
     DrawingSurface& surface;
     StepBoundary boundary;
     Shortcuts shortcuts = Shortcuts::all();
+    // Set by the plain-records run for its passes that begin with nothing pending and raise
+    // nothing (scan_plain_records.cpp): the shortcuts need not ask again.
+    bool quiet_pass = false;
 };
 
 // Reads the log named by the settings on file number 1 and plots it. Leaves file 1 open.

@@ -14,6 +14,7 @@
 #include "spotlog/scan.h"
 
 bool steps_ahead_quiet(const ScanContext& scan) {
+    if (scan.quiet_pass) return true;
     if (scan.surface.failures && failure_pending(*scan.surface.failures)) return false;
     return nothing_pending(scan.boundary);
 }
@@ -73,18 +74,20 @@ bool latest_spot_label_shown(const ScanContext& scan) {
 // covers the cells of a held line that is not longer than it, which is then never printed, and the
 // label moves to the line that covers it (in the same colours, or it would be printed again anyway);
 // each held line keeps its colours; and the cursor is left as printing the line would leave it.
-bool hold_latest_spot(ScanContext& scan, const RecordView& record, std::string_view snr_and_blank) {
-    const size_t length = record.call.size() + 1 + record.time_text.size() + 1 + snr_and_blank.size() + latest_spot_end.size();
+bool hold_latest_spot(ScanContext& scan, const RecordView& record) {
+    const size_t length = record.call.size() + 1 + record.time_text.size() + 1 + number_text_and_blank_length(record.snr) +
+                          latest_spot_end.size();
     const size_t fits = static_cast<size_t>(text_columns - latest_spot_place.column + 1);
     const size_t padded = std::max(length, latest_spot_blanks);
     if (!record.holds_no_control_byte || padded > fits || !steps_ahead_quiet(scan)) return false;
     HeldLatestSpots& held = scan.state.kept.held_latest_spots;
     DrawingSurface& surface = scan.surface;
-    HeldLatestSpot line{record.call, record.time_text, record.snr, static_cast<uint8_t>(length), static_cast<uint8_t>(padded),
-                        surface.foreground_index, surface.background_index, !latest_spot_label_shown(scan)};
-    while (held.count > 0 && held.lines[held.count - 1].padded <= padded) line.label |= held.lines[--held.count].label;
+    bool label = !latest_spot_label_shown(scan);
+    while (held.count > 0 && held.lines[held.count - 1].padded <= padded) label |= held.lines[--held.count].label;
     if (held.count == std::size(held.lines)) print_held_latest_spots(scan);
-    held.lines[held.count++] = line;
+    held.lines[held.count++] = HeldLatestSpot{record.call, record.time_text, record.snr, static_cast<uint8_t>(length),
+                                              static_cast<uint8_t>(padded), surface.foreground_index,
+                                              surface.background_index, label};
     scan.state.kept.latest_spot_label =
         LatestSpotLabel{true, text_row_stamp(surface, latest_spot_place.row), surface.foreground_index, surface.background_index};
     // The cursor as print_line_over_blanks leaves it.
@@ -98,11 +101,13 @@ bool hold_latest_spot(ScanContext& scan, const RecordView& record, std::string_v
 
 // The label is printed again only when row 22 may have changed since the last line printed this way
 // (its stamp moved) or the colours differ; otherwise its cells hold it already.
-bool show_latest_spot_joined(ScanContext& scan, const RecordView& record, std::string_view snr_and_blank) {
+bool show_latest_spot_joined(ScanContext& scan, const RecordView& record) {
     if (scan.state.kept.held_latest_spots.holding) {
-        if (hold_latest_spot(scan, record, snr_and_blank)) return true;
+        if (hold_latest_spot(scan, record)) return true;
         print_held_latest_spots(scan);
     }
+    char number[8];
+    const std::string_view snr_and_blank = number_text_and_blank(record.snr, number);
     LineOverBlanks line;
     // The SNR's text and the fixed pieces are glyphs, so only the call and the time text may hold a
     // control byte.

@@ -80,6 +80,7 @@ size_t scan_plain_records(ScanContext& scan, void (*show_and_plot)(ScanContext&,
     // the program thread, during which a flag could be raised that the next boundary would see.
     ScanContext quiet = scan;
     quiet.boundary = StepBoundary{};
+    quiet.quiet_pass = true;
     const std::string& other_calls = scan.state.other_calls;
     size_t shown_looked_at = 0;
     bool shown_glyphs_only = true;  // the part of the other-calls list that its rows show

@@ -102,7 +102,7 @@ struct HeldLatestSpots {
 // Prints the latest-spot line of the record (its label, the blanks and the pieces) as one text, when
 // that gives what printing piece by piece gives; or, while lines are held back, holds it back. False,
 // having done nothing but print the held lines, otherwise.
-bool show_latest_spot_joined(ScanContext& scan, const RecordView& record, std::string_view snr_and_blank);
+bool show_latest_spot_joined(ScanContext& scan, const RecordView& record);
 
 // Prints the latest-spot lines held back, as they would have been printed, and leaves the cursor
 // and colours as they are.

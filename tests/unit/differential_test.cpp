@@ -315,8 +315,10 @@ TEST(Differential, SecondsOfDayRoundAsTheRuleWithFloor) {
 
 // Every SNR is written as std::to_string writes it, after a blank when it is not negative.
 TEST(Differential, NumberTextOfEverySnr) {
-    for (int n = -32768; n <= 32767; ++n)
+    for (int n = -32768; n <= 32767; ++n) {
         ASSERT_EQ(number_text(static_cast<int16_t>(n)), (n < 0 ? "" : " ") + std::to_string(n)) << n;
+        ASSERT_EQ(number_text_and_blank_length(static_cast<int16_t>(n)), number_text(static_cast<int16_t>(n)).size() + 1) << n;
+    }
 }
 
 // A time text of eight bytes with any one byte replaced by any value, and with a pair of neighbours
@@ -525,6 +527,7 @@ struct SurfaceOperation {
     int row = 1, column = 1;
     std::string text;
     bool clear = false;
+    std::vector<CircleRing> rings;  // kind 15: circles around one centre, as the scan marks a spot
 
     void apply(DrawingSurface& surface) const {
         switch (kind) {
@@ -541,6 +544,14 @@ struct SurfaceOperation {
         case 10: draw_circle(surface, x1, y1, radius, colour); break;
         case 11: if (clear) clear_surface(surface); break;
         case 12: flush_surface(surface); break;
+        case 15: {
+            const double cx = colour % 2 ? x1 : std::round(x1), cy = colour % 2 ? y1 : std::round(y1);
+            if (surface.shortcuts.concentric_circles &&
+                draw_circles_at_once(surface, cx, cy, rings.data(), static_cast<int>(rings.size())))
+                break;
+            for (const CircleRing& ring : rings) draw_circle(surface, cx, cy, ring.radius, ring.colour);
+            break;
+        }
         default: draw_circle(surface, std::round(x1), std::round(y1), radius, colour); break;
         }
     }
@@ -553,7 +564,7 @@ struct OperationMaker {
 
     SurfaceOperation next(Random& random) {
         SurfaceOperation op;
-        op.kind = random.below(15);
+        op.kind = random.below(16);
         op.x1 = static_cast<float>(random.real(-40, 680)), op.y1 = static_cast<float>(random.real(-40, 520));
         op.x2 = static_cast<float>(random.real(-40, 680)), op.y2 = static_cast<float>(random.real(-40, 520));
         op.colour = random.between(0, 40);
@@ -568,6 +579,20 @@ struct OperationMaker {
             last_row = op.row, last_column = op.column, last_text = op.text;
         }
         op.clear = op.kind == 11 && random.chance(20);
+        if (op.kind == 15) {
+            // The runs a spot's marker draws (inner rings, then the own call's and an echo's outer
+            // ones), now and then other radii; centres all over and beyond the surface.
+            const int inner = random.between(0, 40), own = random.between(0, 40), echo = random.between(0, 40);
+            for (int r : {3, 2, 1}) op.rings.push_back(CircleRing{static_cast<double>(r), inner});
+            if (random.chance(50)) for (int r : {5, 6}) op.rings.push_back(CircleRing{static_cast<double>(r), own});
+            if (random.chance(50)) for (int r : {5, 6}) op.rings.push_back(CircleRing{static_cast<double>(r), echo});
+            if (random.chance(20)) op.rings.push_back(CircleRing{random.real(-2, 20), random.between(0, 40)});
+            if (random.chance(10)) op.rings.clear();
+            if (random.chance(30)) {
+                op.x1 = static_cast<float>(random.between(-8, 648));
+                op.y1 = static_cast<float>(random.between(-8, 488));
+            }
+        }
         return op;
     }
 };
