@@ -21,5 +21,6 @@ std::string_view number_text_and_blank(int16_t n, char (&out)[8]);
 // The length of number_text_and_blank(n): the sign or blank, the digits and the blank.
 inline size_t number_text_and_blank_length(int16_t n) {
     const int32_t magnitude = n < 0 ? -static_cast<int32_t>(n) : n;
-    return 3 + (magnitude >= 10) + (magnitude >= 100) + (magnitude >= 1000) + (magnitude >= 10000);
+    if (magnitude < 100) return magnitude < 10 ? 3 : 4;  // the SNRs of a log
+    return magnitude < 1000 ? 5 : magnitude < 10000 ? 6 : 7;
 }

@@ -85,9 +85,15 @@ bool hold_latest_spot(ScanContext& scan, const RecordView& record) {
     bool label = !latest_spot_label_shown(scan);
     while (held.count > 0 && held.lines[held.count - 1].padded <= padded) label |= held.lines[--held.count].label;
     if (held.count == std::size(held.lines)) print_held_latest_spots(scan);
-    held.lines[held.count++] = HeldLatestSpot{record.call, record.time_text, record.snr, static_cast<uint8_t>(length),
-                                              static_cast<uint8_t>(padded), surface.foreground_index,
-                                              surface.background_index, label};
+    HeldLatestSpot& line = held.lines[held.count++];
+    line.call = record.call;
+    line.time_text = record.time_text;
+    line.snr = record.snr;
+    line.length = static_cast<uint8_t>(length);
+    line.padded = static_cast<uint8_t>(padded);
+    line.foreground_index = surface.foreground_index;
+    line.background_index = surface.background_index;
+    line.label = label;
     scan.state.kept.latest_spot_label =
         LatestSpotLabel{true, text_row_stamp(surface, latest_spot_place.row), surface.foreground_index, surface.background_index};
     // The cursor as print_line_over_blanks leaves it.
