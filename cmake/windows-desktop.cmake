@@ -5,7 +5,7 @@
 add_library(hearmap_win32 STATIC
   src/desktop/win32/app_window.cpp src/desktop/win32/window_keys.cpp src/desktop/win32/menu_functions.cpp
   src/desktop/win32/command_launcher.cpp src/desktop/win32/win32_desktop.cpp)
-target_link_libraries(hearmap_win32 PUBLIC hearmap_app user32 gdi32 shell32)
+target_link_libraries(hearmap_win32 PUBLIC hearmap_app hearmap_surface_snapshot user32 gdi32 shell32)
 hearmap_expose(hearmap_win32 desktop/win32)
 
 add_executable(hearmap WIN32 src/desktop/win32/main.cpp)

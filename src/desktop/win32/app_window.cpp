@@ -1,8 +1,6 @@
 #include "desktop/win32/app_window.h"
 
-#include <chrono>
 #include <cstring>
-#include <thread>
 
 #include "desktop/bios_keys.h"
 #include "desktop/win32/window_keys.h"
@@ -11,12 +9,11 @@ namespace {
 
 constexpr char window_class_name[] = "HearmapWindow";
 constexpr DWORD window_style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
-constexpr UINT new_frame_message = WM_APP + 1;
-constexpr auto snapshot_interval = std::chrono::milliseconds(33);  // about 30 looks a second
+constexpr UINT new_snapshot_message = WM_APP + 1;
 
 AppWindow& app_of(HWND window) { return *reinterpret_cast<AppWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA)); }
 
-// The outer size that gives the client area the frame's size below the title bar and, once it has
+// The outer size that gives the client area the picture's size below the title bar and, once it has
 // one, the menu bar.
 SIZE outer_size(HWND window, int client_height) {
     RECT rect = {0, 0, surface_width, client_height};
@@ -24,16 +21,11 @@ SIZE outer_size(HWND window, int client_height) {
     return SIZE{rect.right - rect.left, rect.bottom - rect.top};
 }
 
-bool frame_selected(AppWindow& app) {
-    std::lock_guard<std::mutex> lock(app.frame_mutex);
-    return app.frame.selected;
-}
-
-// Gives the window the frame's size again whenever its client area differs (the surface was
+// Gives the window the picture's size again whenever its client area differs (the surface was
 // selected, the menu bar took its height, the user maximised it).
-void fit_to_frame(AppWindow& app) {
+void fit_to_picture(AppWindow& app) {
     if (IsIconic(app.window)) return;
-    const int height = client_height_of(frame_selected(app));
+    const int height = client_height_of(app.shown.selected);
     RECT client;
     GetClientRect(app.window, &client);
     if (client.right == surface_width && client.bottom == height && !IsZoomed(app.window)) return;
@@ -45,29 +37,25 @@ void fit_to_frame(AppWindow& app) {
 void paint(AppWindow& app) {
     PAINTSTRUCT paint_info;
     HDC dc = BeginPaint(app.window, &paint_info);
-    {
-        std::lock_guard<std::mutex> lock(app.frame_mutex);
-        const Frame& frame = app.frame;
-        const int height = client_height_of(frame.selected);
-        if (!frame.selected) {
-            PatBlt(dc, 0, 0, surface_width, height, BLACKNESS);
-        } else {
-            struct {
-                BITMAPINFOHEADER header;
-                RGBQUAD colours[256];
-            } bitmap = {};
-            bitmap.header.biSize = sizeof bitmap.header;
-            bitmap.header.biWidth = surface_width;
-            bitmap.header.biHeight = -surface_height;  // top row first, as the surface keeps them
-            bitmap.header.biPlanes = 1;
-            bitmap.header.biBitCount = 8;
-            bitmap.header.biCompression = BI_RGB;
-            bitmap.header.biClrUsed = 16;
-            for (int i = 0; i < 16; ++i)
-                bitmap.colours[i] = RGBQUAD{frame.palette[i].blue, frame.palette[i].green, frame.palette[i].red, 0};
-            StretchDIBits(dc, 0, 0, surface_width, surface_height, 0, 0, surface_width, surface_height,
-                          frame.pixels.data(), reinterpret_cast<BITMAPINFO*>(&bitmap), DIB_RGB_COLORS, SRCCOPY);
-        }
+    const Snapshot& shown = app.shown;
+    if (!shown.selected) {
+        PatBlt(dc, 0, 0, surface_width, client_height_of(false), BLACKNESS);
+    } else {
+        struct {
+            BITMAPINFOHEADER header;
+            RGBQUAD colours[256];
+        } bitmap = {};
+        bitmap.header.biSize = sizeof bitmap.header;
+        bitmap.header.biWidth = surface_width;
+        bitmap.header.biHeight = -surface_height;  // top row first, as the surface keeps them
+        bitmap.header.biPlanes = 1;
+        bitmap.header.biBitCount = 8;
+        bitmap.header.biCompression = BI_RGB;
+        bitmap.header.biClrUsed = 16;
+        for (int i = 0; i < 16; ++i)
+            bitmap.colours[i] = RGBQUAD{shown.palette[i].blue, shown.palette[i].green, shown.palette[i].red, 0};
+        StretchDIBits(dc, 0, 0, surface_width, surface_height, 0, 0, surface_width, surface_height,
+                      shown.pixels.data(), reinterpret_cast<BITMAPINFO*>(&bitmap), DIB_RGB_COLORS, SRCCOPY);
     }
     EndPaint(app.window, &paint_info);
 }
@@ -97,17 +85,20 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
         return 0;
     case WM_ERASEBKGND:
         return 1;  // every pixel is painted
-    case new_frame_message:
-        fit_to_frame(app);
-        InvalidateRect(window, nullptr, FALSE);
+    case new_snapshot_message:
+        // One message per snapshot published; the first takes the newest, the others find none.
+        if (app.snapshots.take_newer(app.shown)) {
+            fit_to_picture(app);
+            InvalidateRect(window, nullptr, FALSE);
+        }
         return 0;
     case WM_SIZE:
-        fit_to_frame(app);
+        fit_to_picture(app);
         return 0;
     case WM_GETMINMAXINFO: {
-        // Maximised or dragged, the window keeps the frame's size.
+        // Maximised or dragged, the window keeps the picture's size.
         auto* limits = reinterpret_cast<MINMAXINFO*>(lparam);
-        const SIZE size = outer_size(window, client_height_of(frame_selected(app)));
+        const SIZE size = outer_size(window, client_height_of(app.shown.selected));
         limits->ptMaxSize = limits->ptMinTrackSize = limits->ptMaxTrackSize = POINT{size.cx, size.cy};
         return 0;
     }
@@ -135,37 +126,6 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
         break;
     }
     return DefWindowProcA(window, message, wparam, lparam);
-}
-
-// The surface against the frame the window shows; true when the picture changed (the frame then
-// holds the new one). Read while the program draws, without a lock: a frame taken in the middle of
-// a refresh may show a partly drawn picture for a moment.
-enum class Look { untouched, same_picture, new_picture };
-struct LastLook {
-    Frame copy;
-    uint32_t revision = 0;
-    bool first = true;
-};
-
-Look look_at(const DrawingSurface& surface, LastLook& last) {
-    const uint32_t revision = surface.revision.load(std::memory_order_acquire);
-    const bool selected = surface.selected.load(std::memory_order_acquire);
-    if (!last.first && selected == last.copy.selected && revision == last.revision) return Look::untouched;
-    last.revision = revision;
-    bool changed = last.first || selected != last.copy.selected;
-    if (selected) {
-        if (!changed)
-            changed = std::memcmp(last.copy.pixels.data(), surface.pixels, last.copy.pixels.size()) != 0 ||
-                      std::memcmp(last.copy.palette, surface.palette, sizeof last.copy.palette) != 0;
-        if (changed) {
-            std::memcpy(last.copy.pixels.data(), surface.pixels, last.copy.pixels.size());
-            std::memcpy(last.copy.palette, surface.palette, sizeof last.copy.palette);
-        }
-    }
-    if (!changed) return Look::same_picture;
-    last.first = false;
-    last.copy.selected = selected;
-    return Look::new_picture;
 }
 
 }  // namespace
@@ -196,19 +156,6 @@ void run_window_messages(AppWindow& app) {
 }
 
 void run_housekeeping(AppWindow& app) {
-    LastLook last;
-    for (;;) {
-        const Look look = look_at(*app.surface, last);
-        if (look == Look::new_picture) {
-            {
-                std::lock_guard<std::mutex> lock(app.frame_mutex);
-                app.frame.selected = last.copy.selected;
-                app.frame.pixels = last.copy.pixels;
-                std::memcpy(app.frame.palette, last.copy.palette, sizeof app.frame.palette);
-            }
-            PostMessageA(app.window, new_frame_message, 0, 0);
-        }
-        if (look == Look::untouched) app.link->surface_changed.wait();
-        else std::this_thread::sleep_for(snapshot_interval);
-    }
+    run_snapshot_loop(*app.surface, app.link->surface_changed, app.snapshots,
+                      [&app] { PostMessageA(app.window, new_snapshot_message, 0, 0); });
 }

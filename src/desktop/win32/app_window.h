@@ -5,36 +5,24 @@
 //
 // Threads: the window thread creates the window and runs its messages; the housekeeping thread
 // looks at the surface when the program says it may have changed (about 30 times a second while
-// something is drawn) and hands the window a new frame when the picture changed.
+// something is drawn) and hands the window a new snapshot when the picture changed.
 #pragma once
 
 #include <windows.h>
 
-#include <cstdint>
-#include <mutex>
-#include <vector>
-
 #include "desktop/desktop.h"
-#include "display/surface.h"
-
-// What the window shows: the blank start-up screen until the surface is selected, then its
-// palette indices and palette.
-struct Frame {
-    bool selected = false;
-    std::vector<uint8_t> pixels = std::vector<uint8_t>(surface_width * surface_height);
-    Rgb palette[16] = {};
-};
+#include "desktop/surface_snapshot.h"
 
 struct AppWindow {
     WindowLink* link = nullptr;
     const DrawingSurface* surface = nullptr;
     HWND window = nullptr;
 
-    std::mutex frame_mutex;  // guards `frame` between the housekeeping and the window thread
-    Frame frame;
+    SnapshotExchange snapshots;  // the housekeeping thread's newest picture for the window thread
+    Snapshot shown;              // the window thread's own: the picture the window shows
 };
 
-// The client area for a frame: 640 x 480 once the surface is selected, 640 x 400 before.
+// The client area for a picture: 640 x 480 once the surface is selected, 640 x 400 before.
 int client_height_of(bool selected);
 
 // Window thread: registers the class and creates the window, captioned "Untitled" and not yet
@@ -42,5 +30,6 @@ int client_height_of(bool selected);
 HWND create_app_window(AppWindow& app, HINSTANCE instance);
 // Window thread: shows the window and runs its messages for the rest of the process.
 [[noreturn]] void run_window_messages(AppWindow& app);
-// Housekeeping thread: hands the window each new picture of the surface.
+// Housekeeping thread: the snapshot loop every window shares, telling the window of each new
+// picture with a message.
 [[noreturn]] void run_housekeeping(AppWindow& app);

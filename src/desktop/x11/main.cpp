@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "app/program.h"
+#include "desktop/x11/housekeeping.h"
 #include "desktop/x11/presenter.h"
 #include "desktop/x11/x11_desktop.h"
 

@@ -19,10 +19,10 @@
 #include <vector>
 
 #include "desktop/desktop.h"
+#include "desktop/surface_snapshot.h"
 #include "desktop/x11/menu_bar_view.h"
 #include "desktop/x11/notices.h"
 #include "desktop/x11/program_requests.h"
-#include "desktop/x11/snapshots.h"
 #include "desktop/x11/window_waker.h"
 
 // The position of the bar's item the mouse button is held on, -1 when none is: written by the

@@ -1,6 +1,4 @@
-#include "desktop/x11/snapshots.h"
-
-#include <sys/prctl.h>
+#include "desktop/surface_snapshot.h"
 
 #include <chrono>
 #include <cstring>
@@ -10,19 +8,14 @@ namespace {
 
 constexpr auto snapshot_interval = std::chrono::milliseconds(33);  // about 30 a second
 
-// The copy made at the previous look, and the surface's revision then.
-struct LastLook {
-    Snapshot copy;
-    uint32_t revision = 0;
-    bool first = true;
-};
+void copy_snapshot(const Snapshot& from, Snapshot& to) {
+    to.selected = from.selected;
+    to.pixels = from.pixels;
+    std::memcpy(to.palette, from.palette, sizeof to.palette);
+}
 
-enum class Look { untouched, same_picture, new_picture };
+}  // namespace
 
-// What the surface shows now against the last look; `last` then holds the new picture. The
-// surface is read while the program draws into it, without a lock: a snapshot taken in the middle
-// of a refresh may show a partly drawn picture for a moment. A surface nobody has drawn on since
-// the last look is not compared again.
 Look look_at(const DrawingSurface& surface, LastLook& last) {
     const uint32_t revision = surface.revision.load(std::memory_order_acquire);
     const bool selected = surface.selected.load(std::memory_order_acquire);
@@ -44,13 +37,9 @@ Look look_at(const DrawingSurface& surface, LastLook& last) {
     return Look::new_picture;
 }
 
-}  // namespace
-
 void SnapshotExchange::publish(const Snapshot& snapshot) {
     std::lock_guard<std::mutex> lock(mutex_);
-    newest_.selected = snapshot.selected;
-    newest_.pixels = snapshot.pixels;
-    std::memcpy(newest_.palette, snapshot.palette, sizeof newest_.palette);
+    copy_snapshot(snapshot, newest_);
     ++published_;
 }
 
@@ -58,9 +47,7 @@ bool SnapshotExchange::take_newer(Snapshot& shown) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (taken_ == published_) return false;
     taken_ = published_;
-    shown.selected = newest_.selected;
-    shown.pixels = newest_.pixels;
-    std::memcpy(shown.palette, newest_.palette, sizeof shown.palette);
+    copy_snapshot(newest_, shown);
     return true;
 }
 
@@ -69,17 +56,14 @@ bool SnapshotExchange::take_newer(Snapshot& shown) {
 // look that finds the surface untouched. The first look after the word comes one interval later,
 // so that a short refresh is seen finished: when it drew the picture that is shown already, as a
 // refresh of an unchanged log does, there is nothing to present.
-void run_housekeeping(const DrawingSurface& surface, Wakeup& surface_changed, SnapshotExchange& exchange,
-                      const WindowWaker& waker) {
-    // The snapshot's timer may fire a few milliseconds late, so the kernel can serve it with
-    // another wake-up instead of waking the processor once more for it alone.
-    prctl(PR_SET_TIMERSLACK, 4'000'000UL, 0, 0, 0);
+void run_snapshot_loop(const DrawingSurface& surface, Wakeup& surface_changed, SnapshotExchange& exchange,
+                       const std::function<void()>& wake_window) {
     LastLook last;
     for (;;) {
         const Look look = look_at(surface, last);
         if (look == Look::new_picture) {
             exchange.publish(last.copy);
-            waker.wake();
+            wake_window();
         }
         if (look == Look::untouched) surface_changed.wait();
         std::this_thread::sleep_for(snapshot_interval);
