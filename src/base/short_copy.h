@@ -1,12 +1,13 @@
 // Short runs of bytes (a call, a time text, a text row of at most 80 cells) moved with a few
-// overlapping fixed-size moves rather than a library call: the scan and the surface move several
-// for every record of the heard log.
+// overlapping fixed-size moves, and compared, rather than by a library call: the scan and the
+// surface move and compare several for every record of the heard log.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 // Copies n bytes; the two ranges must not overlap.
 [[gnu::always_inline]] inline void copy_short(void* to, const void* from, size_t n) {
@@ -50,4 +51,13 @@ inline void assign_short(std::string& to, const char* from, size_t n) {
         to.clear();  // cheaper than assign() for short texts
         to.append(from, n);
     }
+}
+
+// Whether two short texts are the same: a call is a few bytes and mostly differs from another in
+// its first, so they are compared byte by byte, with no library call.
+[[gnu::always_inline]] inline bool same_short(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
 }

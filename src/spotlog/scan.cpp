@@ -82,12 +82,12 @@ SpotMarks classify(const ScanContext& scan, std::string_view call) {
     SpotMarks marks;
     if (scan.shortcuts.listed_filter && !may_be_listed(scan.state.kept.listed_call_filter, call)) return marks;
     for (int k = 1; k <= 6; ++k) {
-        if (call == scan.settings.watch_calls[k]) {
+        if (same_short(call, scan.settings.watch_calls[k])) {
             marks.marker_colour = watch_colours[k];
             marks.listed = 1;
         }
     }
-    if (call == scan.settings.own_call) {
+    if (same_short(call, scan.settings.own_call)) {
         marks.marker_colour = own_colour;
         marks.listed = 1;
     }
@@ -98,12 +98,7 @@ SpotMarks classify(const ScanContext& scan, std::string_view call) {
 
 bool same_joined_texts(std::string_view a, std::string_view b, std::string_view c, std::string_view d) {
     if (a.size() + b.size() != c.size() + d.size()) return false;
-    if (a.size() == c.size()) {
-        // Calls are a few bytes and mostly differ in the first: no library call.
-        for (size_t i = 0; i < a.size(); ++i)
-            if (a[i] != c[i]) return false;
-        return b == d;
-    }
+    if (a.size() == c.size()) return same_short(a, c) && same_short(b, d);
     auto joined = [](std::string_view first, std::string_view second, size_t i) {
         return i < first.size() ? first[i] : second[i - first.size()];
     };
