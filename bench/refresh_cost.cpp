@@ -7,7 +7,9 @@
 // log that makes one (a), then three (b) and three (c), with a `wc -l` of its own. The log is
 // appended to and cut back to its size in every run, so bench/run-bench.sh runs this on a copy.
 //
-//   hearmap_refresh_cost DIR [RUNS]      (DIR holds Hearmap.SET and the heard log it names)
+//   hearmap_refresh_cost DIR [RUNS] [-SHORTCUT...]   (DIR holds Hearmap.SET and the heard log it names)
+// Each -SHORTCUT (a field of Shortcuts, e.g. -plain_records) leaves that shortcut out, so that its
+// gain can be seen.
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -30,6 +32,34 @@ double thread_seconds() {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// The shortcuts with those named by the -NAME arguments left out; false for an unknown name.
+bool leave_out(Shortcuts& shortcuts, const char* argument) {
+    struct Named {
+        const char* name;
+        bool Shortcuts::*field;
+    };
+    static const Named named[] = {{"end_test_from_buffer", &Shortcuts::end_test_from_buffer},
+                                  {"items_from_buffer", &Shortcuts::items_from_buffer},
+                                  {"text_as_cells", &Shortcuts::text_as_cells},
+                                  {"circle_shapes", &Shortcuts::circle_shapes},
+                                  {"concentric_circles", &Shortcuts::concentric_circles},
+                                  {"whole_times", &Shortcuts::whole_times},
+                                  {"listed_filter", &Shortcuts::listed_filter},
+                                  {"other_calls_index", &Shortcuts::other_calls_index},
+                                  {"joined_latest_spot", &Shortcuts::joined_latest_spot},
+                                  {"unchanged_rows", &Shortcuts::unchanged_rows},
+                                  {"plain_records", &Shortcuts::plain_records},
+                                  {"continued_scans", &Shortcuts::continued_scans}};
+    if (argument[0] != '-') return false;
+    for (const Named& shortcut : named) {
+        if (std::strcmp(argument + 1, shortcut.name) == 0) {
+            shortcuts.*shortcut.field = false;
+            return true;
+        }
+    }
+    return false;
 }
 
 // One refresh as the main cycle runs it, and its CPU time.
@@ -76,8 +106,15 @@ std::string records_after(int count) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    Shortcuts shortcuts = Shortcuts::all();
+    for (int i = 3; i < argc; ++i) {
+        if (!leave_out(shortcuts, argv[i])) {
+            std::fprintf(stderr, "hearmap_refresh_cost: no shortcut %s\n", argv[i]);
+            return 2;
+        }
+    }
     if (argc < 2) {
-        std::fprintf(stderr, "usage: hearmap_refresh_cost DIR [RUNS]\n");
+        std::fprintf(stderr, "usage: hearmap_refresh_cost DIR [RUNS] [-SHORTCUT...]\n");
         return 2;
     }
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
@@ -99,7 +136,7 @@ int main(int argc, char** argv) {
 
     double best_a = 1e9, best_b = 1e9, best_c = 1e9, best_wc = 1e9;
     for (int run = 0; run < runs; ++run) {
-        Program program(headless.desktop);
+        Program program(headless.desktop, shortcuts);
         prepare_display(*program.surface, program.chart, program_step_boundary(program));
         best_a = std::min(best_a, timed_refresh(program));
         for (int refresh = 0; refresh < 3; ++refresh) best_b = std::min(best_b, timed_refresh(program));
