@@ -13,9 +13,6 @@
 
 namespace {
 
-constexpr int32_t log_file = 1;
-constexpr int64_t echo_window_seconds = 20;
-
 // The per-record values that decide how a spot is drawn.
 struct SpotMarks {
     int32_t marker_colour = text_colour;
@@ -110,10 +107,10 @@ bool same_joined_texts(std::string_view a, std::string_view b, std::string_view 
 namespace {
 
 // The call and match text are joined before the comparison, so where the item boundary falls
-// does not count. The window is compared without wrapping at the 32-bit limit.
+// does not count.
 bool is_echo(const PassRecord& pass) {
     if (!same_joined_texts(pass.record.call, pass.record.match_text, pass.prev_call, pass.prev_match_text)) return false;
-    return static_cast<int64_t>(pass.numbers.seconds) < static_cast<int64_t>(pass.prev_seconds) + echo_window_seconds;
+    return within_echo_window(pass.numbers.seconds, pass.prev_seconds);
 }
 
 // An echo is announced on the echo line; with echo display off it is drawn as an unlisted call,

@@ -16,6 +16,15 @@
 #include "spotlog/scan_shortcuts.h"
 #include "spotlog/spot_record.h"
 
+// The heard log is read on file number 1.
+constexpr int32_t log_file = 1;
+
+// The time test of an echo: the record comes less than 20 seconds after the one before it,
+// compared without wrapping at the 32-bit limit.
+inline bool within_echo_window(int32_t seconds, int32_t prev_seconds) {
+    return static_cast<int64_t>(seconds) < static_cast<int64_t>(prev_seconds) + 20;
+}
+
 // What the scan keeps; it lives for the whole run, not for one scan.
 struct ScanState {
     SpotRecord current;

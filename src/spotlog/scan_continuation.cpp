@@ -42,8 +42,6 @@
 
 namespace {
 
-constexpr int32_t log_file = 1;
-constexpr int64_t echo_window_seconds = 20;
 
 // The scan's boundaries, watched: whether any of them ran its hook (reported, held or ended).
 struct WatchedBoundary {
@@ -92,8 +90,7 @@ bool same_settings(const Settings& a, const Settings& b) {
 // Whether the first pass's echo test would come out as it did, with `seconds` from before the scan.
 bool first_pass_as_before(const ScanCheckpoint& checkpoint, int32_t seconds) {
     if (!checkpoint.first_pass_read_seconds) return true;
-    const bool echo = static_cast<int64_t>(checkpoint.first_pass_seconds) <
-                      static_cast<int64_t>(seconds) + echo_window_seconds;
+    const bool echo = within_echo_window(checkpoint.first_pass_seconds, seconds);
     return echo == checkpoint.first_pass_echo;
 }
 
@@ -231,8 +228,7 @@ void scan_continuing(ScanContext& scan_given, const ScanSteps& steps) {
             first_pass.read_seconds = same_joined_texts(state.current.call, state.current.match_text, state.prev_call,
                                                         state.prev_match_text);
             first_pass.seconds = state.seconds;
-            first_pass.echo = first_pass.read_seconds &&
-                              static_cast<int64_t>(state.seconds) < static_cast<int64_t>(seconds_before) + echo_window_seconds;
+            first_pass.echo = first_pass.read_seconds && within_echo_window(state.seconds, seconds_before);
         }
     }
     if (passes > 0) passes += steps.record_loop(scan);
