@@ -124,6 +124,72 @@ bool automaton_contains(SuffixAutomaton& automaton, const std::string& text, std
 }
 
 // ---- the substrings of short words ----
+//
+// Every substring of every short word is noted, in a form that fits its length: a substring of one
+// byte as a bit of 256, of two bytes as a bit of 65,536 (one per pair of bytes), of three to seven
+// bytes as one 64-bit value that holds its bytes and its length (a key), and of eight to twelve
+// bytes as a Piece, its place in the text and its hash. Bits and keys hold the bytes themselves, so
+// that neither noting nor finding one reads the text, and a call's substrings are nearly all short.
+
+// A text of 1 to 7 bytes as one 64-bit value: its bytes from the lowest byte up (the first and the
+// last four, or the first, middle and last byte, which overlap where they meet), and its length in
+// the top byte. Two texts have the same key exactly when they are the same.
+inline uint64_t short_key(const char* bytes, size_t n) {
+    uint64_t key;
+    if (n >= 4) {
+        uint32_t head, tail;
+        std::memcpy(&head, bytes, 4);
+        std::memcpy(&tail, bytes + n - 4, 4);
+        key = head | static_cast<uint64_t>(tail) << (8 * (n - 4));
+    } else {
+        auto byte_at = [bytes](size_t i) { return static_cast<uint64_t>(static_cast<uint8_t>(bytes[i])) << (8 * i); };
+        key = byte_at(0) | byte_at(n / 2) | byte_at(n - 1);
+    }
+    return key | static_cast<uint64_t>(n) << 56;
+}
+inline uint64_t short_key(std::string_view text) { return short_key(text.data(), text.size()); }
+
+// The slot of a table of keys that holds the key, or the empty slot where it would go (0 marks an
+// empty slot: no key is 0, as its length is not).
+inline size_t key_slot_at(const std::vector<uint64_t>& table, uint64_t key) {
+    const uint64_t hash = key * 0x9E3779B97F4A7C15u;
+    return (hash ^ (hash >> 29)) & (table.size() - 1);
+}
+inline uint64_t& key_slot(std::vector<uint64_t>& table, uint64_t key) {
+    const size_t mask = table.size() - 1;
+    for (size_t i = key_slot_at(table, key);; i = (i + 1) & mask) {
+        uint64_t& slot = table[i];
+        if (slot == key || slot == 0) return slot;
+    }
+}
+
+// Whether the key is in the table (an empty table holds none).
+inline bool has_key(std::vector<uint64_t>& table, uint64_t key) { return !table.empty() && key_slot(table, key) != 0; }
+
+// Each growth moves every entry to a new slot, all over a table larger than the cache: up to a
+// million slots the table grows fourfold, so that a list of thousands of calls is moved fewer
+// times; beyond, twofold, so that a huge list does not get a table far larger than it needs.
+size_t grown_size(size_t size) { return size == 0 ? 1024 : size < (size_t{1} << 20) ? 4 * size : 2 * size; }
+
+// Makes room for `more` keys, the table staying at most three quarters full so that probes stay
+// short.
+void make_room_for_keys(std::vector<uint64_t>& table, size_t count, size_t more) {
+    if (4 * (count + more) <= 3 * table.size()) return;
+    size_t size = table.size();
+    while (4 * (count + more) > 3 * size) size = grown_size(size);
+    std::vector<uint64_t> old(size);
+    old.swap(table);
+    for (uint64_t key : old)
+        if (key != 0) key_slot(table, key) = key;
+}
+
+void add_key(std::vector<uint64_t>& table, size_t& count, uint64_t key) {
+    uint64_t& slot = key_slot(table, key);
+    if (slot == 0) {
+        slot = key;
+        ++count;
+    }
+}
 
 constexpr uint64_t fnv_offset = 14695981039346656037u;
 constexpr uint64_t fnv_prime = 1099511628211u;
@@ -156,6 +222,103 @@ Piece& piece_slot(std::vector<Piece>& table, const std::string& text, std::strin
     }
 }
 
+// Makes room for `more` pieces, as make_room_for_keys.
+void make_room_for_pieces(std::vector<Piece>& table, size_t count, size_t more) {
+    if (4 * (count + more) <= 3 * table.size()) return;
+    size_t size = table.size();
+    while (4 * (count + more) > 3 * size) size = grown_size(size);
+    std::vector<Piece> old(size);
+    old.swap(table);
+    const size_t mask = table.size() - 1;
+    for (const Piece& piece : old) {
+        if (piece.length == 0) continue;
+        size_t i = piece.hash & mask;
+        while (table[i].length != 0) i = (i + 1) & mask;
+        table[i] = piece;
+    }
+}
+
+// Puts `bytes` (at `offset` in the text) into the table unless it is there.
+void add_piece(std::vector<Piece>& table, size_t& count, const std::string& text, size_t offset, size_t length,
+               uint32_t hash) {
+    Piece& piece = piece_slot(table, text, std::string_view(text.data() + offset, length), hash);
+    if (piece.length != 0) return;
+    piece = Piece{static_cast<uint32_t>(offset), hash, static_cast<uint32_t>(length)};
+    ++count;
+}
+
+inline size_t pair_bit(uint8_t first, uint8_t second) { return first | static_cast<size_t>(second) << 8; }
+inline void set_bit(uint64_t* bits, size_t bit) { bits[bit / 64] |= uint64_t{1} << (bit % 64); }
+inline bool bit_set(const uint64_t* bits, size_t bit) { return (bits[bit / 64] >> (bit % 64) & 1) != 0; }
+
+// Notes every substring of the word text[start, end), and the word itself among the short words.
+void add_word(SubstringIndex& index, const std::string& text, size_t start, size_t end) {
+    constexpr size_t most = SubstringIndex::max_word_length * (SubstringIndex::max_word_length + 1) / 2;
+    uint64_t keys[most];
+    struct LongPiece {
+        size_t offset, length;
+        uint32_t hash;
+    };
+    LongPiece long_pieces[most];
+    size_t key_count = 0, long_count = 0;
+    if (index.byte_pairs.empty()) index.byte_pairs.assign(65536 / 64, 0);
+    const char* bytes = text.data();
+    for (size_t first = start; first < end; ++first) {
+        set_bit(index.single_bytes, static_cast<uint8_t>(bytes[first]));
+        if (first + 1 < end)
+            set_bit(index.byte_pairs.data(), pair_bit(static_cast<uint8_t>(bytes[first]), static_cast<uint8_t>(bytes[first + 1])));
+        for (size_t length = 3; length <= SubstringIndex::max_short_word_length && first + length <= end; ++length)
+            keys[key_count++] = short_key(bytes + first, length);
+        if (first + SubstringIndex::max_short_word_length < end) {
+            uint64_t hash = fnv_offset;
+            for (size_t stop = first + 1; stop <= end; ++stop) {
+                hash = hash_step(hash, bytes[stop - 1]);
+                if (stop - first > SubstringIndex::max_short_word_length)
+                    long_pieces[long_count++] = LongPiece{first, stop - first, folded(hash)};
+            }
+        }
+    }
+    // Their slots lie all over a table larger than the cache: with room made for all of them first
+    // (so that the table stays where it is), their memory is asked for at once, and the waits for
+    // it overlap instead of following one another.
+    make_room_for_keys(index.short_pieces, index.short_piece_count, key_count);
+    for (size_t i = 0; i < key_count; ++i) __builtin_prefetch(&index.short_pieces[key_slot_at(index.short_pieces, keys[i])]);
+    for (size_t i = 0; i < key_count; ++i) add_key(index.short_pieces, index.short_piece_count, keys[i]);
+    if (long_count != 0) {
+        make_room_for_pieces(index.pieces, index.piece_count, long_count);
+        for (size_t i = 0; i < long_count; ++i)
+            add_piece(index.pieces, index.piece_count, text, long_pieces[i].offset, long_pieces[i].length,
+                      long_pieces[i].hash);
+    }
+    if (end - start <= SubstringIndex::max_short_word_length) {
+        make_room_for_keys(index.short_words, index.short_word_count, 1);
+        add_key(index.short_words, index.short_word_count, short_key(bytes + start, end - start));
+    }
+}
+
+// Whether the needle (1 to 12 bytes, no blank) is a substring of a word noted so far.
+bool in_noted_words(SubstringIndex& index, const std::string& text, std::string_view needle) {
+    const size_t n = needle.size();
+    if (n == 1) return bit_set(index.single_bytes, static_cast<uint8_t>(needle[0]));
+    if (n == 2)
+        return !index.byte_pairs.empty() &&
+               bit_set(index.byte_pairs.data(), pair_bit(static_cast<uint8_t>(needle[0]), static_cast<uint8_t>(needle[1])));
+    if (n <= SubstringIndex::max_short_word_length) return has_key(index.short_pieces, short_key(needle));
+    return !index.pieces.empty() && piece_slot(index.pieces, text, needle, hash_of(needle)).length != 0;
+}
+
+// Takes in the words of the text that end with a blank and are not in the table yet.
+void index_words(SubstringIndex& index, const std::string& text) {
+    size_t start = index.words_indexed_to;
+    if (start == text.size()) return;
+    for (size_t blank = text.find(' ', start); blank != std::string::npos; blank = text.find(' ', start)) {
+        if (blank - start > SubstringIndex::max_word_length) index.has_long_word = true;
+        else if (blank > start) add_word(index, text, start, blank);
+        start = blank + 1;
+    }
+    index.words_indexed_to = start;
+}
+
 // Whether some byte of the eight is zero.
 inline bool zero_byte_in(uint64_t eight) {
     return ((eight - 0x0101010101010101u) & ~eight & 0x8080808080808080u) != 0;
@@ -183,147 +346,36 @@ bool has_blank(std::string_view bytes) {
     return false;
 }
 
-// Each growth moves every piece to a new slot, all over a table larger than the cache: up to a
-// million slots (12 MB) the table grows fourfold, so that a list of thousands of calls is moved
-// fewer times; beyond, twofold, so that a huge list does not get a table far larger than it needs.
-void grow(std::vector<Piece>& table) {
-    const size_t factor = table.size() < (size_t{1} << 20) ? 4 : 2;
-    std::vector<Piece> old(table.empty() ? 1024 : factor * table.size());
-    old.swap(table);
-    const size_t mask = table.size() - 1;
-    for (const Piece& piece : old) {
-        if (piece.length == 0) continue;
-        size_t i = piece.hash & mask;
-        while (table[i].length != 0) i = (i + 1) & mask;
-        table[i] = piece;
-    }
-}
-
-// Puts `bytes` (at `offset` in the text) into the table unless it is there; true when it was new.
-bool add_piece(std::vector<Piece>& table, size_t& count, const std::string& text, size_t offset, size_t length,
-               uint32_t hash) {
-    // At most three quarters full, so probes stay short.
-    if (4 * (count + 1) > 3 * table.size()) grow(table);
-    Piece& piece = piece_slot(table, text, std::string_view(text.data() + offset, length), hash);
-    if (piece.length != 0) return false;
-    piece = Piece{static_cast<uint32_t>(offset), hash, static_cast<uint32_t>(length)};
-    ++count;
-    return true;
-}
-
-// ---- the whole short words, each as one 64-bit value ----
-
-// A word of 1 to 7 bytes as its slot holds it: its bytes from the lowest byte up (the first and the
-// last four, or the first, middle and last byte, which overlap where they meet), and its length in
-// the top byte.
-inline uint64_t short_word_key(std::string_view word) {
-    const size_t n = word.size();
-    const char* bytes = word.data();
-    uint64_t key;
-    if (n >= 4) {
-        uint32_t head, tail;
-        std::memcpy(&head, bytes, 4);
-        std::memcpy(&tail, bytes + n - 4, 4);
-        key = head | static_cast<uint64_t>(tail) << (8 * (n - 4));
-    } else {
-        auto byte_at = [bytes](size_t i) { return static_cast<uint64_t>(static_cast<uint8_t>(bytes[i])) << (8 * i); };
-        key = byte_at(0) | byte_at(n / 2) | byte_at(n - 1);
-    }
-    return key | static_cast<uint64_t>(n) << 56;
-}
-
-// The slot that holds the key, or the empty slot where it would go.
-inline uint64_t& short_word_slot(std::vector<uint64_t>& table, uint64_t key) {
-    const size_t mask = table.size() - 1;
-    const uint64_t hash = key * 0x9E3779B97F4A7C15u;
-    for (size_t i = (hash ^ (hash >> 29)) & mask;; i = (i + 1) & mask) {
-        uint64_t& slot = table[i];
-        if (slot == key || slot == 0) return slot;
-    }
-}
-
-void add_short_word(SubstringIndex& index, std::string_view word) {
-    if (4 * (index.short_word_count + 1) > 3 * index.short_words.size()) {
-        std::vector<uint64_t> old(index.short_words.empty() ? 1024 : 2 * index.short_words.size());
-        old.swap(index.short_words);
-        for (uint64_t key : old)
-            if (key != 0) short_word_slot(index.short_words, key) = key;
-    }
-    const uint64_t key = short_word_key(word);
-    uint64_t& slot = short_word_slot(index.short_words, key);
-    if (slot == 0) {
-        slot = key;
-        ++index.short_word_count;
-    }
-}
-
-// Puts every substring of the word text[start, end) into the table, and a short word itself into
-// the table of short words.
-void add_word(SubstringIndex& index, const std::string& text, size_t start, size_t end) {
-    struct Substring {
-        size_t offset, length;
-        uint32_t hash;
-    };
-    constexpr size_t max_substrings = SubstringIndex::max_word_length * (SubstringIndex::max_word_length + 1) / 2;
-    Substring substrings[max_substrings];
-    size_t count = 0;
-    for (size_t first = start; first < end; ++first) {
-        uint64_t hash = fnv_offset;
-        for (size_t stop = first + 1; stop <= end; ++stop) {
-            hash = hash_step(hash, text[stop - 1]);
-            substrings[count++] = Substring{first, stop - first, folded(hash)};
-        }
-    }
-    // Their slots lie all over a table larger than the cache: with room made for all of them first
-    // (so that the table stays where it is), their memory is asked for at once, and the waits for
-    // it overlap instead of following one another.
-    while (4 * (index.piece_count + count) > 3 * index.pieces.size()) grow(index.pieces);
-    const size_t mask = index.pieces.size() - 1;
-    for (size_t i = 0; i < count; ++i) __builtin_prefetch(&index.pieces[substrings[i].hash & mask]);
-    for (size_t i = 0; i < count; ++i) {
-        const Substring& piece = substrings[i];
-        add_piece(index.pieces, index.piece_count, text, piece.offset, piece.length, piece.hash);
-    }
-    if (end - start <= SubstringIndex::max_short_word_length)
-        add_short_word(index, std::string_view(text.data() + start, end - start));
-}
-
-// Takes in the words of the text that end with a blank and are not in the table yet.
-void index_words(SubstringIndex& index, const std::string& text) {
-    size_t start = index.words_indexed_to;
-    if (start == text.size()) return;
-    for (size_t blank = text.find(' ', start); blank != std::string::npos; blank = text.find(' ', start)) {
-        if (blank - start > SubstringIndex::max_word_length) index.has_long_word = true;
-        else if (blank > start) add_word(index, text, start, blank);
-        start = blank + 1;
-    }
-    index.words_indexed_to = start;
-}
-
 }  // namespace
 
 void clear_index(SubstringIndex& index) {
+    std::memset(index.single_bytes, 0, sizeof index.single_bytes);
+    index.byte_pairs.clear();
+    index.short_pieces.clear();
+    index.short_piece_count = 0;
     index.pieces.clear();
     index.piece_count = 0;
     index.short_words.clear();
     index.short_word_count = 0;
     index.words_indexed_to = 0;
+    index.text_length = 0;
     index.has_long_word = false;
     index.automaton = SuffixAutomaton{};
 }
 
-bool text_contains(SubstringIndex& index, const std::string& text, std::string_view needle) {
+namespace {
+
+// The question of text_contains, answered by the index: by what is noted of the words where the
+// needle has no blank, else by the automaton. Kept out of line, so that text_contains itself stays
+// small enough to be inlined where the scan asks once per record.
+[[gnu::noinline]] bool indexed_text_contains(SubstringIndex& index, const std::string& text, std::string_view needle) {
+    if (text.size() < index.text_length) clear_index(index);
+    index.text_length = text.size();
     if (text.size() > max_indexed_length) return text.find(needle) != std::string::npos;
-    if (text.size() < index.words_indexed_to || text.size() < index.automaton.length) clear_index(index);
     if (!has_blank(needle)) {
         if (needle.empty()) return true;
         index_words(index, text);
-        if (!index.pieces.empty()) {
-            if (needle.size() <= SubstringIndex::max_short_word_length && !index.short_words.empty() &&
-                short_word_slot(index.short_words, short_word_key(needle)) != 0)
-                return true;
-            if (piece_slot(index.pieces, text, needle, hash_of(needle)).length != 0) return true;
-        }
+        if (needle.size() <= SubstringIndex::max_word_length && in_noted_words(index, text, needle)) return true;
         // The bytes after the last blank are a word still to be ended.
         if (index.words_indexed_to < text.size() &&
             std::string_view(text).substr(index.words_indexed_to).find(needle) != std::string_view::npos)
@@ -331,4 +383,17 @@ bool text_contains(SubstringIndex& index, const std::string& text, std::string_v
         if (!index.has_long_word) return false;
     }
     return automaton_contains(index.automaton, text, needle);
+}
+
+}  // namespace
+
+bool text_contains(SubstringIndex& index, const std::string& text, std::string_view needle) {
+    // Mostly the needle is a short word of the list, and the list is the one of the last question:
+    // then a word found in the short words' table is in the list, and the answer is the one given
+    // below. A needle with a blank is no word, so its key is in no slot (a key holds all the bytes
+    // of its word and the length), and it goes on below.
+    if (needle.size() - 1 < SubstringIndex::max_short_word_length && text.size() == index.text_length &&
+        has_key(index.short_words, short_key(needle)))
+        return true;
+    return indexed_text_contains(index, text, needle);
 }

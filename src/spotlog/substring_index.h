@@ -4,9 +4,9 @@
 //
 // A needle without a blank can only occur inside a word of the text (a run of bytes other than
 // the blank), and the words of the list are calls, a few bytes each. So every substring of every
-// short word goes into a hash table, and such a needle is answered by one probe. Needles with a
-// blank, and texts with long words, are answered by a suffix automaton of the whole text, which is
-// only built once one of them turns up.
+// short word is noted (as a bit, or in a hash table), and such a needle is answered by one look.
+// Needles with a blank, and texts with long words, are answered by a suffix automaton of the whole
+// text, which is only built once one of them turns up.
 #pragma once
 
 #include <cstddef>
@@ -44,7 +44,7 @@ struct SuffixAutomaton {
 };
 
 struct SubstringIndex {
-    // A substring of a short word, by its place in the text.
+    // A substring of eight or more bytes of a short word, by its place in the text.
     struct Piece {
         uint32_t offset = 0;
         uint32_t hash = 0;
@@ -53,17 +53,25 @@ struct SubstringIndex {
     // A word of n bytes has n (n + 1) / 2 substrings: longer words than this (no call is) go to the
     // automaton, whose size grows with the text alone.
     static constexpr size_t max_word_length = 12;
+    // Texts of up to 7 bytes are held as one 64-bit value each: their bytes, and their length in the
+    // top byte (0 marks an empty slot).
+    static constexpr size_t max_short_word_length = 7;
 
+    // The substrings of the short words, each noted by its length (substring_index.cpp): bytes, pairs
+    // of bytes (bit b0 + 256 b1), texts of 3 to 7 bytes, and Pieces.
+    uint64_t single_bytes[4] = {};
+    std::vector<uint64_t> byte_pairs;  // 65,536 bits once a word is noted
+    std::vector<uint64_t> short_pieces;  // open addressing, a power of two in size
+    size_t short_piece_count = 0;
     std::vector<Piece> pieces;  // open addressing, a power of two in size
     size_t piece_count = 0;
-    // The whole words of up to 7 bytes alone, each as one 64-bit value (its bytes, and its length
-    // in the top byte; 0 marks an empty slot), in a table small enough to stay in the cache: most
+    // The whole words of up to 7 bytes alone, in a table small enough to stay in the cache: most
     // needles are calls that stand in the list as words of their own, and are found with one memory
-    // access. Longer words are found among the pieces.
-    static constexpr size_t max_short_word_length = 7;
+    // access.
     std::vector<uint64_t> short_words;
     size_t short_word_count = 0;
-    size_t words_indexed_to = 0;  // the words of text[0, words_indexed_to) are in `pieces`
+    size_t words_indexed_to = 0;  // the words of text[0, words_indexed_to) are noted
+    size_t text_length = 0;       // of the text at the last question: a shorter one is indexed afresh
     bool has_long_word = false;
     SuffixAutomaton automaton;
 };

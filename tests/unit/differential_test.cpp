@@ -752,6 +752,56 @@ TEST(Differential, SubstringIndexTellsShortWordsOfZeroBytesApart) {
     }
 }
 
+// Words of every length from 1 to 13 (the substrings of a word are noted in one form up to 2 bytes,
+// another up to 7, another up to 12; longer words go to the automaton): every substring of the list
+// and every substring with one byte changed, or one byte more, is answered as a plain search does.
+TEST(Differential, SubstringIndexAtEveryLengthOfWordAndNeedle) {
+    for (bool long_word_too : {false, true}) {
+        SubstringIndex index;
+        std::string text;
+        for (size_t length = 1; length <= 12 + (long_word_too ? 1 : 0); ++length) {
+            for (size_t i = 0; i < length; ++i) text += static_cast<char>('A' + (length * 7 + i * 3) % 5);
+            text += ' ';
+        }
+        for (size_t first = 0; first < text.size(); ++first)
+            for (size_t length = 1; first + length <= text.size() && length <= 14; ++length) {
+                const std::string needle = text.substr(first, length);
+                ASSERT_TRUE(text_contains(index, text, needle)) << "'" << needle << "'";
+                for (size_t at = 0; at < length; ++at)
+                    for (char other : {'A', 'C', 'E', 'F'}) {
+                        std::string changed = needle;
+                        changed[at] = other;
+                        ASSERT_EQ(text_contains(index, text, changed), text.find(changed) != std::string::npos)
+                            << "'" << changed << "'";
+                        ASSERT_EQ(text_contains(index, text, needle + other), text.find(needle + other) != std::string::npos)
+                            << "'" << needle + other << "'";
+                    }
+            }
+    }
+}
+
+// A text shorter than the one of the last question is another text, indexed afresh: also where it
+// is cut back to the end of the words already indexed, or to a text of the same length as before.
+TEST(Differential, SubstringIndexTakesAShorterTextAfresh) {
+    struct Case {
+        std::string first, first_needle, second, second_needle;
+    };
+    const std::vector<Case> cases = {
+        {"AB CD", "CD", "XY ", "AB"},       // cut back to where the words were indexed
+        {"AB CD ", "AB", "XY ", "AB"},      // cut back within the indexed words
+        {"AB CD ", "B C", "XY ", "B"},      // after a question the automaton answered
+        {"ABCDEFGHIJKLMNOP ", "KLM", "Q ", "KLM"},  // after a long word
+        {"AB CD ", "AB", "", "AB"},         // emptied
+    };
+    for (const Case& c : cases) {
+        SubstringIndex index;
+        ASSERT_EQ(text_contains(index, c.first, c.first_needle), c.first.find(c.first_needle) != std::string::npos);
+        for (const std::string& needle : {c.second_needle, c.first_needle, std::string("X"), std::string("Y ")})
+            ASSERT_EQ(text_contains(index, c.second, needle), c.second.find(needle) != std::string::npos)
+                << "'" << c.first << "' then '" << c.second << "', needle '" << needle << "'";
+    }
+}
+
 // Twelve words that share their first two bytes, then a word that ends in those two bytes in
 // another context: the automaton must split a state that already has a table of many edges.
 TEST(Differential, SubstringIndexSplitsAStateWithManyEdges) {
