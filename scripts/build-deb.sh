@@ -10,24 +10,16 @@
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 out=$(mkdir -p "${1:-$top/build-deb}" && cd "${1:-$top/build-deb}" && pwd)
+source "$top/scripts/ensure-packages.sh"
 
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 apt_get() { DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=600 "$@"; }
-updated=no
-apt_update_once() { [ $updated = yes ] || { apt_get update -qq; updated=yes; }; }
 
 profiles=()
 case " ${DEB_BUILD_OPTIONS:-} " in *" nocheck "*) profiles=(-Pnocheck) ;; esac
 
-missing=()
-for package in dpkg-dev debhelper; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  apt_update_once
-  apt_get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+ensure_packages dpkg-dev debhelper
 
 # A clean copy of the source, in a directory named as dpkg-source expects.
 version=$(dpkg-parsechangelog -l "$top/debian/changelog" -S Version)
@@ -43,7 +35,7 @@ fi
 cd "$work/hearmap-$version"
 
 if ! dpkg-checkbuilddeps "${profiles[@]}" 2>/dev/null; then
-  apt_update_once
+  apt_get update -qq
   apt_get build-dep -y -qq --no-install-recommends "${profiles[@]}" "$work/hearmap-$version"
 fi
 

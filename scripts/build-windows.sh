@@ -15,21 +15,11 @@ builds=("$@")
 [ ${#builds[@]} -gt 0 ] || builds=(win64 win32)
 tests=${HEARMAP_WINDOWS_TESTS:-ON}
 jobs=${HEARMAP_JOBS:-2}
+source "$top/scripts/ensure-packages.sh"
 
 packages=(cmake make dpkg-dev g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix libz-mingw-w64-dev libxxhash-dev)
 [ "$tests" = ON ] && packages+=(googletest)
-missing=()
-for package in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  export DEBIAN_FRONTEND=noninteractive
-  $sudo apt-get -o DPkg::Lock::Timeout=600 update -qq
-  $sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"
-fi
+ensure_packages "${packages[@]}"
 
 # Debian's libpng1.6 source, fetched once through a private sources list and shared by both builds.
 libpng_source() {

@@ -33,10 +33,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-if ! command -v debootstrap >/dev/null; then
-  DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends debootstrap
-fi
+source "$top/scripts/ensure-packages.sh"
+command -v debootstrap >/dev/null || ensure_packages debootstrap
 
 if [ ! -s "$base" ]; then
   step "making a Debian 12 base system with debootstrap"

@@ -16,12 +16,10 @@
 #include <cstring>
 #include <string>
 
-#include <fcntl.h>
-#include <ftw.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "app/program.h"
+#include "fuzz_work_dir.h"
 
 namespace {
 
@@ -52,19 +50,6 @@ struct FuzzDesktop {
     }
 };
 
-std::string work_dir;
-int starting_dir = -1;
-
-// The fuzzer's directory is the working directory for the life of this object.
-struct InWorkDir {
-    InWorkDir() {
-        if (chdir(work_dir.c_str()) != 0) std::abort();
-    }
-    ~InWorkDir() {
-        if (fchdir(starting_dir) != 0) std::abort();
-    }
-};
-
 void write_file(const char* name, const uint8_t* data, size_t size) {
     std::FILE* file = std::fopen(name, "wb");
     if (!file || (size > 0 && std::fwrite(data, 1, size, file) != size) || std::fclose(file) != 0) {
@@ -81,24 +66,11 @@ void write_file(const char* name, const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char pattern[] = "/dev/shm/hearmap-fuzz-XXXXXX";
-    char fallback[] = "/tmp/hearmap-fuzz-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    if (!made) made = mkdtemp(fallback);
-    starting_dir = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (!made || starting_dir < 0) {
-        std::perror("hearmap fuzz: working directory");
-        std::abort();
-    }
-    work_dir = made;
+    make_work_dir();
     if (mkdir((work_dir + "/dir").c_str(), 0700) != 0 || mkfifo((work_dir + "/fifo").c_str(), 0600) != 0) {
         std::perror("hearmap fuzz: odd paths");
         std::abort();
     }
-    std::atexit([] {
-        nftw(work_dir.c_str(), [](const char* name, const struct stat*, int, struct FTW*) { return ::remove(name); },
-             16, FTW_DEPTH | FTW_PHYS);
-    });
     return 0;
 }
 

@@ -20,12 +20,8 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <ftw.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "app/program.h"
+#include "fuzz_work_dir.h"
 
 namespace {
 
@@ -118,18 +114,6 @@ void compare(Running& continued, Running& from_start) {
     if (continued.ended != from_start.ended) differ("the end of the program");
 }
 
-std::string work_dir;
-int starting_dir = -1;
-
-struct InWorkDir {
-    InWorkDir() {
-        if (chdir(work_dir.c_str()) != 0) std::abort();
-    }
-    ~InWorkDir() {
-        if (fchdir(starting_dir) != 0) std::abort();
-    }
-};
-
 void write_file(const char* name, const std::string& bytes, bool append = false) {
     std::FILE* file = std::fopen(name, append ? "ab" : "wb");
     if (!file || (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) ||
@@ -154,20 +138,7 @@ size_t number_at_front(const std::string& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char pattern[] = "/dev/shm/hearmap-fuzz-XXXXXX";
-    char fallback[] = "/tmp/hearmap-fuzz-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    if (!made) made = mkdtemp(fallback);
-    starting_dir = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (!made || starting_dir < 0) {
-        std::perror("hearmap fuzz: working directory");
-        std::abort();
-    }
-    work_dir = made;
-    std::atexit([] {
-        nftw(work_dir.c_str(), [](const char* name, const struct stat*, int, struct FTW*) { return ::remove(name); },
-             16, FTW_DEPTH | FTW_PHYS);
-    });
+    make_work_dir();
     return 0;
 }
 

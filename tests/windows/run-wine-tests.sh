@@ -18,6 +18,7 @@
 set -uo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 source "$top/tests/windows/wine-env.sh"
+source "$top/scripts/ensure-packages.sh"
 builds=("$@")
 [ ${#builds[@]} -gt 0 ] || builds=(win64 win32)
 status=0
@@ -26,28 +27,18 @@ sudo=""
 part() { echo; echo "== $* (at ${SECONDS} s) =="; }
 wants() { [[ " ${builds[*]} " == *" $1 "* ]]; }
 
-installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
-apt_install() {
-  export DEBIAN_FRONTEND=noninteractive
-  $sudo apt-get -o DPkg::Lock::Timeout=600 update -qq &&
-  $sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "$@" >/dev/null
-}
-
 part "Windows builds"
 "$top/scripts/build-windows.sh" "${builds[@]}" || exit 1
 
 part "wine"
-packages=()
-for tool in xvfb xauth xdotool x11-utils imagemagick python3-xlib; do installed $tool || packages+=($tool); done
-installed wine64 || packages+=(wine64)
-if wants win32 && ! installed wine32:i386; then
-  dpkg --print-foreign-architectures | grep -qx i386 || $sudo dpkg --add-architecture i386
+packages=(xvfb xauth xdotool x11-utils imagemagick python3-xlib wine64)
+if wants win32; then
+  if ! package_installed wine32:i386; then
+    dpkg --print-foreign-architectures | grep -qx i386 || $sudo dpkg --add-architecture i386
+  fi
   packages+=(wine32:i386)
 fi
-if [ ${#packages[@]} -gt 0 ]; then
-  echo "Installing: ${packages[*]}"
-  apt_install "${packages[@]}" || exit 1
-fi
+ensure_packages --quiet "${packages[@]}" || exit 1
 
 # --- 32-bit programs through qemu, when the kernel cannot run them itself ---
 binfmt=/proc/sys/fs/binfmt_misc
