@@ -20,9 +20,10 @@ ensure_packages() {
   done
   [ ${#missing[@]} -gt 0 ] || return 0
   echo "Installing: ${missing[*]}"
-  local apt_get=(apt-get -o DPkg::Lock::Timeout=600)
+  # sudo drops most of the environment, so the non-interactive front end is passed through env:
+  # a package that would ask a question (keyboard layout, time zone) must not wait for an answer.
+  local apt_get=(env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600)
   [ "$(id -u)" -eq 0 ] || apt_get=(sudo "${apt_get[@]}")
-  export DEBIAN_FRONTEND=noninteractive
   "${apt_get[@]}" update -qq || return
   if [ $quiet = yes ]; then
     "${apt_get[@]}" install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
