@@ -113,4 +113,14 @@ wait_for_picture() {  # window id, seconds
 }
 
 # Screenshots worth a look are kept where HEARMAP_E2E_SHOTS points, when it is set.
+client_height() { xwininfo -id "$1" | awk '/^ *Height:/ { print $2 }'; }  # window id
+wait_for_height() {  # window id, height, seconds
+  local deadline=$(($(date +%s) + $3))
+  while [ "$(date +%s)" -le $deadline ]; do
+    [ "$(client_height "$1")" = "$2" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 keep_shot() { [ -n "${HEARMAP_E2E_SHOTS:-}" ] && cp "$1" "$HEARMAP_E2E_SHOTS/$2"; }

@@ -28,15 +28,6 @@ help_x=160
 bar_y=10
 bar_height=20
 
-client_height() { xwininfo -id "$1" | awk '/^ *Height:/ { print $2 }'; }
-wait_for_height() {  # window id, height, seconds
-  local deadline=$(($(date +%s) + $3))
-  while [ "$(date +%s)" -le $deadline ]; do
-    [ "$(client_height "$1")" = "$2" ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
 # (Not mousemove --sync: it waits for a motion, and none comes when the pointer is already there.)
 press() { xdotool mousemove --window "$1" "$2" "$3" sleep 0.1 mousedown 1; }
 release() { xdotool mouseup 1; }

@@ -8,16 +8,6 @@ set -u
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh" "$1" "$2"
 start_x
 
-client_height() { xwininfo -id "$1" | awk '/^ *Height:/ { print $2 }'; }
-wait_for_height() {  # window id, height, seconds
-  local deadline=$(($(date +%s) + $3))
-  while [ "$(date +%s)" -le $deadline ]; do
-    [ "$(client_height "$1")" = "$2" ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
 # xdotool windowclose destroys a window, as a misbehaving program or window manager might.
 destroy_window() { xdotool windowclose "$1" 2>/dev/null; }
 
