@@ -773,7 +773,9 @@ TEST_F(SurfaceTest, EveryChangeOfPixelsOrPaletteMovesTheRevision) {
         const uint32_t revision = surface.revision.load();
         operations[which]();
         failures.pending_failure = 0;  // a bad argument fails with 5; drawing goes on
-        if (raw() != before) ASSERT_NE(surface.revision.load(), revision) << "step " << i << ", operation " << which;
+        if (raw() != before) {
+            ASSERT_NE(surface.revision.load(), revision) << "step " << i << ", operation " << which;
+        }
     }
 }
 
