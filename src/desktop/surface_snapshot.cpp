@@ -8,12 +8,6 @@ namespace {
 
 constexpr auto snapshot_interval = std::chrono::milliseconds(33);  // about 30 a second
 
-void copy_snapshot(const Snapshot& from, Snapshot& to) {
-    to.selected = from.selected;
-    to.pixels = from.pixels;
-    std::memcpy(to.palette, from.palette, sizeof to.palette);
-}
-
 }  // namespace
 
 Look look_at(const DrawingSurface& surface, LastLook& last) {
@@ -39,7 +33,7 @@ Look look_at(const DrawingSurface& surface, LastLook& last) {
 
 void SnapshotExchange::publish(const Snapshot& snapshot) {
     std::lock_guard<std::mutex> lock(mutex_);
-    copy_snapshot(snapshot, newest_);
+    newest_ = snapshot;  // the pixels' storage is used again
     ++published_;
 }
 
@@ -47,7 +41,7 @@ bool SnapshotExchange::take_newer(Snapshot& shown) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (taken_ == published_) return false;
     taken_ = published_;
-    copy_snapshot(newest_, shown);
+    shown = newest_;
     return true;
 }
 
