@@ -224,13 +224,6 @@ void fail_with_bad_argument(DrawingSurface& surface) {
     if (surface.failures) raise_error(*surface.failures, 5);
 }
 
-void plot_on_surface(DrawingSurface& surface, int x, int y, uint8_t colour) {
-    before_pixel_change(surface, x, y);
-    surface.pixels[y][x] = colour;
-    note_pixel_written(surface, x, y, colour);
-    after_pixels_change(surface, y, y);
-}
-
 void line_break(DrawingSurface& surface) {
     surface.cursor_column = 1;
     if (++surface.cursor_row > scroll_rows) {

@@ -75,6 +75,7 @@ void init_surface(DrawingSurface& surface);
 void clear_surface(DrawingSurface& surface);
 void set_palette_entry(DrawingSurface& surface, int32_t index, uint32_t colour_value);
 inline void set_pixel(DrawingSurface& surface, float x, float y, int32_t colour);
+inline void set_pixel_whole(DrawingSurface& surface, int64_t x, int64_t y, int32_t colour);
 void draw_line(DrawingSurface& surface, float x1, float y1, float x2, float y2, int32_t colour);
 void draw_box(DrawingSurface& surface, float x1, float y1, float x2, float y2, int32_t colour);
 void fill_box(DrawingSurface& surface, float x1, float y1, float x2, float y2, int32_t colour);
@@ -126,8 +127,34 @@ inline bool surface_blocked(const DrawingSurface& surface) {
 
 // Raises code 5 for an argument out of range.
 void fail_with_bad_argument(DrawingSurface& surface);
+// How a change of pixels keeps the kept text cells, the row stamps and the revision that the window
+// side looks at true (the boxes' forms are in surface_pixels.h): before the pixel (x, y) changes,
+// a glyph kept as a cell there is drawn first, as the rules would have drawn it already.
+inline void before_pixel_change(DrawingSurface& surface, int x, int y) {
+    if (surface.shortcuts.text_as_cells &&
+        surface.cells.kept[static_cast<unsigned>(y) / glyph_height][static_cast<unsigned>(x) / glyph_width])
+        draw_kept_glyphs(surface, x, y, x, y);
+}
+
+// Run after pixels of rows y0 to y1 changed: the stamps of their text rows move, and the revision.
+inline void after_pixels_change(DrawingSurface& surface, int y0, int y1) {
+    for (unsigned row = static_cast<unsigned>(y0) / glyph_height; row <= static_cast<unsigned>(y1) / glyph_height; ++row)
+        ++surface.row_stamps[row];
+    surface.revision.store(surface.revision.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+}
+
+// What the operations write, noted while the surface's overlay is set (surface_overlay.h).
+inline void note_pixel_written(DrawingSurface& surface, int x, int y, uint8_t colour) {
+    if (surface.overlay) note_pixel(*surface.overlay, x, y, colour);
+}
+
 // Sets the pixel (x, y) of the surface (whole coordinates on it) to `colour`.
-void plot_on_surface(DrawingSurface& surface, int x, int y, uint8_t colour);
+inline void plot_on_surface(DrawingSurface& surface, int x, int y, uint8_t colour) {
+    before_pixel_change(surface, x, y);
+    surface.pixels[y][x] = colour;
+    note_pixel_written(surface, x, y, colour);
+    after_pixels_change(surface, y, y);
+}
 // The text from the cursor on, byte by byte, once the fit rule and a held cursor have had their say.
 void print_bytes(DrawingSurface& surface, std::string_view text);
 // Moves the cursor to column 1 of the next row, scrolling rows 1-29 up past row 29.
@@ -139,6 +166,18 @@ inline void set_pixel(DrawingSurface& surface, float x, float y, int32_t colour)
     // Written so that NaN fails the test too.
     if (!(px >= 0 && px < surface_width && py >= 0 && py < surface_height)) return;
     plot_on_surface(surface, static_cast<int>(px), static_cast<int>(py), static_cast<uint8_t>(colour & 15));
+}
+
+// set_pixel at whole coordinates, as the scan plots its spots: a point on the surface is a pair of
+// floats as it stands and its own nearest whole number, so set_pixel would set that very pixel; a
+// point elsewhere is left to set_pixel.
+inline void set_pixel_whole(DrawingSurface& surface, int64_t x, int64_t y, int32_t colour) {
+    if (x < 0 || x >= surface_width || y < 0 || y >= surface_height) {
+        set_pixel(surface, static_cast<float>(x), static_cast<float>(y), colour);
+        return;
+    }
+    if (surface_blocked(surface)) return;
+    plot_on_surface(surface, static_cast<int>(x), static_cast<int>(y), static_cast<uint8_t>(colour & 15));
 }
 
 inline void locate_text(DrawingSurface& surface, int32_t row, int32_t column) {

@@ -19,29 +19,13 @@ inline void before_pixels_change(DrawingSurface& surface, int x0, int y0, int x1
     }
 }
 
-// The same for the one pixel (x, y).
-inline void before_pixel_change(DrawingSurface& surface, int x, int y) {
-    if (surface.shortcuts.text_as_cells &&
-        surface.cells.kept[static_cast<unsigned>(y) / glyph_height][static_cast<unsigned>(x) / glyph_width])
-        draw_kept_glyphs(surface, x, y, x, y);
-}
-
-// Run after pixels of rows y0 to y1 changed: the stamps of their text rows move, and the revision.
-inline void after_pixels_change(DrawingSurface& surface, int y0, int y1) {
-    for (unsigned row = static_cast<unsigned>(y0) / glyph_height; row <= static_cast<unsigned>(y1) / glyph_height; ++row)
-        ++surface.row_stamps[row];
-    surface.revision.store(surface.revision.load(std::memory_order_relaxed) + 1, std::memory_order_release);
-}
-
 // Run after the palette or a glyph's cell changed: the revision only.
 inline void after_drawing(DrawingSurface& surface) {
     surface.revision.store(surface.revision.load(std::memory_order_relaxed) + 1, std::memory_order_release);
 }
 
-// What the operations write, noted while the surface's overlay is set (surface_overlay.h).
-inline void note_pixel_written(DrawingSurface& surface, int x, int y, uint8_t colour) {
-    if (surface.overlay) note_pixel(*surface.overlay, x, y, colour);
-}
+// What the operations write, noted while the surface's overlay is set (surface_overlay.h); the one
+// pixel's note is in surface.h.
 inline void note_box_written(DrawingSurface& surface, int x0, int y0, int x1, int y1, uint8_t colour) {
     if (surface.overlay) note_box(*surface.overlay, x0, y0, x1, y1, colour);
 }

@@ -91,21 +91,6 @@ SpotMarks classify(const ScanContext& scan, std::string_view call) {
     return marks;
 }
 
-}  // namespace
-
-bool same_joined_texts(std::string_view a, std::string_view b, std::string_view c, std::string_view d) {
-    if (a.size() + b.size() != c.size() + d.size()) return false;
-    if (a.size() == c.size()) return same_short(a, c) && same_short(b, d);
-    auto joined = [](std::string_view first, std::string_view second, size_t i) {
-        return i < first.size() ? first[i] : second[i - first.size()];
-    };
-    for (size_t i = 0; i < a.size() + b.size(); ++i)
-        if (joined(a, b, i) != joined(c, d, i)) return false;
-    return true;
-}
-
-namespace {
-
 // The call and match text are joined before the comparison, so where the item boundary falls
 // does not count.
 bool is_echo(const PassRecord& pass) {
@@ -192,13 +177,13 @@ void draw_spot(ScanContext& scan, std::string_view call, const SpotMarks& marks,
     const int64_t y = static_cast<int64_t>(scan.chart.chart_y0) - numbers.plot_y;
 
     if (marks.listed != 1) {
-        set_pixel(scan.surface, static_cast<float>(x), static_cast<float>(y), text_colour);
+        set_pixel_whole(scan.surface, x, y, text_colour);
         step_boundary(scan.boundary, no_step);
         if (!in_other_calls(scan, call)) scan.state.other_calls.append(call).push_back(' ');
         show_other_calls(scan);
         return;
     }
-    set_pixel(scan.surface, static_cast<float>(x), static_cast<float>(y), marks.marker_colour);
+    set_pixel_whole(scan.surface, x, y, marks.marker_colour);
     step_boundary(scan.boundary, no_step);
     const SpotRings rings = spot_rings(marks);
     // Shortcut (display/concentric_circles.cpp): the rings drawn at once, where the boundaries

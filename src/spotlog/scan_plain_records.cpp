@@ -86,7 +86,17 @@ size_t scan_plain_records(ScanContext& scan, void (*show_and_plot)(ScanContext&,
     bool shown_glyphs_only = true;  // the part of the other-calls list that its rows show
     HeldLatestSpots& held = scan.state.kept.held_latest_spots;
     PassRecord& pass = run.pass;
-    while (steps_ahead_quiet(scan) && plain_record_ahead(*file, *run.reading)) {
+    // Whether anything is pending is asked before the first pass, after every pass that ran its
+    // boundaries, and otherwise once every 64 passes: a quiet pass raises nothing, so what can be up
+    // since is a flag raised by another thread, seen a few records later as if raised a moment later.
+    constexpr int quiet_passes_between_questions = 64;
+    int quiet_passes_unasked = 0;
+    for (;;) {
+        if (quiet_passes_unasked == 0) {
+            if (!steps_ahead_quiet(scan)) break;
+            quiet_passes_unasked = quiet_passes_between_questions;
+        }
+        if (!plain_record_ahead(*file, *run.reading)) break;
         std::swap(run.reading, run.current);
         const PlainRecord& next = *run.current;
         pass_plain_record(*file, next);
@@ -113,6 +123,7 @@ size_t scan_plain_records(ScanContext& scan, void (*show_and_plot)(ScanContext&,
                        (spot_y + max_ring_radius < row_top || spot_y - max_ring_radius > row_bottom);
         if (!held.holding) print_held_latest_spots(scan);
         show_and_plot(quiet_pass ? quiet : scan, pass);
+        quiet_passes_unasked = quiet_pass ? quiet_passes_unasked - 1 : 0;
     }
     return run.passes;
 }

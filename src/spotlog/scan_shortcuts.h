@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "base/settings.h"
+#include "base/short_copy.h"
 #include "display/surface_overlay.h"
 #include "spotlog/content_hash.h"
 #include "spotlog/spot_record.h"
@@ -128,8 +129,17 @@ size_t scan_plain_records(ScanContext& scan, void (*show_and_plot)(ScanContext&,
 // ---- scan_continuation.cpp: the log read from where an earlier refresh's scan stopped ----
 
 // Whether a followed directly by b is the same text as c followed directly by d: the echo test's
-// comparison (scan.cpp).
-bool same_joined_texts(std::string_view a, std::string_view b, std::string_view c, std::string_view d);
+// comparison (scan.cpp), made for every record.
+inline bool same_joined_texts(std::string_view a, std::string_view b, std::string_view c, std::string_view d) {
+    if (a.size() + b.size() != c.size() + d.size()) return false;
+    if (a.size() == c.size()) return same_short(a, c) && same_short(b, d);
+    auto joined = [](std::string_view first, std::string_view second, size_t i) {
+        return i < first.size() ? first[i] : second[i - first.size()];
+    };
+    for (size_t i = 0; i < a.size() + b.size(); ++i)
+        if (joined(a, b, i) != joined(c, d, i)) return false;
+    return true;
+}
 
 // The steps of the rules' scan, in their order, for the continuation to run.
 struct ScanSteps {

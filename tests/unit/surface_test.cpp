@@ -256,6 +256,24 @@ TEST_F(SurfaceTest, SetPixelRoundsHalvesToEvenAndIgnoresPixelsOffTheSurface) {
     }
 }
 
+TEST_F(SurfaceTest, SetPixelWholeSetsWhatSetPixelSetsAtTheSameFloats) {
+    const int64_t big = int64_t{1} << 24;
+    const int64_t coordinates[] = {INT64_MIN, -big - 1, -big, -1, 0, 1, 7, 15, 16, 479, 480, 639, 640, big, big + 1, INT64_MAX};
+    DrawingSurface by_floats;
+    for (int64_t x : coordinates) {
+        for (int64_t y : coordinates) {
+            SCOPED_TRACE(testing::Message() << "(" << x << ", " << y << ")");
+            init_surface(surface);
+            init_surface(by_floats);
+            const uint32_t stamps_before = text_row_stamp(surface, 1), floats_stamps_before = text_row_stamp(by_floats, 1);
+            set_pixel_whole(surface, x, y, 16 + 5);
+            set_pixel(by_floats, static_cast<float>(x), static_cast<float>(y), 16 + 5);
+            ASSERT_EQ(0, std::memcmp(surface.pixels, by_floats.pixels, sizeof surface.pixels));
+            ASSERT_EQ(text_row_stamp(surface, 1) - stamps_before, text_row_stamp(by_floats, 1) - floats_stamps_before);
+        }
+    }
+}
+
 TEST_F(SurfaceTest, DrawLineStepsTheMajorAxis) {
     using Pixels = std::vector<std::pair<int, int>>;
     struct Case {
