@@ -159,18 +159,21 @@ inline size_t lowest_bit(uint64_t bits) { return static_cast<unsigned>(__builtin
 
 // The SNR item as plain_integer reads it. Its usual forms, one or two digits after a sign or none,
 // are always in range and give their value with that sign, as plain_integer gives it; they are read
-// straight off, and every other form is left to plain_integer.
+// straight off, and every other form is left to plain_integer. The item is followed in the record by
+// its comma and at least one more byte, so the two bytes after a sign are read whatever the item's
+// length: the usual forms are then told without a branch that SNRs of one and two digits would
+// take in turn, unforeseeably.
 inline bool plain_snr(const uint8_t* p, size_t length, int16_t& target) {
-    const size_t sign = length != 0 && (p[0] == '-' || p[0] == '+');
+    const bool negative = p[0] == '-';
+    const size_t sign = length != 0 && (negative || p[0] == '+');
     const size_t digits = length - sign;
-    if (digits == 1 || digits == 2) {
-        const unsigned first = static_cast<unsigned>(p[sign]) - '0';
-        const unsigned second = digits == 2 ? static_cast<unsigned>(p[sign + 1]) - '0' : 0;
-        if (first <= 9 && second <= 9) {
-            const int value = static_cast<int>(digits == 1 ? first : first * 10 + second);
-            target = static_cast<int16_t>(p[0] == '-' ? -value : value);
-            return true;
-        }
+    const unsigned first = static_cast<unsigned>(p[sign]) - '0';
+    const unsigned next = static_cast<unsigned>(p[sign + 1]) - '0';
+    const unsigned second = digits == 2 ? next : 0;
+    if ((digits - 1 <= 1) & (first <= 9) & (second <= 9)) {
+        const int value = static_cast<int>(digits == 1 ? first : first * 10 + next);
+        target = static_cast<int16_t>(negative ? -value : value);
+        return true;
     }
     return plain_integer(p, p + length, target);
 }

@@ -68,6 +68,17 @@ bool latest_spot_label_shown(const ScanContext& scan) {
            label.foreground_index == surface.foreground_index && label.background_index == surface.background_index;
 }
 
+// How many of the held lines are longer than a line that covers `padded` cells (1 to 81), and so
+// stay below it: the longer lines lie at the bottom of the stack. A byte of `paddeds` is at most 81,
+// so adding 127 - padded to it sets its top bit exactly when it is longer, and carries into no other
+// byte; the lines the new one covers, a number that varies from record to record, are then found
+// without a branch for each.
+size_t held_lines_longer(uint64_t paddeds, size_t padded) {
+    constexpr uint64_t each_byte = 0x0101010101010101u;
+    const uint64_t longer = (paddeds + each_byte * (127 - padded)) >> 7 & each_byte;
+    return static_cast<size_t>((longer * each_byte) >> 56);  // the sum of the bytes
+}
+
 // Holds the line back. Why the picture comes out the same when the held lines are printed later:
 // nothing looks at row 22 or changes it before then (the run holds lines back only in passes that
 // draw nowhere near the row and cannot pause, and prints them before any other pass); every line
@@ -82,18 +93,23 @@ bool hold_latest_spot(ScanContext& scan, const RecordView& record) {
     if (!record.holds_no_control_byte || padded > fits || !steps_ahead_quiet(scan)) return false;
     HeldLatestSpots& held = scan.state.kept.held_latest_spots;
     DrawingSurface& surface = scan.surface;
-    bool label = !latest_spot_label_shown(scan);
-    while (held.count > 0 && held.lines[held.count - 1].padded <= padded) label |= held.lines[--held.count].label;
-    if (held.count == std::size(held.lines)) print_held_latest_spots(scan);
-    HeldLatestSpot& line = held.lines[held.count++];
+    const bool label_shown = latest_spot_label_shown(scan);
+    size_t below = held_lines_longer(held.paddeds, padded);
+    if (below == std::size(held.lines)) {
+        print_held_latest_spots(scan);
+        below = 0;
+    }
+    const uint32_t lines_below = (uint32_t{1} << below) - 1;
+    const bool label = !label_shown || (held.labels & ~lines_below) != 0;
+    held.paddeds = (held.paddeds & ((uint64_t{1} << (8 * below)) - 1)) | static_cast<uint64_t>(padded) << (8 * below);
+    held.labels = (held.labels & lines_below) | static_cast<uint32_t>(label) << below;
+    held.count = below + 1;
+    HeldLatestSpot& line = held.lines[below];
     line.call = record.call;
     line.time_text = record.time_text;
     line.snr = record.snr;
-    line.length = static_cast<uint8_t>(length);
-    line.padded = static_cast<uint8_t>(padded);
     line.foreground_index = surface.foreground_index;
     line.background_index = surface.background_index;
-    line.label = label;
     scan.state.kept.latest_spot_label =
         LatestSpotLabel{true, text_row_stamp(surface, latest_spot_place.row), surface.foreground_index, surface.background_index};
     // The cursor as print_line_over_blanks leaves it.
@@ -143,7 +159,7 @@ void print_held_latest_spots(ScanContext& scan) {
         const HeldLatestSpot& spot = held.lines[k];
         surface.foreground_index = spot.foreground_index;
         surface.background_index = spot.background_index;
-        if (spot.label) {
+        if (held.labels >> k & 1) {
             locate_text(surface, latest_spot_label_place.row, latest_spot_label_place.column);
             print_text(surface, latest_spot_label);
         }
@@ -157,6 +173,8 @@ void print_held_latest_spots(ScanContext& scan) {
     scan.state.kept.latest_spot_label =
         LatestSpotLabel{true, text_row_stamp(surface, latest_spot_place.row), last.foreground_index, last.background_index};
     held.count = 0;
+    held.paddeds = 0;
+    held.labels = 0;
     surface.cursor_row = cursor_row;
     surface.cursor_column = cursor_column;
     surface.cursor_held = cursor_held;

@@ -89,15 +89,18 @@ struct LatestSpotLabel {
 struct HeldLatestSpot {
     std::string_view call, time_text;
     int16_t snr = 0;
-    uint8_t length = 0, padded = 0;  // of its pieces, and of the text printed (up to its blanks)
     uint8_t foreground_index = 0, background_index = 0;
-    bool label = false;  // "Latest spot:" is printed before it
 };
 
 struct HeldLatestSpots {
     bool holding = false;  // set by the run for the passes whose lines may be held back
-    HeldLatestSpot lines[8];  // each printed after the one below it, and longer than it
+    HeldLatestSpot lines[8];  // each printed after the one below it, and shorter than it
     size_t count = 0;
+    // Byte k and bit k for lines[k], 0 from `count` up: how many cells it covers (its text, then
+    // blanks up to the blanked cells), and whether "Latest spot:" is printed before it. Apart from
+    // the lines, so that a new line finds those it covers without a branch per line.
+    uint64_t paddeds = 0;
+    uint32_t labels = 0;
 };
 
 // Prints the latest-spot line of the record (its label, the blanks and the pieces) as one text, when
