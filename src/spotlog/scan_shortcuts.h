@@ -134,7 +134,14 @@ size_t scan_plain_records(ScanContext& scan, void (*show_and_plot)(ScanContext&,
 // Whether a followed directly by b is the same text as c followed directly by d: the echo test's
 // comparison (scan.cpp), made for every record.
 inline bool same_joined_texts(std::string_view a, std::string_view b, std::string_view c, std::string_view d) {
-    if (a.size() + b.size() != c.size() + d.size()) return false;
+    // The lengths and the first bytes are compared together first: most records follow another
+    // call, often as long as theirs, so that a test of the lengths alone would go either way
+    // unforeseeably, while both together mostly fail.
+    auto first_byte = [](std::string_view first, std::string_view second) {
+        const std::string_view from = first.empty() ? second : first;
+        return from.empty() ? 256u : static_cast<unsigned>(static_cast<uint8_t>(from[0]));
+    };
+    if ((a.size() + b.size() != c.size() + d.size()) | (first_byte(a, b) != first_byte(c, d))) return false;
     if (a.size() == c.size()) return same_short(a, c) && same_short(b, d);
     auto joined = [](std::string_view first, std::string_view second, size_t i) {
         return i < first.size() ? first[i] : second[i - first.size()];
