@@ -141,7 +141,9 @@ inline bool same_joined_texts(std::string_view a, std::string_view b, std::strin
         const std::string_view from = first.empty() ? second : first;
         return from.empty() ? 256u : static_cast<unsigned>(static_cast<uint8_t>(from[0]));
     };
-    if ((a.size() + b.size() != c.size() + d.size()) | (first_byte(a, b) != first_byte(c, d))) return false;
+    const bool lengths_differ = a.size() + b.size() != c.size() + d.size();
+    const bool first_bytes_differ = first_byte(a, b) != first_byte(c, d);
+    if (lengths_differ | first_bytes_differ) return false;
     if (a.size() == c.size()) return same_short(a, c) && same_short(b, d);
     auto joined = [](std::string_view first, std::string_view second, size_t i) {
         return i < first.size() ? first[i] : second[i - first.size()];
