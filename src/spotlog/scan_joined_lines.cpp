@@ -94,10 +94,12 @@ bool hold_latest_spot(ScanContext& scan, const RecordView& record) {
     HeldLatestSpots& held = scan.state.kept.held_latest_spots;
     DrawingSurface& surface = scan.surface;
     const bool label_shown = latest_spot_label_shown(scan);
+    bool note_label = !label_shown;  // else the label noted is the one to note
     size_t below = held_lines_longer(held.paddeds, padded);
     if (below == std::size(held.lines)) {
         print_held_latest_spots(scan);
         below = 0;
+        note_label = true;
     }
     const uint32_t lines_below = (uint32_t{1} << below) - 1;
     const bool label = !label_shown || (held.labels & ~lines_below) != 0;
@@ -110,8 +112,9 @@ bool hold_latest_spot(ScanContext& scan, const RecordView& record) {
     line.snr = record.snr;
     line.foreground_index = surface.foreground_index;
     line.background_index = surface.background_index;
-    scan.state.kept.latest_spot_label =
-        LatestSpotLabel{true, text_row_stamp(surface, latest_spot_place.row), surface.foreground_index, surface.background_index};
+    if (note_label)
+        scan.state.kept.latest_spot_label = LatestSpotLabel{true, text_row_stamp(surface, latest_spot_place.row),
+                                                            surface.foreground_index, surface.background_index};
     // The cursor as print_line_over_blanks leaves it.
     surface.cursor_row = latest_spot_place.row;
     surface.cursor_held = padded == length && latest_spot_place.column + static_cast<int32_t>(padded) > text_columns;
@@ -192,9 +195,8 @@ void show_other_calls_unless_unchanged(ScanContext& scan, size_t shown_length, v
     OtherCallsRows& rows = scan.state.kept.other_calls_rows;
     DrawingSurface& surface = scan.surface;
     auto stamps_unchanged = [&rows, &surface] {
-        for (int32_t row = first_other_calls_row; row <= last_other_calls_row; ++row)
-            if (text_row_stamp(surface, row) != rows.stamps[row - first_other_calls_row]) return false;
-        return true;
+        static_assert(std::size(decltype(rows.stamps){}) == last_other_calls_row - first_other_calls_row + 1);
+        return std::memcmp(rows.stamps, &surface.row_stamps[first_other_calls_row - 1], sizeof rows.stamps) == 0;
     };
     if (rows.known && rows.shown_length == shown_length && rows.foreground_index == surface.foreground_index &&
         rows.background_index == surface.background_index && stamps_unchanged() && steps_ahead_quiet(scan)) {
