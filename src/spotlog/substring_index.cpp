@@ -171,12 +171,16 @@ inline bool has_key(std::vector<uint64_t>& table, uint64_t key) { return !table.
 // times; beyond, twofold, so that a huge list does not get a table far larger than it needs.
 size_t grown_size(size_t size) { return size == 0 ? 1024 : size < (size_t{1} << 20) ? 4 * size : 2 * size; }
 
+// The table of whole short words, asked once per record, grows twofold only: fuller, it is smaller
+// and more of it stays in the cache.
+size_t grown_twofold(size_t size) { return size == 0 ? 1024 : 2 * size; }
+
 // Makes room for `more` keys, the table staying at most three quarters full so that probes stay
 // short.
-void make_room_for_keys(std::vector<uint64_t>& table, size_t count, size_t more) {
+void make_room_for_keys(std::vector<uint64_t>& table, size_t count, size_t more, size_t (*grown)(size_t) = grown_size) {
     if (4 * (count + more) <= 3 * table.size()) return;
     size_t size = table.size();
-    while (4 * (count + more) > 3 * size) size = grown_size(size);
+    while (4 * (count + more) > 3 * size) size = grown(size);
     std::vector<uint64_t> old(size);
     old.swap(table);
     for (uint64_t key : old)
@@ -291,7 +295,7 @@ void add_word(SubstringIndex& index, const std::string& text, size_t start, size
                       long_pieces[i].hash);
     }
     if (end - start <= SubstringIndex::max_short_word_length) {
-        make_room_for_keys(index.short_words, index.short_word_count, 1);
+        make_room_for_keys(index.short_words, index.short_word_count, 1, grown_twofold);
         add_key(index.short_words, index.short_word_count, short_key(bytes + start, end - start));
     }
 }
