@@ -332,40 +332,40 @@ SequenceOutcome run_sequence(uint64_t seed, LogKind kind) {
     return outcome;
 }
 
-TEST(Continuation, RealisticSequencesGoOnFromTheirCheckpointsAsFromTheStart) {
-    uint64_t refreshes = 0, continued = 0;
-    for (uint64_t seed = 1; seed <= 240; ++seed) {
+// The sequences of the seeds first to last (those of the share this build runs), added up; the
+// first problem ends them.
+SequenceOutcome run_sequences(uint64_t first, uint64_t last, LogKind kind) {
+    SequenceOutcome all;
+    for (uint64_t seed = first; seed <= last; ++seed) {
         if (seed % sequence_share != 0) continue;
-        const SequenceOutcome outcome = run_sequence(seed, LogKind::realistic);
-        ASSERT_EQ(outcome.problem, "");
-        refreshes += outcome.refreshes;
-        continued += outcome.continued;
+        const SequenceOutcome outcome = run_sequence(seed, kind);
+        all.refreshes += outcome.refreshes;
+        all.continued += outcome.continued;
+        if (!outcome.problem.empty()) {
+            all.problem = outcome.problem;
+            break;
+        }
     }
+    return all;
+}
+
+TEST(Continuation, RealisticSequencesGoOnFromTheirCheckpointsAsFromTheStart) {
+    const SequenceOutcome all = run_sequences(1, 240, LogKind::realistic);
+    ASSERT_EQ(all.problem, "");
     // Without this the comparison would prove nothing: most refreshes of a realistic log go on.
-    EXPECT_GT(continued * 2, refreshes) << continued << " of " << refreshes << " refreshes went on from a checkpoint";
+    EXPECT_GT(all.continued * 2, all.refreshes) << all.continued << " of " << all.refreshes << " refreshes went on from a checkpoint";
 }
 
 TEST(Continuation, OddSequencesGoOnFromTheirCheckpointsAsFromTheStart) {
-    uint64_t refreshes = 0, continued = 0;
-    for (uint64_t seed = 3001; seed <= 3120; ++seed) {
-        if (seed % sequence_share != 0) continue;
-        const SequenceOutcome outcome = run_sequence(seed, LogKind::odd);
-        ASSERT_EQ(outcome.problem, "");
-        refreshes += outcome.refreshes;
-        continued += outcome.continued;
-    }
-    EXPECT_GT(continued * 4, refreshes) << continued << " of " << refreshes << " refreshes went on from a checkpoint";
+    const SequenceOutcome all = run_sequences(3001, 3120, LogKind::odd);
+    ASSERT_EQ(all.problem, "");
+    EXPECT_GT(all.continued * 4, all.refreshes) << all.continued << " of " << all.refreshes << " refreshes went on from a checkpoint";
 }
 
 TEST(Continuation, HostileSequencesGoOnFromTheirCheckpointsAsFromTheStart) {
-    uint64_t continued = 0;
-    for (uint64_t seed = 5001; seed <= 5120; ++seed) {
-        if (seed % sequence_share != 0) continue;
-        const SequenceOutcome outcome = run_sequence(seed, LogKind::hostile);
-        ASSERT_EQ(outcome.problem, "");
-        continued += outcome.continued;
-    }
-    EXPECT_GT(continued, 0u);
+    const SequenceOutcome all = run_sequences(5001, 5120, LogKind::hostile);
+    ASSERT_EQ(all.problem, "");
+    EXPECT_GT(all.continued, 0u);
 }
 
 // Logs refreshed one after the other, both ways; each step writes the log (or leaves it), may set
