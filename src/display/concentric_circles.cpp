@@ -38,13 +38,15 @@ const ConcentricStamp* concentric_stamp(DrawingSurface& surface, const CircleRin
     stamp = ConcentricStamp{};
     stamp.ring_count = count;
     for (int i = 0; i < count; ++i) stamp.radii[i] = rings[i].radius;
-    for (int y = 0; y < side; ++y) {
-        for (int x = 0; x < side; ++x) {
-            if (last_ring[y][x] < 0) continue;
-            stamp.offsets[stamp.count] = (y - ConcentricStamp::max_reach) * surface_width + (x - ConcentricStamp::max_reach);
-            stamp.ring[stamp.count] = static_cast<uint8_t>(last_ring[y][x]);
-            ++stamp.count;
+    for (int i = 0; i < count; ++i) {
+        for (int y = 0; y < side; ++y) {
+            for (int x = 0; x < side; ++x) {
+                if (last_ring[y][x] != i) continue;
+                stamp.offsets[stamp.count++] =
+                    (y - ConcentricStamp::max_reach) * surface_width + (x - ConcentricStamp::max_reach);
+            }
         }
+        stamp.ring_ends[i] = stamp.count;
     }
     stamp.reach_x = reach_x;
     stamp.reach_y = reach_y;
@@ -66,18 +68,22 @@ bool draw_circles_at_once(DrawingSurface& surface, double cx, double cy, const C
     const long left = px - stamp->reach_x, right = px + stamp->reach_x;
     const long top = py - stamp->reach_y, bottom = py + stamp->reach_y;
     if (left < 0 || top < 0 || right >= surface_width || bottom >= surface_height) return false;
-    uint8_t colours[ConcentricStamp::max_rings];
-    for (int i = 0; i < count; ++i) colours[i] = static_cast<uint8_t>(rings[i].colour & 15);
     // Each circle's own box lies within this one, and kept glyphs drawn early are what the rules
     // drew already.
     before_pixels_change(surface, static_cast<int>(left), static_cast<int>(top), static_cast<int>(right),
                          static_cast<int>(bottom));
+    // Each pixel of the stamp is written once, with the colour of the circle that sets it last.
     uint8_t* centre = &surface.pixels[py][px];
-    if (surface.overlay) {
-        uint8_t* noted = surface.overlay->pixels.data() + py * surface_width + px;
-        for (int k = 0; k < stamp->count; ++k) centre[stamp->offsets[k]] = noted[stamp->offsets[k]] = colours[stamp->ring[k]];
-    } else {
-        for (int k = 0; k < stamp->count; ++k) centre[stamp->offsets[k]] = colours[stamp->ring[k]];
+    uint8_t* noted = surface.overlay ? surface.overlay->pixels.data() + py * surface_width + px : nullptr;
+    const int32_t* offsets = stamp->offsets;
+    for (int i = 0, k = 0; i < count; ++i) {
+        const uint8_t colour = static_cast<uint8_t>(rings[i].colour & 15);
+        const int end = stamp->ring_ends[i];
+        if (noted) {
+            for (; k < end; ++k) centre[offsets[k]] = noted[offsets[k]] = colour;
+        } else {
+            for (; k < end; ++k) centre[offsets[k]] = colour;
+        }
     }
     after_pixels_change(surface, static_cast<int>(top), static_cast<int>(bottom));
     return true;

@@ -26,7 +26,10 @@ struct ConcentricStamp {
     double radii[max_rings] = {};
     int count = 0;                   // pixels of the stamp
     int32_t offsets[max_pixels] = {};  // of each pixel from the centre: dy * surface_width + dx
-    uint8_t ring[max_pixels] = {};     // the circle that sets it last
+    // The pixels are grouped by the circle that sets them last, in the order of the circles: those
+    // of circle i are offsets[ring_ends[i - 1]] to offsets[ring_ends[i] - 1], so that each group
+    // is drawn in its one colour.
+    int ring_ends[max_rings] = {};
     int reach_x = 0, reach_y = 0;      // the largest |dx| and |dy|
 };
 
