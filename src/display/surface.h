@@ -136,11 +136,20 @@ inline void before_pixel_change(DrawingSurface& surface, int x, int y) {
         draw_kept_glyphs(surface, x, y, x, y);
 }
 
+// Run after the palette or a glyph's cell changed: the revision only.
+inline void after_drawing(DrawingSurface& surface) {
+    surface.revision.store(surface.revision.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+}
 // Run after pixels of rows y0 to y1 changed: the stamps of their text rows move, and the revision.
 inline void after_pixels_change(DrawingSurface& surface, int y0, int y1) {
     for (unsigned row = static_cast<unsigned>(y0) / glyph_height; row <= static_cast<unsigned>(y1) / glyph_height; ++row)
         ++surface.row_stamps[row];
-    surface.revision.store(surface.revision.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+    after_drawing(surface);
+}
+// after_pixels_change for the row of one pixel, as the scan plots one for nearly every record.
+inline void after_pixel_change(DrawingSurface& surface, int y) {
+    ++surface.row_stamps[static_cast<unsigned>(y) / glyph_height];
+    after_drawing(surface);
 }
 
 // What the operations write, noted while the surface's overlay is set (surface_overlay.h).
@@ -153,7 +162,7 @@ inline void plot_on_surface(DrawingSurface& surface, int x, int y, uint8_t colou
     before_pixel_change(surface, x, y);
     surface.pixels[y][x] = colour;
     note_pixel_written(surface, x, y, colour);
-    after_pixels_change(surface, y, y);
+    after_pixel_change(surface, y);
 }
 // The text from the cursor on, byte by byte, once the fit rule and a held cursor have had their say.
 void print_bytes(DrawingSurface& surface, std::string_view text);

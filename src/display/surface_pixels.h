@@ -19,11 +19,6 @@ inline void before_pixels_change(DrawingSurface& surface, int x0, int y0, int x1
     }
 }
 
-// Run after the palette or a glyph's cell changed: the revision only.
-inline void after_drawing(DrawingSurface& surface) {
-    surface.revision.store(surface.revision.load(std::memory_order_relaxed) + 1, std::memory_order_release);
-}
-
 // What the operations write, noted while the surface's overlay is set (surface_overlay.h); the one
 // pixel's note is in surface.h.
 inline void note_box_written(DrawingSurface& surface, int x0, int y0, int x1, int y1, uint8_t colour) {
