@@ -196,14 +196,15 @@ bool plain_record_ahead(const ItemFile& f, PlainRecord& record) {
     };
     const uint64_t low = low_bytes(bytes);
     // Mostly the six lowest bytes are the six ends, five commas and a line break: nothing else in
-    // the record is a comma or lower.
+    // the record is a comma or lower. A record has at least six. `after[k]` is the low bytes with
+    // the first k taken away: when after[5] is not empty none is, and the ends are their lowest
+    // bits (one test instead of one per end).
+    uint64_t after[6];
+    after[0] = low;
+    for (size_t k = 1; k < 6; ++k) after[k] = after[k - 1] & (after[k - 1] - 1);
+    if (after[5] == 0) return false;
     size_t ends[6];
-    uint64_t rest = low;
-    for (size_t& end : ends) {
-        if (rest == 0) return false;
-        end = lowest_bit(rest);
-        rest &= rest - 1;
-    }
+    for (size_t k = 0; k < 6; ++k) ends[k] = lowest_bit(after[k]);
     const unsigned not_commas = (bytes[ends[0]] ^ ',') | (bytes[ends[1]] ^ ',') | (bytes[ends[2]] ^ ',') |
                                 (bytes[ends[3]] ^ ',') | (bytes[ends[4]] ^ ',');
     size_t next = ends[5] + 1;
@@ -218,7 +219,7 @@ bool plain_record_ahead(const ItemFile& f, PlainRecord& record) {
         // Other low bytes among the items, or a comma after the sixth: gone through one by one.
         size_t items = 0, start = 0;
         record.items_above_comma = false;
-        for (rest = low; items < 6; rest &= rest - 1) {
+        for (uint64_t rest = low; items < 6; rest &= rest - 1) {
             if (rest == 0) return false;
             const size_t at = lowest_bit(rest);
             const uint8_t b = bytes[at];
