@@ -12,10 +12,6 @@ top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 out=$(mkdir -p "${1:-$top/build-deb}" && cd "${1:-$top/build-deb}" && pwd)
 source "$top/scripts/ensure-packages.sh"
 
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo="sudo"
-apt_get() { $sudo env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 "$@"; }
-
 profiles=()
 case " ${DEB_BUILD_OPTIONS:-} " in *" nocheck "*) profiles=(-Pnocheck) ;; esac
 
@@ -35,8 +31,8 @@ fi
 cd "$work/hearmap-$version"
 
 if ! dpkg-checkbuilddeps "${profiles[@]}" 2>/dev/null; then
-  apt_get update -qq
-  apt_get build-dep -y -qq --no-install-recommends "${profiles[@]}" "$work/hearmap-$version"
+  apt_get_as_root update -qq
+  apt_get_as_root build-dep -y -qq --no-install-recommends "${profiles[@]}" "$work/hearmap-$version"
 fi
 
 dpkg-buildpackage -us -uc -b -j"$(nproc)" "${profiles[@]}"

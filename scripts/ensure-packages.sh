@@ -4,12 +4,22 @@
 #
 #   source scripts/ensure-packages.sh
 #   ensure_packages [--quiet] PACKAGE...     # --quiet: apt-get install prints nothing
+#   apt_get_as_root ARGUMENT...              # any other apt-get command, as root
 #
 # Nothing runs when every package is installed. Otherwise "Installing: ..." names what is missing,
-# and apt-get refreshes its lists first (a fresh machine has none), waiting up to 10 minutes for
-# another apt-get or dpkg to let go of the lock. Returns apt-get's failure.
+# and apt-get refreshes its lists first (a fresh machine has none). Returns apt-get's failure.
 
 package_installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
+
+# apt-get as root (through sudo when not root), waiting up to 10 minutes for another apt-get or
+# dpkg to let go of the lock. sudo drops most of the environment, so the non-interactive front end
+# is passed through env: a package that would ask a question (keyboard layout, time zone) must not
+# wait for an answer.
+apt_get_as_root() {
+  local as_root=()
+  [ "$(id -u)" -eq 0 ] || as_root=(sudo)
+  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 "$@"
+}
 
 ensure_packages() {
   local quiet=no
@@ -20,14 +30,10 @@ ensure_packages() {
   done
   [ ${#missing[@]} -gt 0 ] || return 0
   echo "Installing: ${missing[*]}"
-  # sudo drops most of the environment, so the non-interactive front end is passed through env:
-  # a package that would ask a question (keyboard layout, time zone) must not wait for an answer.
-  local apt_get=(env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600)
-  [ "$(id -u)" -eq 0 ] || apt_get=(sudo "${apt_get[@]}")
-  "${apt_get[@]}" update -qq || return
+  apt_get_as_root update -qq || return
   if [ $quiet = yes ]; then
-    "${apt_get[@]}" install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+    apt_get_as_root install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
   else
-    "${apt_get[@]}" install -y -qq --no-install-recommends "${missing[@]}"
+    apt_get_as_root install -y -qq --no-install-recommends "${missing[@]}"
   fi
 }
