@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "base/settings.h"
+#include "base/short_copy.h"
 #include "base/shortcuts.h"
 #include "base/step_boundary.h"
 #include "base/text_numbers.h"
@@ -18,6 +19,28 @@
 
 // The heard log is read on file number 1.
 constexpr int32_t log_file = 1;
+
+// Whether a followed directly by b is the same text as c followed directly by d: the echo test's
+// comparison, made for every record.
+inline bool same_joined_texts(std::string_view a, std::string_view b, std::string_view c, std::string_view d) {
+    // The lengths and the first bytes are compared together first: most records follow another
+    // call, often as long as theirs, so that a test of the lengths alone would go either way
+    // unforeseeably, while both together mostly fail.
+    auto first_byte = [](std::string_view first, std::string_view second) {
+        const std::string_view from = first.empty() ? second : first;
+        return from.empty() ? 256u : static_cast<unsigned>(static_cast<uint8_t>(from[0]));
+    };
+    const bool lengths_differ = a.size() + b.size() != c.size() + d.size();
+    const bool first_bytes_differ = first_byte(a, b) != first_byte(c, d);
+    if (lengths_differ | first_bytes_differ) return false;
+    if (a.size() == c.size()) return same_short(a, c) && same_short(b, d);
+    auto joined = [](std::string_view first, std::string_view second, size_t i) {
+        return i < first.size() ? first[i] : second[i - first.size()];
+    };
+    for (size_t i = 0; i < a.size() + b.size(); ++i)
+        if (joined(a, b, i) != joined(c, d, i)) return false;
+    return true;
+}
 
 // The time test of an echo: the record comes less than 20 seconds after the one before it,
 // compared without wrapping at the 32-bit limit.

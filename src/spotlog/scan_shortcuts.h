@@ -8,7 +8,6 @@
 #include <string_view>
 
 #include "base/settings.h"
-#include "base/short_copy.h"
 #include "display/surface_overlay.h"
 #include "spotlog/content_hash.h"
 #include "spotlog/spot_record.h"
@@ -130,28 +129,6 @@ bool steps_ahead_quiet(const ScanContext& scan);
 size_t scan_plain_records(ScanContext& scan, void (*show_and_plot)(ScanContext&, const PassRecord&));
 
 // ---- scan_continuation.cpp: the log read from where an earlier refresh's scan stopped ----
-
-// Whether a followed directly by b is the same text as c followed directly by d: the echo test's
-// comparison (scan.cpp), made for every record.
-inline bool same_joined_texts(std::string_view a, std::string_view b, std::string_view c, std::string_view d) {
-    // The lengths and the first bytes are compared together first: most records follow another
-    // call, often as long as theirs, so that a test of the lengths alone would go either way
-    // unforeseeably, while both together mostly fail.
-    auto first_byte = [](std::string_view first, std::string_view second) {
-        const std::string_view from = first.empty() ? second : first;
-        return from.empty() ? 256u : static_cast<unsigned>(static_cast<uint8_t>(from[0]));
-    };
-    const bool lengths_differ = a.size() + b.size() != c.size() + d.size();
-    const bool first_bytes_differ = first_byte(a, b) != first_byte(c, d);
-    if (lengths_differ | first_bytes_differ) return false;
-    if (a.size() == c.size()) return same_short(a, c) && same_short(b, d);
-    auto joined = [](std::string_view first, std::string_view second, size_t i) {
-        return i < first.size() ? first[i] : second[i - first.size()];
-    };
-    for (size_t i = 0; i < a.size() + b.size(); ++i)
-        if (joined(a, b, i) != joined(c, d, i)) return false;
-    return true;
-}
 
 // The steps of the rules' scan, in their order, for the continuation to run.
 struct ScanSteps {
