@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "base/short_copy.h"
+
 namespace {
 
 using State = SuffixAutomaton::State;
@@ -175,12 +177,17 @@ size_t grown_size(size_t size) { return size == 0 ? 1024 : size < (size_t{1} << 
 // and more of it stays in the cache.
 size_t grown_twofold(size_t size) { return size == 0 ? 1024 : 2 * size; }
 
-// Makes room for `more` keys, the table staying at most three quarters full so that probes stay
-// short.
+// The size a table of `size` slots grows to (by `grown`) to hold `entries`, staying at most three
+// quarters full so that probes stay short; `size` itself when it holds them already.
+size_t size_to_hold(size_t size, size_t entries, size_t (*grown)(size_t)) {
+    while (4 * entries > 3 * size) size = grown(size);
+    return size;
+}
+
+// Makes room for `more` keys.
 void make_room_for_keys(std::vector<uint64_t>& table, size_t count, size_t more, size_t (*grown)(size_t) = grown_size) {
-    if (4 * (count + more) <= 3 * table.size()) return;
-    size_t size = table.size();
-    while (4 * (count + more) > 3 * size) size = grown(size);
+    const size_t size = size_to_hold(table.size(), count + more, grown);
+    if (size == table.size()) return;
     std::vector<uint64_t> old(size);
     old.swap(table);
     for (uint64_t key : old)
@@ -208,29 +215,21 @@ uint32_t hash_of(std::string_view bytes) {
     return folded(hash);
 }
 
-inline bool same_bytes(const char* a, const char* b, size_t n) {
-    for (size_t i = 0; i < n; ++i)  // calls are a few bytes: no library call
-        if (a[i] != b[i]) return false;
-    return true;
-}
-
 // The slot of `table` that holds `bytes`, or the empty slot where they would go.
 Piece& piece_slot(std::vector<Piece>& table, const std::string& text, std::string_view bytes, uint32_t hash) {
     const size_t mask = table.size() - 1;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
         Piece& piece = table[i];
         if (piece.length == 0) return piece;
-        if (piece.hash == hash && piece.length == bytes.size() &&
-            same_bytes(text.data() + piece.offset, bytes.data(), bytes.size()))
+        if (piece.hash == hash && same_short(std::string_view(text.data() + piece.offset, piece.length), bytes))
             return piece;
     }
 }
 
-// Makes room for `more` pieces, as make_room_for_keys.
+// Makes room for `more` pieces.
 void make_room_for_pieces(std::vector<Piece>& table, size_t count, size_t more) {
-    if (4 * (count + more) <= 3 * table.size()) return;
-    size_t size = table.size();
-    while (4 * (count + more) > 3 * size) size = grown_size(size);
+    const size_t size = size_to_hold(table.size(), count + more, grown_size);
+    if (size == table.size()) return;
     std::vector<Piece> old(size);
     old.swap(table);
     const size_t mask = table.size() - 1;
