@@ -42,7 +42,6 @@
 
 namespace {
 
-
 // The scan's boundaries, watched: whether any of them ran its hook (reported, held or ended).
 struct WatchedBoundary {
     StepBoundary watched;

@@ -112,7 +112,6 @@ wait_for_picture() {  # window id, seconds
   return 1
 }
 
-# Screenshots worth a look are kept where HEARMAP_E2E_SHOTS points, when it is set.
 client_height() { xwininfo -id "$1" | awk '/^ *Height:/ { print $2 }'; }  # window id
 wait_for_height() {  # window id, height, seconds
   local deadline=$(($(date +%s) + $3))
@@ -123,4 +122,5 @@ wait_for_height() {  # window id, height, seconds
   return 1
 }
 
+# Screenshots worth a look are kept where HEARMAP_E2E_SHOTS points, when it is set.
 keep_shot() { [ -n "${HEARMAP_E2E_SHOTS:-}" ] && cp "$1" "$HEARMAP_E2E_SHOTS/$2"; }
