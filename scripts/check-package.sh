@@ -34,7 +34,7 @@ cleanup() {
 trap cleanup EXIT
 
 source "$top/scripts/ensure-packages.sh"
-command -v debootstrap >/dev/null || ensure_packages debootstrap
+ensure_packages debootstrap
 
 if [ ! -s "$base" ]; then
   step "making a Debian 12 base system with debootstrap"
