@@ -1,15 +1,13 @@
-# hearmap.exe: the Windows desktop (src/desktop/win32: Win32 and GDI, user32's menu bound by name,
-# MessageBoxA, the command interpreter and notepad), and a release zip of each Windows build.
-
-# Everything but the entry point, so that the unit tests reach the backend's parts.
-add_library(hearmap_win32 STATIC
-  src/desktop/win32/app_window.cpp src/desktop/win32/window_keys.cpp src/desktop/win32/menu_functions.cpp
-  src/desktop/win32/command_launcher.cpp src/desktop/win32/win32_desktop.cpp)
-target_link_libraries(hearmap_win32 PUBLIC hearmap_app hearmap_surface_snapshot user32 gdi32 shell32)
+# hearmap.exe: the Windows backend (src/desktop/win32: Win32 and GDI, user32's menu bound by name,
+# MessageBoxA, the command interpreter and notepad) wired by src/programs/hearmap_windows.cpp, and
+# a release zip of each Windows build.
+file(GLOB HEARMAP_WIN32_SOURCES CONFIGURE_DEPENDS src/desktop/win32/*.cpp)
+add_library(hearmap_win32 STATIC ${HEARMAP_WIN32_SOURCES})
+target_link_libraries(hearmap_win32 PUBLIC hearmap_surface_snapshot user32 gdi32 shell32)
 hearmap_expose(hearmap_win32 desktop/win32)
 
-add_executable(hearmap WIN32 src/desktop/win32/main.cpp)
-target_link_libraries(hearmap PRIVATE hearmap_win32)
+add_executable(hearmap WIN32 src/programs/hearmap_windows.cpp)
+target_link_libraries(hearmap PRIVATE hearmap_app hearmap_win32)
 
 # The release zip: both programs, the help text, the sample settings and the licence, in one
 # folder. `cmake --build build-win64 --target release-zip`

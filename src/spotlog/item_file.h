@@ -12,7 +12,7 @@
 #include "base/failure.h"
 #include "base/shortcuts.h"
 #include "spotlog/content_hash.h"
-#include "spotlog/platform_file.h"
+#include "base/platform_file.h"
 
 // The file numbers a caller may open: 1 to max_file_number.
 constexpr int32_t max_file_number = 255;

@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "desktop/x11/editor_file.h"
-#include "spotlog/platform_file.h"
+#include "base/platform_file.h"
 #include "temp_dir.h"
 
 namespace {

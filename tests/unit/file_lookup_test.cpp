@@ -4,7 +4,7 @@
 
 #include <sys/stat.h>
 
-#include "spotlog/platform_file.h"
+#include "base/platform_file.h"
 #include "temp_dir.h"
 
 namespace {

@@ -11,8 +11,8 @@
 
 #include "base/failure.h"
 #include "spotlog/item_file.h"
-#include "spotlog/platform_file.h"
-#include "spotlog/platform_file_win32.h"
+#include "base/platform_file.h"
+#include "base/platform_file_win32.h"
 #include "unit/temp_dir.h"
 
 namespace {

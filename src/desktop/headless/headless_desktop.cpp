@@ -2,7 +2,7 @@
 
 #include <png.h>
 
-#include "spotlog/platform_file.h"
+#include "base/platform_file.h"
 
 namespace {
 

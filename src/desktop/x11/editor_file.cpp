@@ -6,7 +6,7 @@
 #include <sstream>
 #include <system_error>
 
-#include "spotlog/platform_file.h"
+#include "base/platform_file.h"
 
 const char* const default_settings =
     "heard.log\n"

@@ -1,8 +1,8 @@
 // The program's file access on Windows.
 #if defined(_WIN32)
 
-#include "spotlog/platform_file.h"
-#include "spotlog/platform_file_win32.h"
+#include "base/platform_file.h"
+#include "base/platform_file_win32.h"
 
 #include <windows.h>
 

@@ -3,7 +3,7 @@
 
 #define _FILE_OFFSET_BITS 64  // logs beyond 2 GiB on 32-bit systems too
 
-#include "spotlog/platform_file.h"
+#include "base/platform_file.h"
 
 #include <dirent.h>
 #include <fcntl.h>

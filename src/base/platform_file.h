@@ -12,7 +12,7 @@
 using PlatformFileHandle = intptr_t;
 constexpr PlatformFileHandle no_platform_file = -1;
 
-// The failure codes that the system's refusals turn into (messages in app/failure.cpp).
+// The failure codes that the system's refusals turn into (messages in base/failure.cpp).
 enum FileFailure : int32_t {
     file_ok = 0,
     file_not_found = 53,      // also every refusal without a code of its own
