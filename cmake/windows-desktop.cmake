@@ -9,7 +9,7 @@ hearmap_expose(hearmap_win32 desktop/win32)
 add_executable(hearmap WIN32 src/programs/hearmap_windows.cpp)
 target_link_libraries(hearmap PRIVATE hearmap_app hearmap_win32)
 
-# The release zip: both programs, the help text, the sample settings and the licence, in one
+# The release zip: the three programs, the help text, the sample settings and the licence, in one
 # folder. `cmake --build build-win64 --target release-zip`
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
   set(HEARMAP_WINDOWS_FLAVOUR win64)
@@ -27,11 +27,11 @@ set(HEARMAP_ZIP_STAGE ${PROJECT_BINARY_DIR}/release/${HEARMAP_ZIP_NAME})
 add_custom_target(release-zip
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${HEARMAP_ZIP_STAGE}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${HEARMAP_ZIP_STAGE}
-  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:hearmap> $<TARGET_FILE:hearmap-render>
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:hearmap> $<TARGET_FILE:hearmap-render> $<TARGET_FILE:hearmap-feed>
           "${HEARMAP_ZIP_TEXTS}/Hearmap Help.txt" ${HEARMAP_ZIP_TEXTS}/Hearmap.SET ${HEARMAP_ZIP_TEXTS}/COPYING.txt
           ${HEARMAP_ZIP_STAGE}
   COMMAND ${CMAKE_COMMAND} -E chdir ${PROJECT_BINARY_DIR}/release
           ${CMAKE_COMMAND} -E tar cf ${PROJECT_BINARY_DIR}/${HEARMAP_ZIP_NAME}.zip --format=zip ${HEARMAP_ZIP_NAME}
-  DEPENDS hearmap hearmap-render
+  DEPENDS hearmap hearmap-render hearmap-feed
   COMMENT "Making ${HEARMAP_ZIP_NAME}.zip"
   VERBATIM)
