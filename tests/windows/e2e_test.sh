@@ -129,7 +129,7 @@ if [ "$mode" = full ]; then
     xdotool mouseup 1
     notepad=$(find_window "^$file - Notepad\$" 20)
     if [ -z "$notepad" ]; then
-      fail "$label: holding the menu item did not open '$file' in notepad"
+      fail "$label: holding the menu item did not open '$file' in notepad (wine's programs then: $(ps -eo args | grep -io '[a-z0-9_]*\.exe' | sort | uniq -c | tr '\n' ' '))"
     else
       sleep 1
       count=$(xdotool search --name "^$file - Notepad\$" | wc -l)
