@@ -51,7 +51,8 @@ bool leave_out(Shortcuts& shortcuts, const char* argument) {
                                   {"joined_latest_spot", &Shortcuts::joined_latest_spot},
                                   {"unchanged_rows", &Shortcuts::unchanged_rows},
                                   {"plain_records", &Shortcuts::plain_records},
-                                  {"continued_scans", &Shortcuts::continued_scans}};
+                                  {"continued_scans", &Shortcuts::continued_scans},
+                                  {"read_ahead", &Shortcuts::read_ahead}};
     if (argument[0] != '-') return false;
     for (const Named& shortcut : named) {
         if (std::strcmp(argument + 1, shortcut.name) == 0) {

@@ -31,6 +31,9 @@ struct Shortcuts {
     // The scan: the heard log read on from where the last scan stopped, when its part before that is
     // unchanged and nothing else that scan depended on has changed (spotlog/scan_continuation.cpp).
     bool continued_scans = true;
+    // The item reader: the log read, hashed and its plain records found ahead on a second thread
+    // during a scan from the start (spotlog/item_file_read_ahead.cpp, spotlog/scan_read_ahead.cpp).
+    bool read_ahead = true;
 
     static constexpr Shortcuts all() { return Shortcuts{}; }
     static constexpr Shortcuts none() {
@@ -38,7 +41,7 @@ struct Shortcuts {
         none.end_test_from_buffer = none.items_from_buffer = false;
         none.text_as_cells = none.circle_shapes = none.concentric_circles = false;
         none.whole_times = none.listed_filter = none.other_calls_index = none.joined_latest_spot = false;
-        none.unchanged_rows = none.plain_records = none.continued_scans = false;
+        none.unchanged_rows = none.plain_records = none.continued_scans = none.read_ahead = false;
         return none;
     }
 };
