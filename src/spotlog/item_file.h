@@ -66,6 +66,7 @@ struct ItemFiles {
     size_t read_ahead_block_size = 256 * 1024;
     size_t read_ahead_blocks = 4;
     uint64_t read_ahead_from_size = 1024 * 1024;
+    uint64_t readers_started = 0;  // how many readers ran ahead (the tests look)
 };
 
 void open_for_items(ItemFiles& files, const std::string& path, int32_t number);

@@ -168,6 +168,7 @@ void read_ahead(ItemFiles& files, int32_t number, const std::atomic<bool>* pause
     orders.blocks = files.read_ahead_blocks;
     orders.pause_requested = pause_requested;
     orders.close_requested = close_requested;
+    ++files.readers_started;
     file->read_ahead.reset(new ReadAhead);
     ReadAhead& ahead = *file->read_ahead;
     ahead.hashing = orders.hashing;
