@@ -87,6 +87,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     FuzzDesktop fuzz_desktop;
     Program program(fuzz_desktop.desktop);
+    // The reader running ahead on a second thread, in small blocks whatever the log's size.
+    program.files.read_ahead_from_size = 0;
+    program.files.read_ahead_block_size = 512;
     bool ended = false;
     try {
         prepare_display(*program.surface, program.chart, program_step_boundary(program));
