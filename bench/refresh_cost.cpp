@@ -56,25 +56,8 @@ Times since(const Times& start) {
 
 // The shortcuts with those named by the -NAME arguments left out; false for an unknown name.
 bool leave_out(Shortcuts& shortcuts, const char* argument) {
-    struct Named {
-        const char* name;
-        bool Shortcuts::*field;
-    };
-    static const Named named[] = {{"end_test_from_buffer", &Shortcuts::end_test_from_buffer},
-                                  {"items_from_buffer", &Shortcuts::items_from_buffer},
-                                  {"text_as_cells", &Shortcuts::text_as_cells},
-                                  {"circle_shapes", &Shortcuts::circle_shapes},
-                                  {"concentric_circles", &Shortcuts::concentric_circles},
-                                  {"whole_times", &Shortcuts::whole_times},
-                                  {"listed_filter", &Shortcuts::listed_filter},
-                                  {"other_calls_index", &Shortcuts::other_calls_index},
-                                  {"joined_latest_spot", &Shortcuts::joined_latest_spot},
-                                  {"unchanged_rows", &Shortcuts::unchanged_rows},
-                                  {"plain_records", &Shortcuts::plain_records},
-                                  {"continued_scans", &Shortcuts::continued_scans},
-                                  {"read_ahead", &Shortcuts::read_ahead}};
     if (argument[0] != '-') return false;
-    for (const Named& shortcut : named) {
+    for (const NamedShortcut& shortcut : named_shortcuts) {
         if (std::strcmp(argument + 1, shortcut.name) == 0) {
             shortcuts.*shortcut.field = false;
             return true;
@@ -86,9 +69,7 @@ bool leave_out(Shortcuts& shortcuts, const char* argument) {
 // One refresh as the main cycle runs it, and its times.
 Times timed_refresh(Program& program) {
     const Times start = now();
-    program.refresh_counter = 100;
-    run_refresh(program);
-    close_file(program.files, 1);
+    refresh_as_the_cycle_does(program);
     return since(start);
 }
 

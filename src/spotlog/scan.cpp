@@ -4,6 +4,7 @@
 #include "spotlog/scan.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <string_view>
 
@@ -59,19 +60,13 @@ void read_record(ScanContext& scan) {
 // Only 22 cells are blanked: a shorter spot after a long one leaves the tail of the long one.
 void show_latest_spot(ScanContext& scan, const RecordView& record) {
     if (scan.shortcuts.joined_latest_spot && show_latest_spot_joined(scan, record)) return;
-    char number[8];
-    const std::string_view snr_and_blank = number_text_and_blank(record.snr, number);
     print_at(scan.surface, latest_spot_label_place, latest_spot_label, scan.boundary);
     print_at(scan.surface, latest_spot_place, blanks(latest_spot_blanks), scan.boundary);
     locate_text(scan.surface, latest_spot_place.row, latest_spot_place.column);
     step_boundary(scan.boundary, no_step);
     // One print per piece: the fit rule may move a later piece to the next row on its own.
-    print_piece(scan, record.call);
-    print_piece(scan, " ");
-    print_piece(scan, record.time_text);
-    print_piece(scan, " ");
-    print_piece(scan, snr_and_blank);
-    print_piece(scan, latest_spot_end);
+    with_latest_spot_pieces(record.call, record.time_text, record.snr,
+                            [&scan](const auto&... pieces) { (print_piece(scan, pieces), ...); });
 }
 
 // Every comparison is made, so the last match wins: a watched call that is also the own call is
@@ -155,20 +150,20 @@ bool in_other_calls(ScanContext& scan, std::string_view call) {
 
 // The rings of a listed spot, in the order they are drawn.
 struct SpotRings {
-    CircleRing rings[7];
+    CircleRing rings[std::size(marker_ring_radii) + 2 * std::size(outer_ring_radii)];
     int count = 0;
 };
 
 SpotRings spot_rings(const SpotMarks& marks) {
     SpotRings spot;
-    auto ring = [&spot](int radius, int32_t colour) { spot.rings[spot.count++] = CircleRing{static_cast<double>(radius), colour}; };
-    for (int radius : {3, 2, 1}) ring(radius, marks.marker_colour);
+    auto ring = [&spot](int32_t radius, int32_t colour) { spot.rings[spot.count++] = CircleRing{static_cast<double>(radius), colour}; };
+    for (int32_t radius : marker_ring_radii) ring(radius, marks.marker_colour);
     if (marks.marker_colour == own_colour) {
-        for (int radius : {5, 6}) ring(radius, own_ring_colour);
+        for (int32_t radius : outer_ring_radii) ring(radius, own_ring_colour);
     }
     // An echo carries the own colour, so these rings cover the red ones just drawn.
     if (marks.echo == 1) {
-        for (int radius : {5, 6}) ring(radius, text_colour);
+        for (int32_t radius : outer_ring_radii) ring(radius, text_colour);
     }
     return spot;
 }

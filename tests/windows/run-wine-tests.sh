@@ -12,7 +12,7 @@
 #
 # This machine's kernel may run no 32-bit x86 code. Then 32-bit wine runs through qemu's user
 # emulator: qemu 10 from Debian's bookworm-backports (Debian 12's qemu 7.2 cannot run wine),
-# fetched through a private sources list into build-win32/qemu/ and registered for i386 programs
+# fetched through a private sources list (from the machine's own Debian mirror) into build-win32/qemu/ and registered for i386 programs
 # (binfmt_misc) only while the tests run. HEARMAP_WINE32_QEMU=1 uses qemu even where the kernel
 # runs 32-bit programs itself (to try the emulated setup on such a machine).
 set -uo pipefail
@@ -55,9 +55,11 @@ register_qemu() {
   local qemu=$qemu_dir/usr/bin/qemu-i386
   if [ ! -x "$qemu" ]; then
     mkdir -p "$qemu_dir"
+    local mirror
+    mirror=$("$top/scripts/apt-mirror.sh" bookworm) || return 1
     (cd "$qemu_dir" &&
      "$top/scripts/private-apt.sh" "$qemu_dir/apt" \
-       "deb [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian bookworm-backports main" \
+       "deb [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $mirror bookworm-backports main" \
        download qemu-user &&
      dpkg-deb -x qemu-user_*.deb . && rm -f qemu-user_*.deb) || return 1
   fi

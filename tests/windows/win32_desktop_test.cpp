@@ -312,4 +312,13 @@ TEST(Win32Keys, PressesInTheFormOfTheBiosTable) {
     EXPECT_FALSE(pressed_key_of(VK_RETURN, 0, none).keypad);
 }
 
+// ---- the seam table ----------------------------------------------------------------------------
+
+TEST(Win32DesktopTable, EveryEntryFilled) {
+    WindowLink link;
+    Win32Desktop context;
+    context.link = &link;
+    EXPECT_EQ(missing_desktop_entries(make_win32_desktop(context)), "");
+}
+
 }  // namespace
