@@ -37,7 +37,11 @@
     /* The scan: the heard log read on from where the last scan stopped, when its part before */     \
     /* that is unchanged and nothing else that scan depended on has changed */                       \
     /* (spotlog/scan_continuation.cpp). */                                                           \
-    X(continued_scans)
+    X(continued_scans)                                                                               \
+    /* The item reader: the log read, hashed and its plain records found ahead on a second */        \
+    /* thread during a scan from the start (spotlog/item_file_read_ahead.cpp, */                     \
+    /* spotlog/scan_read_ahead.cpp). */                                                              \
+    X(read_ahead)
 
 struct Shortcuts {
 #define HEARMAP_SHORTCUT_FIELD(name) bool name = true;

@@ -11,6 +11,7 @@
 #include "base/rounding.h"
 #include "base/short_copy.h"
 #include "display/frame.h"
+#include "spotlog/scan_read_ahead.h"
 
 namespace {
 
@@ -238,6 +239,8 @@ void open_log(ScanContext& scan) {
 // The leading item, read and discarded, and the first record. The first record only serves as the
 // previous record of the first pass: it is never shown or drawn, and gets no seconds of its own.
 void read_first_records(ScanContext& scan) {
+    // Shortcut (scan_read_ahead.cpp): the log read ahead on a second thread.
+    if (scan.shortcuts.read_ahead) read_log_ahead(scan);
     std::string leading_item;
     read_text_item(scan.files, log_file, leading_item);
     step_boundary(scan.boundary, step_leading_item);
@@ -267,9 +270,8 @@ size_t scan_records(ScanContext& scan) {
     }
 }
 
-}  // namespace
-
-void scan_spot_log(ScanContext& scan) {
+// The scan's steps, or the continuation that runs them.
+void scan_by_steps(ScanContext& scan) {
     // Shortcut (scan_continuation.cpp): the log read from where the scan of an earlier refresh
     // stopped, when its part before that is unchanged and everything else the earlier scan
     // depended on is the same; it runs the steps below itself.
@@ -281,6 +283,18 @@ void scan_spot_log(ScanContext& scan) {
     open_log(scan);
     read_first_records(scan);
     scan_records(scan);
+}
+
+}  // namespace
+
+void scan_spot_log(ScanContext& scan) {
+    // Shortcut (scan_read_ahead.cpp): the reader that may run ahead during the scan is stopped when
+    // a boundary acts and when the scan ends.
+    if (scan.shortcuts.read_ahead) {
+        scan_with_read_ahead(scan, scan_by_steps);
+        return;
+    }
+    scan_by_steps(scan);
 }
 
 int32_t seconds_of_day(std::string_view time_text) {

@@ -65,6 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FakeDesktop fake;
     fake.answer_yes_then_no(yes_answers);
     Program program(fake.desktop);
+    // The reader running ahead on a second thread, in small blocks whatever the log's size.
+    program.files.read_ahead_from_size = 0;
+    program.files.read_ahead_block_size = 512;
     bool ended = false;
     try {
         prepare_display(*program.surface, program.chart, program_step_boundary(program));

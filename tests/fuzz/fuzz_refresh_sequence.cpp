@@ -1,5 +1,5 @@
-// Fuzzes sequences of refreshes: two programs, one that goes on from its scans' checkpoints and one
-// that reads the whole log at every refresh, refresh the same settings and log while the input
+// Fuzzes sequences of refreshes: two programs, one that goes on from its scans' checkpoints (and
+// reads ahead on a second thread) and one that reads the whole log at every refresh, refresh the same settings and log while the input
 // changes them; after every refresh both must leave the same pixels, palette, text cursor and
 // colours, ScanState and failure reports.
 //
@@ -42,7 +42,13 @@ struct Running {
         };
         Shortcuts shortcuts = Shortcuts::all();
         shortcuts.continued_scans = continued;
+        shortcuts.read_ahead = continued;
         program = std::make_unique<Program>(fake.desktop, shortcuts);
+        // The continued one reads ahead on a second thread wherever it reads from the start, in
+        // small blocks whatever the log's size; the other one reads on the program thread alone.
+        program->files.read_ahead_from_size = 0;
+        program->files.read_ahead_block_size = 256;
+        program->files.read_ahead_blocks = 2;
         prepare_display(*program->surface, program->chart, program_step_boundary(*program));
     }
     void refresh() {
