@@ -1,6 +1,6 @@
 // The spot log scan, as the rules state it: one pass of the record loop per record of the heard
 // log, every step followed by its step boundary. The shortcuts that stand in for some of these
-// steps live beside it (scan_shortcuts.h) and are each entered through one call below.
+// steps live beside it (scan_*.h, one header each) and are each entered through one call below.
 #include "spotlog/scan.h"
 
 #include <algorithm>
