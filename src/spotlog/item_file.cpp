@@ -336,8 +336,10 @@ bool at_end_of_file(ItemFiles& files, int32_t number) {
     if (failure_pending(*files.failures)) return false;
     ItemFile* file = find_open(files, number);
     if (!file) {
+        // A file that is not open has nothing more to read: a log that could not be opened then
+        // costs one report here and the scan ends, instead of a report at every record for ever.
         raise_error(*files.failures, 52);
-        return false;
+        return true;
     }
     if (file->at_end_flag) return true;
     if (files.shortcuts.end_test_from_buffer && buffer_shows_more(*file)) return false;

@@ -59,6 +59,7 @@ void open_for_items(ItemFiles& files, const std::string& path, int32_t number);
 // On success the item replaces `target`; a failure leaves there what the failure rules say.
 void read_text_item(ItemFiles& files, int32_t number, std::string& target);
 void read_integer_item(ItemFiles& files, int32_t number, int16_t& target);
+// A number that is not open fails with 52 and answers "at the end": there is nothing to read.
 bool at_end_of_file(ItemFiles& files, int32_t number);
 
 // One item to read: a text item into `text`, or an integer item into `integer`.
