@@ -257,7 +257,7 @@ TEST_F(WindowsFileTest, PathsInUtf8BeyondAsciiOpenTheFileOfThatName) {
         close_file(files, 1);
     }
     EXPECT_EQ(open_code(file("K\xc3\xb6ln-nicht-da.log")), file_not_found);
-    EXPECT_EQ(open_code(file("N\xc3\xa9ant\\x.log")), path_not_found);
+    EXPECT_EQ(open_code(file("N\xc3\xa9" "ant\\x.log")), path_not_found);
 
     // Not UTF-8 (a lone 0xF6, a lead byte without its follower): the ANSI code page's name, as before.
     for (const char* name : {"\xf6.log", "a\xc3(.log"}) {
