@@ -13,6 +13,7 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <string>
 
 #include "desktop/x11/presenter.h"
 
@@ -142,19 +143,11 @@ void dialog_motion(int x, int y, void* data) {
     repaint(presenter);
 }
 
-// Whether a window manager runs on the display: it names its check window on the root window.
+// Whether a window manager runs on the screen: it owns the selection WM_S<screen> (ICCCM) for as
+// long as it runs, and the server lets it go when the manager ends, however it ends.
 bool window_manager_running(Display* display) {
-    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
-    if (check == None) return false;
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    const bool named = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
-                                          &format, &count, &after, &data) == Success &&
-                       type == XA_WINDOW && count == 1;
-    if (data) XFree(data);
-    return named;
+    const std::string selection = "WM_S" + std::to_string(DefaultScreen(display));
+    return XGetSelectionOwner(display, XInternAtom(display, selection.c_str(), False)) != None;
 }
 
 void set_atom_property(Display* display, Window window, const char* name, const std::vector<const char*>& values) {
