@@ -223,11 +223,12 @@ expect_exit "No in a failure dialog"
 
 if [ "$mode" = full ]; then
   # --- a heard log that is not there: four reports answered Yes, then Esc and a key end it --------
-  # (Its folder is missing too: 76 "Path not found" at the open.)
-  start_windows_program "$work/fixtures/no-log"
+  mkdir -p "$work/fixtures/missing-log"
+  printf 'nowhere.log\r\nY\r\nG4HMP\r\nK1JT\r\n\r\nDL1ABC\r\n\r\n\r\nW1AW\r\n' >"$work/fixtures/missing-log/Hearmap.SET"
+  start_windows_program "$work/fixtures/missing-log"
   window=$(find_window "$caption_pattern" 20)
   last=none answered=0
-  for code in 76 52 52 52; do
+  for code in 53 52 52 52; do
     dialog=$(timeout 20 sh -c "while :; do xdotool search --name '^Unhandled Error #$code\$' 2>/dev/null | grep -vx '$last' && exit 0; sleep 0.1; done" | head -n 1)
     [ -n "$dialog" ] || { fail "$label: missing log: no dialog #$code after $answered answers"; break; }
     answer_dialog "$dialog" Return
