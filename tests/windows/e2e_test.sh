@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end tests of a Windows build under wine and a private Xvfb: hearmap.exe's window found by
 # its caption and showing what hearmap-render.exe draws, hearmap-render.exe drawing what the Linux
-# renderer draws, the menu bar opening notepad, a failure dialog answered with the keyboard, and
-# every ending with exit code 0.
+# renderer draws, the menu bar opening notepad, a failure dialog answered with the keyboard, a
+# heard log that is not there, and every ending with exit code 0.
 #
 #   tests/windows/e2e_test.sh 64|32 full|smoke WIN_BUILD_DIR LINUX_BUILD_DIR SOURCE_DIR
 #
@@ -165,6 +165,29 @@ fi
 expect_exit "No in a failure dialog"
 
 if [ "$mode" = full ]; then
+  # --- a heard log that is not there: four reports answered Yes, then Esc and a key end it --------
+  mkdir -p "$work/fixtures/missing-log"
+  printf 'nowhere.log\r\nY\r\nG4HMP\r\nK1JT\r\n\r\nDL1ABC\r\n\r\n\r\nW1AW\r\n' >"$work/fixtures/missing-log/Hearmap.SET"
+  start_windows_program "$work/fixtures/missing-log"
+  window=$(find_window "$caption_pattern" 20)
+  last=none answered=0
+  for code in 53 52 52 52; do
+    dialog=$(timeout 20 sh -c "while :; do xdotool search --name '^Unhandled Error #$code\$' 2>/dev/null | grep -vx '$last' && exit 0; sleep 0.1; done" | head -n 1)
+    [ -n "$dialog" ] || { fail "$label: missing log: no dialog #$code after $answered answers"; break; }
+    answer_dialog "$dialog" Return
+    last=$dialog answered=$((answered + 1))
+  done
+  if [ -n "$window" ] && [ $answered = 4 ]; then
+    sleep 1
+    more=$(xdotool search --name '^Unhandled Error' 2>/dev/null | grep -vx "$last")
+    [ -z "$more" ] || fail "$label: missing log: a fifth dialog after four answers Yes"
+    press "$window" 320 300 Escape
+    sleep 1
+    screenshot "$window" "$work/prompt.png" && keep_shot "$work/prompt.png" "$label-missing-log-prompt.png"
+    press "$window" 320 300 a
+  fi
+  expect_exit "a missing log, four answers Yes, Esc and a key"
+
   # --- the close box, and Ctrl+Break --------------------------------------------------------------
   start_windows_program "$work/fixtures/echoes"
   window=$(find_window "$caption_pattern" 20)
