@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds Hearmap and runs its whole test suite on this machine: the unit tests, the end-to-end
 # tests (which start their own X server), the unit tests again built with the address and
-# undefined-behaviour sanitizers, the Debian package (built and checked), the two Windows builds'
+# undefined-behaviour sanitizers and those of the second thread with the thread sanitizer, the
+# Debian package (built and checked), the two Windows builds'
 # tests under wine, and a short run of every fuzz target. Installs what is missing first. Every
 # part runs even when an earlier one failed; the status says whether all passed.
 #
@@ -28,6 +29,21 @@ if cmake -S "$top" -B "$asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHEARMAP_SANITI
   unset ASAN_OPTIONS UBSAN_OPTIONS
 else
   echo "the sanitizer build failed"
+  status=1
+fi
+
+part "unit tests of the reader running ahead with the thread sanitizer"
+# The tests that run the reader on its second thread, built with ThreadSanitizer: its own, the
+# changing logs, the hostile differential and continuation runs (the others take long there).
+tsan="$top/build-tsan"
+if cmake -S "$top" -B "$tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHEARMAP_SANITIZE_THREAD=ON \
+     -DHEARMAP_BUILD_DESKTOP=OFF >/dev/null &&
+   cmake --build "$tsan" --target hearmap_tests -j"$(nproc)" >/dev/null; then
+  TSAN_OPTIONS=halt_on_error=1:abort_on_error=1 "$tsan/tests/hearmap_tests" --gtest_brief=1 \
+    --gtest_filter='ReadAhead.*:ReadAhead/ChangingLogFixture.*/ReadingAhead:Differential.Hostile*:Continuation.Hostile*' ||
+    status=1
+else
+  echo "the thread sanitizer build failed"
   status=1
 fi
 

@@ -17,19 +17,23 @@ tests=${HEARMAP_WINDOWS_TESTS:-ON}
 jobs=${HEARMAP_JOBS:-2}
 source "$top/scripts/ensure-packages.sh"
 
-packages=(cmake make dpkg-dev g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix libz-mingw-w64-dev libxxhash-dev)
+packages=(cmake make dpkg-dev g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix libz-mingw-w64-dev libxxhash-dev
+          icoutils nsis)
 [ "$tests" = ON ] && packages+=(googletest)
 ensure_packages "${packages[@]}"
 
-# Debian's libpng1.6 source, fetched once through a private sources list and shared by both builds.
+# Debian's libpng1.6 source, fetched once through a private sources list (from the machine's own
+# Debian mirror) and shared by both builds.
 libpng_source() {
   local sources=$top/build-win-sources
   local unpacked
   unpacked=$(find "$sources" -maxdepth 1 -type d -name 'libpng1.6-*' 2>/dev/null | head -n 1)
   if [ -z "$unpacked" ]; then
     mkdir -p "$sources"
+    local mirror
+    mirror=$("$top/scripts/apt-mirror.sh" bookworm) || exit 1
     (cd "$sources" && "$top/scripts/private-apt.sh" "$sources/apt" \
-       "deb-src http://deb.debian.org/debian bookworm main" source --download-only libpng1.6 >&2 &&
+       "deb-src $mirror bookworm main" source --download-only libpng1.6 >&2 &&
      { dpkg-source -x libpng1.6_*.dsc >dpkg-source.log 2>&1 || { cat dpkg-source.log >&2; exit 1; }; })
     unpacked=$(find "$sources" -maxdepth 1 -type d -name 'libpng1.6-*' | head -n 1)
   fi

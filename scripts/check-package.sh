@@ -12,16 +12,17 @@
 #   scripts/check-package.sh [WORK_DIR]     # default: build-deb/check in the source tree
 #
 # The Debian 12 base system is made once (a few minutes) and kept in WORK_DIR as a tarball, from
-# which each chroot starts fresh; delete it to start from scratch. HEARMAP_DEBIAN_MIRROR names
-# another mirror than deb.debian.org. The package built in step 1 is left in WORK_DIR.
+# which each chroot starts fresh; delete it to start from scratch. The chroots use the machine's
+# own Debian mirrors (scripts/apt-mirror.sh); HEARMAP_DEBIAN_MIRROR and
+# HEARMAP_DEBIAN_SECURITY_MIRROR name others. The package built in step 1 is left in WORK_DIR.
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 if [ "$(id -u)" -ne 0 ]; then
   exec sudo "$0" "$@"
 fi
 work=$(mkdir -p "${1:-$top/build-deb/check}" && cd "${1:-$top/build-deb/check}" && pwd)
-mirror=${HEARMAP_DEBIAN_MIRROR:-http://deb.debian.org/debian}
-security_mirror=${HEARMAP_DEBIAN_SECURITY_MIRROR:-http://deb.debian.org/debian-security}
+mirror=${HEARMAP_DEBIAN_MIRROR:-$("$top/scripts/apt-mirror.sh" bookworm)}
+security_mirror=${HEARMAP_DEBIAN_SECURITY_MIRROR:-$("$top/scripts/apt-mirror.sh" bookworm-security)}
 base=$work/bookworm-base.tar
 started=$SECONDS
 step() { echo; echo "== $* (at $((SECONDS - started)) s) =="; }

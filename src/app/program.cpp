@@ -1,11 +1,19 @@
 #include "app/program.h"
 
 #include <cmath>
+#include <stdexcept>
 
 #include "app/woken_waits.h"
 
 namespace {
 
+// A table with an entry missing is a fault of the program that filled it: it is told at once,
+// before the program thread could call through a null pointer.
+Desktop& complete(Desktop& desktop) {
+    const std::string missing = missing_desktop_entries(desktop);
+    if (!missing.empty()) throw std::invalid_argument("the Desktop table lacks " + missing);
+    return desktop;
+}
 
 // Critical failures (the menu library at start-up) are reported at once and end the program.
 void report_critical_failure(void* context, int32_t code) {
@@ -43,7 +51,7 @@ ScanContext scan_context(Program& program) {
 }  // namespace
 
 Program::Program(Desktop& desktop_seam, Shortcuts chosen)
-    : desktop(desktop_seam), shortcuts(chosen), surface(std::make_unique<DrawingSurface>(chosen)), files(chosen) {
+    : desktop(complete(desktop_seam)), shortcuts(chosen), surface(std::make_unique<DrawingSurface>(chosen)), files(chosen) {
     failures.report_critical = report_critical_failure;
     failures.critical_context = this;
     surface->failures = &failures;
@@ -153,6 +161,13 @@ void run_refresh(Program& program) {
     step_boundary(program, no_step);
     ScanContext scan = scan_context(program);
     scan_spot_log(scan);
+}
+
+void refresh_as_the_cycle_does(Program& program) {
+    program.refresh_counter = 100;
+    run_refresh(program);
+    close_file(program.files, log_file);
+    step_boundary(program, no_step);
 }
 
 void end_now(Program& program) {

@@ -27,7 +27,8 @@ inline const std::string program_title_text = "Hearmap V0.09 28/06/16";
 struct ProgramEnded {};
 
 struct Program {
-    // The shortcuts are all taken unless the caller (a test) chooses otherwise.
+    // The shortcuts are all taken unless the caller (a test) chooses otherwise. A desktop table with
+    // an entry missing (missing_desktop_entries) throws std::invalid_argument.
     explicit Program(Desktop& desktop, Shortcuts shortcuts = Shortcuts::all());
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
@@ -69,5 +70,9 @@ std::string read_key(Program& program);
 void read_settings(Program& program);
 // One refresh: settings, frame and legend, counter to 0, scan (the main cycle's steps 3 and 4).
 void run_refresh(Program& program);
+// One refresh as the main cycle runs it, for what refreshes outside the cycle (hearmap-render, the
+// bench, the fuzz targets): the counter at 100, the refresh, then file number 1 closed at the end
+// of the pass and the step boundary after it. A report answered No throws ProgramEnded.
+void refresh_as_the_cycle_does(Program& program);
 [[noreturn]] void end_with_prompt(Program& program);
 [[noreturn]] void end_now(Program& program);

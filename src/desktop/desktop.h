@@ -82,3 +82,26 @@ struct Desktop {
 
     WindowLink* link = nullptr;  // keys and requests shared with the window side
 };
+
+// The entries of a filled table that are not set, by name and separated by blanks: "" when every
+// one is. sleep_until_woken may stay null (see above); every other entry must be set. Each backend's
+// table is checked when the program is made and by a test of its filler.
+inline std::string missing_desktop_entries(const Desktop& desktop) {
+    // An entry added to Desktop changes its size: add it to the list below, and it is checked.
+    static_assert(sizeof(Desktop) == 12 * sizeof(void*), "an entry of Desktop is missing from this check");
+    std::string missing;
+    auto require = [&missing](bool set, const char* name) {
+        if (!set) missing += missing.empty() ? name : std::string(" ") + name;
+    };
+    require(desktop.clock_ms, "clock_ms");
+    require(desktop.sleep_ms, "sleep_ms");
+    require(desktop.set_window_title, "set_window_title");
+    require(desktop.show_dialog, "show_dialog");
+    require(desktop.bind_menu, "bind_menu");
+    require(desktop.attach_menu_bar, "attach_menu_bar");
+    require(desktop.menu_item_highlighted, "menu_item_highlighted");
+    require(desktop.open_in_editor, "open_in_editor");
+    require(desktop.end_process, "end_process");
+    require(desktop.link, "link");
+    return missing;
+}

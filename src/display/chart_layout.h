@@ -37,6 +37,21 @@ constexpr PaletteChange colour_scheme[3] = {
     {15, 0},        // black text
 };
 
+// ---- the rings of markers and spots ----
+
+// A marker, in the legend and at a listed spot: rings of these radii, drawn in this order.
+constexpr int32_t marker_ring_radii[3] = {3, 2, 1};
+// The two rings around an own-call or echo marker: a spot draws them in this order, the legend
+// from the outside in.
+constexpr int32_t outer_ring_radii[2] = {5, 6};
+// No ring reaches further from its centre.
+constexpr int32_t max_ring_radius = [] {
+    int32_t largest = 0;
+    for (int32_t radius : marker_ring_radii) largest = radius > largest ? radius : largest;
+    for (int32_t radius : outer_ring_radii) largest = radius > largest ? radius : largest;
+    return largest;
+}();
+
 // ---- texts and where they stand ----
 
 struct TextPlace {

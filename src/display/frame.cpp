@@ -1,13 +1,25 @@
 #include "display/frame.h"
 
+#include <iterator>
+
 namespace {
 
-// A watched-call marker: rings of radius 3, 2 and 1.
-void draw_marker(DrawingSurface& surface, double x, double y, int32_t colour, const StepBoundary& boundary) {
-    for (double radius : {3.0, 2.0, 1.0}) {
-        draw_circle(surface, x, y, radius, colour);
+void draw_rings(DrawingSurface& surface, double x, double y, const int32_t* first, const int32_t* last,
+                int32_t colour, const StepBoundary& boundary) {
+    for (const int32_t* radius = first; radius != last; ++radius) {
+        draw_circle(surface, x, y, static_cast<double>(*radius), colour);
         step_boundary(boundary, no_step);
     }
+}
+
+void draw_marker(DrawingSurface& surface, double x, double y, int32_t colour, const StepBoundary& boundary) {
+    draw_rings(surface, x, y, std::begin(marker_ring_radii), std::end(marker_ring_radii), colour, boundary);
+}
+
+// The two outer rings, from the outside in.
+void draw_outer_rings(DrawingSurface& surface, double x, double y, int32_t colour, const StepBoundary& boundary) {
+    const int32_t outside_in[2] = {outer_ring_radii[1], outer_ring_radii[0]};
+    draw_rings(surface, x, y, std::begin(outside_in), std::end(outside_in), colour, boundary);
 }
 
 }  // namespace
@@ -57,16 +69,11 @@ void draw_frame_and_legend(DrawingSurface& surface, const ChartConstants& chart,
     for (int k = 1; k <= 6; ++k)
         draw_marker(surface, watched_call_legend[k].marker_x, watched_call_legend[k].marker_y, watch_colours[k], boundary);
     if (echo_display) {
-        // The echo marker: black rings 6 and 5 around a black marker.
-        for (double radius : {6.0, 5.0, 3.0, 2.0, 1.0}) {
-            draw_circle(surface, echo_marker_x, echo_marker_y, radius, text_colour);
-            step_boundary(boundary, no_step);
-        }
-        // The own-call marker: red rings 6 and 5 around a marker in the own call's colour.
-        for (double radius : {6.0, 5.0}) {
-            draw_circle(surface, own_marker_x, own_marker_y, radius, own_ring_colour);
-            step_boundary(boundary, no_step);
-        }
+        // The echo marker: black outer rings around a black marker.
+        draw_outer_rings(surface, echo_marker_x, echo_marker_y, text_colour, boundary);
+        draw_marker(surface, echo_marker_x, echo_marker_y, text_colour, boundary);
+        // The own-call marker: red outer rings around a marker in the own call's colour.
+        draw_outer_rings(surface, own_marker_x, own_marker_y, own_ring_colour, boundary);
         draw_marker(surface, own_marker_x, own_marker_y, own_colour, boundary);
     }
     set_pixel(surface, other_marker_x, other_marker_y, text_colour);

@@ -91,14 +91,11 @@ std::string absolute_path(const std::string& path) {
     return error ? path : absolute.string();
 }
 
-// One refresh as the main cycle runs it: the settings, the frame and legend and the scan, then
-// file number 1 closed. Returns false when a report was answered No, which ends the program.
+// One refresh as the main cycle runs it. Returns false when a report was answered No, which ends
+// the program.
 bool refresh_once(Program& program) {
     try {
-        program.refresh_counter = 100;
-        run_refresh(program);
-        close_file(program.files, 1);
-        step_boundary(program, 0);
+        refresh_as_the_cycle_does(program);
         return true;
     } catch (const ProgramEnded&) {
         return false;

@@ -11,6 +11,7 @@
 #include "base/rounding.h"
 #include "spotlog/item_bytes.h"
 #include "spotlog/item_file_from_buffer.h"
+#include "spotlog/item_file_read_ahead.h"
 
 namespace {
 
@@ -39,6 +40,8 @@ struct Cursor {
 // Reads the bytes from `position` on into the buffer. False when the system refuses the read.
 bool refill(Cursor& c) {
     ItemFile& f = c.file;
+    // Shortcut (item_file_read_ahead.cpp): the next bytes as the reader running ahead read them.
+    if (f.read_ahead && take_block_read_ahead(f)) return true;
     if (f.trace) hash_bytes(f.trace->hash, f.buffer.data(), f.buffer_length);  // read before; see ReadTrace
     size_t size = c.buffer_size > 0 ? c.buffer_size : 1;
     if (f.buffer.size() != size) f.buffer.resize(size);
@@ -351,6 +354,7 @@ void close_file(ItemFiles& files, int32_t number) {
     if (failure_pending(*files.failures)) return;
     for (auto it = files.open_files.begin(); it != files.open_files.end(); ++it) {
         if (it->number == number) {
+            it->read_ahead.reset();  // its thread reads through the handle
             platform_close(it->handle);
             files.open_files.erase(it);
             return;
@@ -359,6 +363,9 @@ void close_file(ItemFiles& files, int32_t number) {
 }
 
 void close_all_files(ItemFiles& files) {
-    for (ItemFile& file : files.open_files) platform_close(file.handle);
+    for (ItemFile& file : files.open_files) {
+        file.read_ahead.reset();  // its thread reads through the handle
+        platform_close(file.handle);
+    }
     files.open_files.clear();
 }

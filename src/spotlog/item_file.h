@@ -27,6 +27,13 @@ struct ReadTrace {
     int partner_sought = 0;   // the line break partner (CR or LF) that the last of them looked for, else 0
 };
 
+// A reader running ahead of the program on a second thread (item_file_read_ahead.h); ending it
+// stops that thread and waits for it.
+struct ReadAhead;
+struct EndReadAhead {
+    void operator()(ReadAhead* ahead) const;
+};
+
 struct ItemFile {
     int32_t number = 0;       // 0 while the slot holds no open file
     PlatformFileHandle handle = no_platform_file;
@@ -38,6 +45,7 @@ struct ItemFile {
     size_t buffer_length = 0;   // how many bytes of `buffer` hold file data
     std::string item;           // the text item being read; swapped into the caller's target
     std::unique_ptr<ReadTrace> trace;  // kept only while the continuation of scans asks for it
+    std::unique_ptr<ReadAhead, EndReadAhead> read_ahead;  // only while a reader runs ahead
 };
 
 struct ItemFiles {
@@ -53,6 +61,12 @@ struct ItemFiles {
     // held: its bytes are passed over to its end and its read fails with code 75 "Path/File access
     // error", so that no file, however made, can make the reader grow until memory runs out.
     size_t max_item_bytes = 256 * 1024 * 1024;
+    // The reader that runs ahead (item_file_read_ahead.h) reads blocks of this many bytes, at most
+    // this many ahead, and only in files of at least this size. Tests make them small.
+    size_t read_ahead_block_size = 256 * 1024;
+    size_t read_ahead_blocks = 4;
+    uint64_t read_ahead_from_size = 1024 * 1024;
+    uint64_t readers_started = 0;  // how many readers ran ahead (the tests look)
 };
 
 void open_for_items(ItemFiles& files, const std::string& path, int32_t number);

@@ -24,6 +24,7 @@
 
 #include "base/short_copy.h"
 #include "spotlog/item_bytes.h"
+#include "spotlog/item_file_read_ahead.h"
 
 namespace {
 
@@ -189,8 +190,15 @@ inline bool plain_snr(const uint8_t* p, size_t length, int16_t& target) {
 bool plain_record_ahead(const ItemFile& f, PlainRecord& record) {
     if (f.at_end_flag) return false;
     const uint64_t offset = f.position - f.buffer_start;
-    if (offset > f.buffer_length || f.buffer_length - offset < 64) return false;
-    const uint8_t* bytes = f.buffer.data() + offset;
+    if (offset > f.buffer_length) return false;
+    // Shortcut (item_file_read_ahead.cpp): the record found by the reader running ahead, which
+    // looked at the same bytes with plain_record_at.
+    if (f.read_ahead && marked_record(*f.read_ahead, f.buffer.data(), static_cast<size_t>(offset), record)) return true;
+    return plain_record_at(f.buffer.data() + offset, f.buffer_length - static_cast<size_t>(offset), record);
+}
+
+bool plain_record_at(const uint8_t* bytes, size_t available, PlainRecord& record) {
+    if (available < 64) return false;
     auto item = [bytes](size_t start, size_t end) {
         return std::string_view(reinterpret_cast<const char*>(bytes + start), end - start);
     };

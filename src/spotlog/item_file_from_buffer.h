@@ -40,6 +40,10 @@ ItemFile* plain_record_file(ItemFiles& files, int32_t number);
 // `position` after it and `at_end_flag` clear. False otherwise.
 bool plain_record_ahead(const ItemFile& file, PlainRecord& record);
 
+// The same for the `available` bytes at `bytes`, which lie in the buffer from `position` on, of a
+// file not flagged at its end.
+bool plain_record_at(const uint8_t* bytes, size_t available, PlainRecord& record);
+
 // Moves past the record, as reading its six items would.
 inline void pass_plain_record(ItemFile& file, const PlainRecord& record) {
     file.position += record.length;

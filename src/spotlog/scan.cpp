@@ -4,12 +4,14 @@
 #include "spotlog/scan.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <string_view>
 
 #include "base/rounding.h"
 #include "base/short_copy.h"
 #include "display/frame.h"
+#include "spotlog/scan_read_ahead.h"
 
 namespace {
 
@@ -58,19 +60,13 @@ void read_record(ScanContext& scan) {
 // Only 22 cells are blanked: a shorter spot after a long one leaves the tail of the long one.
 void show_latest_spot(ScanContext& scan, const RecordView& record) {
     if (scan.shortcuts.joined_latest_spot && show_latest_spot_joined(scan, record)) return;
-    char number[8];
-    const std::string_view snr_and_blank = number_text_and_blank(record.snr, number);
     print_at(scan.surface, latest_spot_label_place, latest_spot_label, scan.boundary);
     print_at(scan.surface, latest_spot_place, blanks(latest_spot_blanks), scan.boundary);
     locate_text(scan.surface, latest_spot_place.row, latest_spot_place.column);
     step_boundary(scan.boundary, no_step);
     // One print per piece: the fit rule may move a later piece to the next row on its own.
-    print_piece(scan, record.call);
-    print_piece(scan, " ");
-    print_piece(scan, record.time_text);
-    print_piece(scan, " ");
-    print_piece(scan, snr_and_blank);
-    print_piece(scan, latest_spot_end);
+    with_latest_spot_pieces(record.call, record.time_text, record.snr,
+                            [&scan](const auto&... pieces) { (print_piece(scan, pieces), ...); });
 }
 
 // Every comparison is made, so the last match wins: a watched call that is also the own call is
@@ -154,20 +150,20 @@ bool in_other_calls(ScanContext& scan, std::string_view call) {
 
 // The rings of a listed spot, in the order they are drawn.
 struct SpotRings {
-    CircleRing rings[7];
+    CircleRing rings[std::size(marker_ring_radii) + 2 * std::size(outer_ring_radii)];
     int count = 0;
 };
 
 SpotRings spot_rings(const SpotMarks& marks) {
     SpotRings spot;
-    auto ring = [&spot](int radius, int32_t colour) { spot.rings[spot.count++] = CircleRing{static_cast<double>(radius), colour}; };
-    for (int radius : {3, 2, 1}) ring(radius, marks.marker_colour);
+    auto ring = [&spot](int32_t radius, int32_t colour) { spot.rings[spot.count++] = CircleRing{static_cast<double>(radius), colour}; };
+    for (int32_t radius : marker_ring_radii) ring(radius, marks.marker_colour);
     if (marks.marker_colour == own_colour) {
-        for (int radius : {5, 6}) ring(radius, own_ring_colour);
+        for (int32_t radius : outer_ring_radii) ring(radius, own_ring_colour);
     }
     // An echo carries the own colour, so these rings cover the red ones just drawn.
     if (marks.echo == 1) {
-        for (int radius : {5, 6}) ring(radius, text_colour);
+        for (int32_t radius : outer_ring_radii) ring(radius, text_colour);
     }
     return spot;
 }
@@ -243,6 +239,8 @@ void open_log(ScanContext& scan) {
 // The leading item, read and discarded, and the first record. The first record only serves as the
 // previous record of the first pass: it is never shown or drawn, and gets no seconds of its own.
 void read_first_records(ScanContext& scan) {
+    // Shortcut (scan_read_ahead.cpp): the log read ahead on a second thread.
+    if (scan.shortcuts.read_ahead) read_log_ahead(scan);
     std::string leading_item;
     read_text_item(scan.files, log_file, leading_item);
     step_boundary(scan.boundary, step_leading_item);
@@ -272,9 +270,8 @@ size_t scan_records(ScanContext& scan) {
     }
 }
 
-}  // namespace
-
-void scan_spot_log(ScanContext& scan) {
+// The scan's steps, or the continuation that runs them.
+void scan_by_steps(ScanContext& scan) {
     // Shortcut (scan_continuation.cpp): the log read from where the scan of an earlier refresh
     // stopped, when its part before that is unchanged and everything else the earlier scan
     // depended on is the same; it runs the steps below itself.
@@ -286,6 +283,18 @@ void scan_spot_log(ScanContext& scan) {
     open_log(scan);
     read_first_records(scan);
     scan_records(scan);
+}
+
+}  // namespace
+
+void scan_spot_log(ScanContext& scan) {
+    // Shortcut (scan_read_ahead.cpp): the reader that may run ahead during the scan is stopped when
+    // a boundary acts and when the scan ends.
+    if (scan.shortcuts.read_ahead) {
+        scan_with_read_ahead(scan, scan_by_steps);
+        return;
+    }
+    scan_by_steps(scan);
 }
 
 int32_t seconds_of_day(std::string_view time_text) {

@@ -48,6 +48,19 @@ inline bool within_echo_window(int32_t seconds, int32_t prev_seconds) {
     return static_cast<int64_t>(seconds) < static_cast<int64_t>(prev_seconds) + 20;
 }
 
+// The latest-spot line after its blanks, printed from latest_spot_place: the call, a blank, the time
+// text, a blank, the SNR's number text with its blank, and latest_spot_end. Calls `use` with the
+// pieces in that order and returns what it returns.
+template <typename Use>
+auto with_latest_spot_pieces(std::string_view call, std::string_view time_text, int16_t snr, Use&& use) {
+    char number[8];
+    return use(call, " ", time_text, " ", number_text_and_blank(snr, number), latest_spot_end);
+}
+// The length of those pieces together, found without making the SNR's text.
+inline size_t latest_spot_length(std::string_view call, std::string_view time_text, int16_t snr) {
+    return call.size() + 1 + time_text.size() + 1 + number_text_and_blank_length(snr) + latest_spot_end.size();
+}
+
 // What the scan keeps; it lives for the whole run, not for one scan.
 struct ScanState {
     SpotRecord current;

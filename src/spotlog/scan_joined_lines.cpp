@@ -37,7 +37,6 @@ struct LineOverBlanks {
 // and held when it ends there). The blanks only show where the pieces are shorter, so the text is
 // padded with blanks to their number. False when it is not exact.
 // (The pieces are a parameter pack so that the fixed ones are joined as the constants they are.)
-// (The pieces are a parameter pack so that the fixed ones are joined as the constants they are.)
 template <typename... Pieces>
 bool join_over_blanks(LineOverBlanks& line, TextPlace place, size_t blanked, bool glyphs_known, const Pieces&... pieces) {
     const size_t fits = static_cast<size_t>(text_columns - place.column + 1);
@@ -86,8 +85,7 @@ size_t held_lines_longer(uint64_t paddeds, size_t padded) {
 // label moves to the line that covers it (in the same colours, or it would be printed again anyway);
 // each held line keeps its colours; and the cursor is left as printing the line would leave it.
 bool hold_latest_spot(ScanContext& scan, const RecordView& record) {
-    const size_t length = record.call.size() + 1 + record.time_text.size() + 1 + number_text_and_blank_length(record.snr) +
-                          latest_spot_end.size();
+    const size_t length = latest_spot_length(record.call, record.time_text, record.snr);
     const size_t fits = static_cast<size_t>(text_columns - latest_spot_place.column + 1);
     const size_t padded = std::max(length, latest_spot_blanks);
     if (!record.holds_no_control_byte || padded > fits || !steps_ahead_quiet(scan)) return false;
@@ -131,14 +129,13 @@ bool show_latest_spot_joined(ScanContext& scan, const RecordView& record) {
         if (hold_latest_spot(scan, record)) return true;
         print_held_latest_spots(scan);
     }
-    char number[8];
-    const std::string_view snr_and_blank = number_text_and_blank(record.snr, number);
     LineOverBlanks line;
     // The SNR's text and the fixed pieces are glyphs, so only the call and the time text may hold a
     // control byte.
-    if (!join_over_blanks(line, latest_spot_place, latest_spot_blanks, record.holds_no_control_byte, record.call, " ",
-                          record.time_text, " ", snr_and_blank, latest_spot_end) ||
-        !steps_ahead_quiet(scan))
+    const bool joined = with_latest_spot_pieces(record.call, record.time_text, record.snr, [&](const auto&... pieces) {
+        return join_over_blanks(line, latest_spot_place, latest_spot_blanks, record.holds_no_control_byte, pieces...);
+    });
+    if (!joined || !steps_ahead_quiet(scan))
         return false;
     DrawingSurface& surface = scan.surface;
     if (!latest_spot_label_shown(scan)) {
@@ -166,10 +163,10 @@ void print_held_latest_spots(ScanContext& scan) {
             locate_text(surface, latest_spot_label_place.row, latest_spot_label_place.column);
             print_text(surface, latest_spot_label);
         }
-        char number[8];
         LineOverBlanks line;
-        join_over_blanks(line, latest_spot_place, latest_spot_blanks, true, spot.call, " ", spot.time_text, " ",
-                         number_text_and_blank(spot.snr, number), latest_spot_end);
+        with_latest_spot_pieces(spot.call, spot.time_text, spot.snr, [&line](const auto&... pieces) {
+            return join_over_blanks(line, latest_spot_place, latest_spot_blanks, true, pieces...);
+        });
         print_line_over_blanks(surface, latest_spot_place, line);
     }
     const HeldLatestSpot& last = held.lines[held.count - 1];

@@ -25,9 +25,6 @@
 
 namespace {
 
-// The outer rings of own-call and echo spots (scan.cpp's draw_spot): no ring reaches further.
-constexpr int32_t max_ring_radius = 6;
-
 // The records of a run as views: the buffer does not move while the run lasts (no read asks the
 // system for bytes), and the record before the first is ScanState's own current record, which the
 // run leaves alone until it ends. Two records take turns: each is read into the one that the pass

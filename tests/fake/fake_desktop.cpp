@@ -104,3 +104,9 @@ void FakeDesktop::set_highlight(size_t item, bool held) {
     if (item >= highlighted.size()) highlighted.resize(item + 1);
     highlighted[item] = held;
 }
+
+void FakeDesktop::answer_yes_then_no(int yes_count) {
+    on_dialog = [this, yes_count, reports = 0](const FakeDialog& dialog) mutable {
+        if (dialog.buttons == DialogButtons::yes_no && ++reports > yes_count) answers.push_back(DialogAnswer::no);
+    };
+}

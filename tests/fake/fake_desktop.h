@@ -15,6 +15,10 @@ struct FakeDialog {
     std::string title;
     std::string text;
     DialogButtons buttons;
+    bool operator==(const FakeDialog& other) const {
+        return title == other.title && text == other.text && buttons == other.buttons;
+    }
+    bool operator!=(const FakeDialog& other) const { return !(*this == other); }
 };
 
 struct FakeMenuBar {
@@ -65,6 +69,9 @@ struct FakeDesktop {
     void at(int64_t time_ms, std::function<void()> event) { events.emplace(time_ms, std::move(event)); }
     // The user holds the mouse button on the item (true) or lets go of it (false).
     void set_highlight(size_t item, bool held);
+    // Answers the first `yes_count` failure reports (Yes/No dialogs) Yes and every one after them No,
+    // as the renderer's limit does; takes on_dialog for it.
+    void answer_yes_then_no(int yes_count);
     // Offers sleep_until_woken, as the real desktops do: the clock runs to the end of the sleep
     // unless an event meanwhile gives the link's wake-up or changes a request or the key queue.
     void offer_woken_sleeps();

@@ -19,36 +19,13 @@
 #include <sys/stat.h>
 
 #include "app/program.h"
+#include "fake/fake_desktop.h"
 #include "fuzz_work_dir.h"
 
 namespace {
 
-constexpr int yes_answers = 40;
+constexpr size_t yes_answers = 40;
 const char log_marker[] = "\n----LOG----\n";
-
-struct FuzzDesktop {
-    int64_t now_ms = 0;
-    int reports = 0;
-    WindowLink link;
-    Desktop desktop;
-
-    FuzzDesktop() {
-        desktop.context = this;
-        desktop.link = &link;
-        desktop.clock_ms = [](void* context) { return static_cast<FuzzDesktop*>(context)->now_ms; };
-        desktop.sleep_ms = [](void* context, int64_t ms) { static_cast<FuzzDesktop*>(context)->now_ms += ms; };
-        desktop.set_window_title = [](void*, const std::string&) {};
-        desktop.show_dialog = [](void* context, const std::string&, const std::string&, DialogButtons buttons) {
-            if (buttons == DialogButtons::ok) return DialogAnswer::ok;
-            return static_cast<FuzzDesktop*>(context)->reports++ < yes_answers ? DialogAnswer::yes : DialogAnswer::no;
-        };
-        desktop.bind_menu = [](void*) -> int32_t { return 0; };
-        desktop.attach_menu_bar = [](void*, const std::string&, const std::vector<std::string>&) {};
-        desktop.menu_item_highlighted = [](void*, int) { return false; };
-        desktop.open_in_editor = [](void*, const std::string&) {};
-        desktop.end_process = [](void*) {};
-    }
-};
 
 void write_file(const char* name, const uint8_t* data, size_t size) {
     std::FILE* file = std::fopen(name, "wb");
@@ -85,20 +62,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     write_file("Hearmap.SET", reinterpret_cast<const uint8_t*>(settings.data()), settings.size());
     write_file("heard.log", reinterpret_cast<const uint8_t*>(log.data()), log.size());
 
-    FuzzDesktop fuzz_desktop;
-    Program program(fuzz_desktop.desktop);
+    FakeDesktop fake;
+    fake.answer_yes_then_no(yes_answers);
+    Program program(fake.desktop);
+    // The reader running ahead on a second thread, in small blocks whatever the log's size.
+    program.files.read_ahead_from_size = 0;
+    program.files.read_ahead_block_size = 512;
     bool ended = false;
     try {
         prepare_display(*program.surface, program.chart, program_step_boundary(program));
-        program.refresh_counter = 100;
-        run_refresh(program);
-        close_file(program.files, 1);
-        step_boundary(program, 0);
+        refresh_as_the_cycle_does(program);
     } catch (const ProgramEnded&) {
         ended = true;  // the failure answered No stays pending: the program is over
-        if (fuzz_desktop.reports != yes_answers + 1) broken("the program without a No");
+        if (fake.dialogs.size() != yes_answers + 1) broken("the program without a No");
     }
-    if (fuzz_desktop.reports > yes_answers + 1) broken("reports after a No");
+    if (fake.dialogs.size() > yes_answers + 1) broken("reports after a No");
     if (!program.files.open_files.empty()) broken("a file open");
     if (!ended && program.failures.pending_failure != 0) broken("a failure pending");
     flush_surface(*program.surface);

@@ -1,5 +1,5 @@
-// Fuzzes sequences of refreshes: two programs, one that goes on from its scans' checkpoints and one
-// that reads the whole log at every refresh, refresh the same settings and log while the input
+// Fuzzes sequences of refreshes: two programs, one that goes on from its scans' checkpoints (and
+// reads ahead on a second thread) and one that reads the whole log at every refresh, refresh the same settings and log while the input
 // changes them; after every refresh both must leave the same pixels, palette, text cursor and
 // colours, ScanState and failure reports.
 //
@@ -21,63 +21,39 @@
 #include <vector>
 
 #include "app/program.h"
+#include "fake/fake_desktop.h"
 #include "fuzz_work_dir.h"
 
 namespace {
 
 constexpr int yes_answers = 20;
 
-struct FuzzDesktop {
-    int64_t now_ms = 0;
-    int reports = 0;
-    std::vector<std::string> dialogs;
-    size_t pause_left = 0;
-    WindowLink link;
-    Desktop desktop;
-
-    FuzzDesktop() {
-        desktop.context = this;
-        desktop.link = &link;
-        desktop.clock_ms = [](void* context) { return static_cast<FuzzDesktop*>(context)->now_ms; };
-        // Pause is held for a number of sleeps (the program sleeps while it holds).
-        desktop.sleep_ms = [](void* context, int64_t ms) {
-            FuzzDesktop& self = *static_cast<FuzzDesktop*>(context);
-            self.now_ms += ms;
-            if (self.pause_left > 0 && --self.pause_left == 0) self.link.pause_requested = false;
-        };
-        desktop.set_window_title = [](void*, const std::string&) {};
-        desktop.show_dialog = [](void* context, const std::string& title, const std::string& text, DialogButtons buttons) {
-            FuzzDesktop& self = *static_cast<FuzzDesktop*>(context);
-            self.dialogs.push_back(title + "|" + text);
-            if (buttons == DialogButtons::ok) return DialogAnswer::ok;
-            return self.reports++ < yes_answers ? DialogAnswer::yes : DialogAnswer::no;
-        };
-        desktop.bind_menu = [](void*) -> int32_t { return 0; };
-        desktop.attach_menu_bar = [](void*, const std::string&, const std::vector<std::string>&) {};
-        desktop.menu_item_highlighted = [](void*, int) { return false; };
-        desktop.open_in_editor = [](void*, const std::string&) {};
-        desktop.end_process = [](void*) {};
-    }
-};
-
 // One program with its desktop, started as the renderer starts it.
 struct Running {
-    FuzzDesktop fuzz_desktop;
+    FakeDesktop fake;
+    size_t pause_left = 0;  // Pause is held for that many sleeps (the program sleeps while it holds)
     std::unique_ptr<Program> program;
     bool ended = false;
 
     explicit Running(bool continued) {
+        fake.answer_yes_then_no(yes_answers);
+        fake.on_sleep = [this](int64_t) {
+            if (pause_left > 0 && --pause_left == 0) fake.link.pause_requested = false;
+        };
         Shortcuts shortcuts = Shortcuts::all();
         shortcuts.continued_scans = continued;
-        program = std::make_unique<Program>(fuzz_desktop.desktop, shortcuts);
+        shortcuts.read_ahead = continued;
+        program = std::make_unique<Program>(fake.desktop, shortcuts);
+        // The continued one reads ahead on a second thread wherever it reads from the start, in
+        // small blocks whatever the log's size; the other one reads on the program thread alone.
+        program->files.read_ahead_from_size = 0;
+        program->files.read_ahead_block_size = 256;
+        program->files.read_ahead_blocks = 2;
         prepare_display(*program->surface, program->chart, program_step_boundary(*program));
     }
     void refresh() {
         try {
-            program->refresh_counter = 100;
-            run_refresh(*program);
-            close_file(program->files, 1);
-            step_boundary(*program, 0);
+            refresh_as_the_cycle_does(*program);
         } catch (const ProgramEnded&) {
             ended = true;
             program->failures.pending_failure = 0;
@@ -110,7 +86,7 @@ void compare(Running& continued, Running& from_start) {
     if (x.prev_call != y.prev_call || x.prev_match_text != y.prev_match_text || x.prev_seconds != y.prev_seconds ||
         x.seconds != y.seconds || x.other_calls != y.other_calls)
         differ("ScanState");
-    if (continued.fuzz_desktop.dialogs != from_start.fuzz_desktop.dialogs) differ("failure reports");
+    if (continued.fake.dialogs != from_start.fake.dialogs) differ("failure reports");
     if (continued.ended != from_start.ended) differ("the end of the program");
 }
 
@@ -182,8 +158,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             case 'd': std::remove("heard.log"); break;
             case 'p':
                 for (Running* running : {continued.get(), from_start.get()}) {
-                    running->fuzz_desktop.pause_left = number_at_front(rest) % 50 + 1;
-                    running->fuzz_desktop.link.pause_requested = true;
+                    running->pause_left = number_at_front(rest) % 50 + 1;
+                    running->fake.link.pause_requested = true;
                 }
                 break;
             default: break;

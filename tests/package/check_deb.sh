@@ -30,10 +30,12 @@ while read -r path; do
 done <<'PATHS'
 /usr/bin/hearmap
 /usr/bin/hearmap-render
+/usr/bin/hearmap-feed
 /usr/bin/hearmap-desktop
 /usr/share/man/man1/hearmap.1.gz
 /usr/share/man/man1/hearmap-render.1.gz
 /usr/share/man/man1/hearmap-desktop.1.gz
+/usr/share/man/man1/hearmap-feed.1.gz
 /usr/share/hearmap/Hearmap Help.txt
 /usr/share/hearmap/Hearmap.SET
 /usr/share/applications/hearmap.desktop
@@ -68,6 +70,8 @@ fi
 
 [ "$("$root/usr/bin/hearmap-render" --version)" = "hearmap-render $version" ] ||
   fail "hearmap-render --version says '$("$root/usr/bin/hearmap-render" --version)', the package is $version"
+[ "$("$root/usr/bin/hearmap-feed" --version)" = "hearmap-feed $version" ] ||
+  fail "hearmap-feed --version says '$("$root/usr/bin/hearmap-feed" --version)', the package is $version"
 "$root/usr/bin/hearmap-render" "$source/demo" "$work/demo.png" || fail "the packaged hearmap-render cannot draw the demo"
 cmp -s "$work/demo.png" "$source/docs/demo-chart.png" || fail "the packaged hearmap-render draws the demo unlike docs/demo-chart.png"
 

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "app/program.h"
+#include "base/processors.h"
 #include "expected_picture.h"
 #include "fake/fake_desktop.h"
 #include "temp_dir.h"
@@ -102,13 +103,16 @@ struct WriterProcess {
 
     // A writer that appends `count` records, each in two writes split at a varying place, as fast
     // as it can or with a pause of `pause_us` between the two halves of every record.
-    void start_writing(const std::string& path, int count, int pause_us) {
+    void start_writing(const std::string& path, int count, int pause_us, int truncate_every = 0) {
         pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             int log = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0644);
             char record[64];
             for (int i = 0; log >= 0 && i < count; ++i) {
+                // Cut back to the leading item now and then (a log begun again), the appends going
+                // on at its new end.
+                if (truncate_every > 0 && i % truncate_every == truncate_every - 1 && ftruncate(log, 6) != 0) break;
                 const int length = std::snprintf(record, sizeof record, "K%d,m,%02d:%02d:%02d,x,%d,y\n", i,
                                                  i / 3600 % 24, i / 60 % 60, i % 60, i % 41 - 20);
                 const int split = 1 + i % (length - 1);
@@ -129,14 +133,24 @@ struct WriterProcess {
     }
 };
 
-struct ChangingLogFixture : ::testing::Test {
+// Each test runs twice: with the reader running ahead on a second thread wherever a scan reads
+// from the start (in small blocks, in logs of any size), and with the program thread reading alone.
+struct ChangingLogFixture : ::testing::TestWithParam<bool> {
     TempDir dir;
     FakeDesktop fake;
     WorkingDirectory working{dir.path};
-    Program program{fake.desktop};
+    Program program{fake.desktop, shortcuts_reading_ahead(GetParam())};
     std::string log = dir.file("heard.log");
 
+    static Shortcuts shortcuts_reading_ahead(bool reading_ahead) {
+        Shortcuts chosen = Shortcuts::all();
+        chosen.read_ahead = reading_ahead;
+        return chosen;
+    }
     void SetUp() override {
+        program.files.read_ahead_from_size = 0;
+        program.files.read_ahead_block_size = 4096;
+        program.files.read_ahead_blocks = 3;
         dir.write("Hearmap.SET", "heard.log\nY\nG4OWN\nW1\nW2\nW3\nW4\nW5\nW6\n");
         prepare_display(*program.surface, program.chart, program_step_boundary(program));
     }
@@ -194,7 +208,7 @@ std::string numbered_records(int first, int count) {
     return bytes;
 }
 
-TEST_F(ChangingLogFixture, ARecordHalfWrittenByTheWriterIsReadAsFarAsItGoes) {
+TEST_P(ChangingLogFixture, ARecordHalfWrittenByTheWriterIsReadAsFarAsItGoes) {
     WriterProcess writer;
     writer.start_step_by_step(log);
     writer.append("HEARD\n" + record("Z9ZZ", "00:00:00", 3));
@@ -219,16 +233,18 @@ TEST_F(ChangingLogFixture, ARecordHalfWrittenByTheWriterIsReadAsFarAsItGoes) {
 // Refreshes run one after the other while the writer writes. Whatever moment a scan meets, it
 // reports at most one failure: an item read that met the end of the file (code 62), which ends
 // that scan. Once the writer is done, a refresh is clean and shows the writer's last record.
-void refresh_while_writing(ChangingLogFixture& rig, int count, int pause_us) {
+void refresh_while_writing(ChangingLogFixture& rig, int count, int pause_us, int truncate_every = 0) {
     rig.dir.write("heard.log", "HEARD\n");
     WriterProcess writer;
-    writer.start_writing(rig.log, count, pause_us);
+    writer.start_writing(rig.log, count, pause_us, truncate_every);
     const std::set<Report> allowed = {{262, 62}, {263, 62}, {266, 62}};
     int refreshes = 0, half_read = 0;
     while (writer.running()) {
         const std::vector<Report> reports = rig.refresh();
         ++refreshes;
-        ASSERT_LE(reports.size(), 1u);
+        // A log cut back to its leading item can also end within the leading item and the first
+        // record of a scan.
+        ASSERT_LE(reports.size(), truncate_every > 0 ? 2u : 1u);
         for (const Report& r : reports) ASSERT_TRUE(allowed.count(r)) << r.first << " " << r.second;
         half_read += static_cast<int>(reports.size());
     }
@@ -244,17 +260,26 @@ void refresh_while_writing(ChangingLogFixture& rig, int count, int pause_us) {
     ::testing::Test::RecordProperty("scans_that_met_a_half_record", half_read);
 }
 
-TEST_F(ChangingLogFixture, AWriterAppendingAtFullSpeedWhileRefreshesRun) {
+TEST_P(ChangingLogFixture, AWriterAppendingAtFullSpeedWhileRefreshesRun) {
     // The writer outruns the scan, which follows the growing log until the writer stops.
     refresh_while_writing(*this, 100000, 0);
 }
 
-TEST_F(ChangingLogFixture, AWriterPausingInTheMiddleOfEveryRecordWhileRefreshesRun) {
+TEST_P(ChangingLogFixture, AWriterPausingInTheMiddleOfEveryRecordWhileRefreshesRun) {
     // The scans catch up with the writer, often while a record is half written.
     refresh_while_writing(*this, 3000, 100);
 }
 
-TEST_F(ChangingLogFixture, DeletedDuringAScanTheOpenLogIsReadToItsEndThenItIsMissing) {
+TEST_P(ChangingLogFixture, AWriterAppendingAndCuttingTheLogBackWhileRefreshesRun) {
+    // Scans meet a log that shrinks under them, also between the blocks the reader running ahead
+    // read and the reads that follow them.
+    refresh_while_writing(*this, 100000, 0, 30000);
+    if (GetParam() && two_processors_usable()) {
+        EXPECT_GT(program.files.readers_started, 0u);
+    }
+}
+
+TEST_P(ChangingLogFixture, DeletedDuringAScanTheOpenLogIsReadToItsEndThenItIsMissing) {
     dir.write("heard.log", "HEARD\n" + numbered_records(0, 50));
     EXPECT_EQ(refresh_changing([&] { ASSERT_EQ(unlink(log.c_str()), 0); }), std::vector<Report>{});
     EXPECT_EQ(program.scan.current.call, "K49");
@@ -266,7 +291,7 @@ TEST_F(ChangingLogFixture, DeletedDuringAScanTheOpenLogIsReadToItsEndThenItIsMis
                                                      {264, 52}, {266, 52}}));
 }
 
-TEST_F(ChangingLogFixture, ReplacedDuringAScanTheOldFileIsFinishedAndTheNewOneReadNext) {
+TEST_P(ChangingLogFixture, ReplacedDuringAScanTheOldFileIsFinishedAndTheNewOneReadNext) {
     dir.write("heard.log", "HEARD\n" + numbered_records(0, 50));
     dir.write("rotated", "HEARD\n" + numbered_records(100, 3));
     const std::string rotated = dir.file("rotated");
@@ -277,7 +302,7 @@ TEST_F(ChangingLogFixture, ReplacedDuringAScanTheOldFileIsFinishedAndTheNewOneRe
     EXPECT_TRUE(latest_spot_shows("K102 12:00:00  2 dB    "));
 }
 
-TEST_F(ChangingLogFixture, TruncatedDuringAScanThenBetweenScans) {
+TEST_P(ChangingLogFixture, TruncatedDuringAScanThenBetweenScans) {
     // A log longer than the reader's buffer, cut in the middle of a record while it is read. What
     // the reader already holds may still be read; past it the file ends, at most with one 62.
     const std::string bytes = "HEARD\n" + numbered_records(0, 20000);
@@ -299,5 +324,8 @@ TEST_F(ChangingLogFixture, TruncatedDuringAScanThenBetweenScans) {
     ASSERT_EQ(truncate(log.c_str(), 0), 0);
     EXPECT_EQ(refresh(), (std::vector<Report>{{262, 62}, {263, 62}}));
 }
+
+INSTANTIATE_TEST_SUITE_P(ReadAhead, ChangingLogFixture, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "ReadingAhead" : "ProgramThreadAlone"; });
 
 }  // namespace

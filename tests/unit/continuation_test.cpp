@@ -39,6 +39,12 @@ struct ProgramEnds {};                        // the user answered No, or closed
 struct Refresher {
     explicit Refresher(bool continued) : shortcuts(shortcuts_with(continued)) {
         files.failures = &failures;
+        // The scans that go on from checkpoints read ahead on a second thread wherever they read
+        // from the start, in small blocks (so that their trace's hash is the blocks'); the others read
+        // on the program thread alone.
+        files.read_ahead_from_size = 0;
+        files.read_ahead_block_size = 256;
+        files.read_ahead_blocks = 2;
         surface->failures = &failures;
         surface->sleep_context = this;
         surface->sleep_ms = [](void* context, int64_t milliseconds) {
@@ -53,6 +59,7 @@ struct Refresher {
     static Shortcuts shortcuts_with(bool continued) {
         Shortcuts chosen = Shortcuts::all();
         chosen.continued_scans = continued;
+        chosen.read_ahead = continued;
         return chosen;
     }
 

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/processors.h"
 #include "display/frame.h"
 #include "spotlog/scan.h"
 #include "heard_logs.h"
@@ -105,6 +106,9 @@ struct Run {
     }
 };
 
+// How many readers ran ahead in the fast runs of compare_runs (where two processors can run).
+uint64_t readers_started_in_runs = 0;
+
 // Writes a log from the seed, runs one to three refreshes both ways (the log growing between
 // them, as the decoder appends) and compares. "" when they agree.
 std::string compare_runs(uint64_t seed, bool hostile) {
@@ -118,6 +122,13 @@ std::string compare_runs(uint64_t seed, bool hostile) {
     static const std::vector<size_t> buffer_sizes = {1, 2, 7, 64, 4096, 64 * 1024};
     Run literal(true, plan.settings, 64 * 1024);
     Run fast(false, plan.settings, random.pick(buffer_sizes));
+    // The reader running ahead on its second thread, in blocks from a few bytes up, few or many at
+    // once, in logs of any size (drawn apart, so that the logs are those of the seed).
+    Random ahead{seed * 7919 + 13};
+    static const std::vector<size_t> block_sizes = {1, 5, 64, 100, 1000, 4096, 64 * 1024};
+    fast.files.read_ahead_from_size = ahead.chance(80) ? 0 : 64 * 1024;
+    fast.files.read_ahead_block_size = ahead.pick(block_sizes);
+    fast.files.read_ahead_blocks = static_cast<size_t>(ahead.between(1, 4));
     fast.flush_every = literal.flush_every = random.chance(30) ? static_cast<size_t>(random.between(13, 997)) : 0;
     // Most runs have the program's hook, which runs only while something is up; the others run it
     // at every boundary, so that no shortcut that leaves boundaries out may be taken.
@@ -165,20 +176,29 @@ std::string compare_runs(uint64_t seed, bool hostile) {
         if (fast.sleeps != literal.sleeps) return where + ": pauses";
         log += make_records(random, plan, random.between(0, records / 4 + 1), clock);
     }
+    readers_started_in_runs += fast.files.readers_started;
     return "";
 }
 
 TEST(Differential, RealisticLogsDrawAndScanAsTheLiteralWay) {
+    readers_started_in_runs = 0;
     for (uint64_t seed = 1; seed <= 150; ++seed) {
         const std::string problem = compare_runs(seed, false);
         ASSERT_EQ(problem, "") << "realistic log, seed " << seed;
     }
+    if (two_processors_usable()) {
+        EXPECT_GT(readers_started_in_runs, 0u);
+    }
 }
 
 TEST(Differential, HostileLogsDrawAndScanAsTheLiteralWay) {
+    readers_started_in_runs = 0;
     for (uint64_t seed = 1001; seed <= 1250; ++seed) {
         const std::string problem = compare_runs(seed, true);
         ASSERT_EQ(problem, "") << "hostile log, seed " << seed;
+    }
+    if (two_processors_usable()) {
+        EXPECT_GT(readers_started_in_runs, 0u);
     }
 }
 

@@ -1,0 +1,47 @@
+// Shortcut of the scan: the heard log read ahead on a second thread (item_file_read_ahead.cpp says
+// how and why the reading stays that of the rules). Here is what the scan adds: the reader is
+// started only for a scan from the start, once the log is open and the trace of its reading begun
+// (so that its blocks carry that trace's hash), only while the boundaries would do nothing; any
+// boundary that acts (a report, a hold for Pause, an end) first stops it, so that nothing read
+// before a pause is handed on after it; and the scan's end stops it, its thread joined.
+#include "spotlog/scan_read_ahead.h"
+
+#include "spotlog/item_file_read_ahead.h"
+#include "spotlog/scan.h"
+
+namespace {
+
+struct StoppingBoundary {
+    StepBoundary given;
+    ItemFiles& files;
+
+    static void run(void* context, uint32_t step_number) {
+        StoppingBoundary& boundary = *static_cast<StoppingBoundary*>(context);
+        stop_reading_ahead(boundary.files, log_file);
+        boundary.given.run(boundary.given.context, step_number);
+    }
+};
+
+// Stops the reader when the scan is left, also by an exception (the program ended in a dialog).
+struct StopAtEnd {
+    ItemFiles& files;
+    ~StopAtEnd() { stop_reading_ahead(files, log_file); }
+};
+
+}  // namespace
+
+void scan_with_read_ahead(ScanContext& scan_given, void (*scan_steps)(ScanContext&)) {
+    StoppingBoundary stopping{scan_given.boundary, scan_given.files};
+    ScanContext scan = scan_given;
+    if (stopping.given.run) {
+        scan.boundary.run = StoppingBoundary::run;
+        scan.boundary.context = &stopping;
+    }
+    StopAtEnd stop{scan.files};
+    scan_steps(scan);
+}
+
+void read_log_ahead(ScanContext& scan) {
+    if (!steps_ahead_quiet(scan)) return;
+    read_ahead(scan.files, log_file, scan.boundary.pause_requested, scan.boundary.close_requested);
+}
