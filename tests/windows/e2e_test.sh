@@ -2,7 +2,8 @@
 # End-to-end tests of a Windows build under wine and a private Xvfb: hearmap.exe's window found by
 # its caption and showing what hearmap-render.exe draws, hearmap-render.exe drawing what the Linux
 # renderer draws, the menu bar opening notepad, a failure dialog answered with the keyboard, a
-# heard log that is not there, and every ending with exit code 0.
+# heard log that is not there, the close box while a launched interpreter never ends, and every
+# ending with exit code 0.
 #
 #   tests/windows/e2e_test.sh 64|32 full|smoke WIN_BUILD_DIR LINUX_BUILD_DIR SOURCE_DIR
 #
@@ -207,6 +208,35 @@ if [ "$mode" = full ]; then
     expect_exit "Ctrl+Break"
   else
     fail "$label: no window for Ctrl+Break"
+  fi
+
+  # --- a launched interpreter that never ends -----------------------------------------------------
+  # A program named CMD.exe in the program's folder is found before the system's: here a copy of
+  # hearmap.exe, which runs until it is ended. While the launch waits on it, the close box still
+  # ends the program.
+  mkdir -p "$work/fixtures/hanging-interpreter"
+  cp -r "$work/fixtures/demo"/. "$work/fixtures/hanging-interpreter/"
+  cp "$release/hearmap.exe" "$work/fixtures/hanging-interpreter/CMD.exe"
+  start_windows_program "$work/fixtures/hanging-interpreter"
+  window=$(find_window "$caption_pattern" 20)
+  if [ -n "$window" ] && wait_for_windows_picture "$window" 20; then
+    menu_y=$((($(identify -format '%h' "$shot") - 480) / 2))
+    xdotool mousemove --window "$window" 40 "$menu_y" mousedown 1
+    sleep 0.85
+    xdotool mouseup 1
+    deadline=$(($(date +%s) + 20))  # the stand-in interpreter's window shows that it runs
+    until [ "$(xdotool search --name "$caption_pattern" 2>/dev/null | wc -l)" -ge 2 ] || [ "$(date +%s)" -gt $deadline ]; do
+      sleep 0.2
+    done
+    [ "$(xdotool search --name "$caption_pattern" 2>/dev/null | wc -l)" -ge 2 ] ||
+      fail "$label: the held menu item did not start the stand-in interpreter"
+    /usr/bin/python3 "$source_dir/tests/e2e/wm_ask.py" close "$window"
+    expect_exit "the close box while a launched interpreter runs on"
+    for stand_in in $(xdotool search --name "$caption_pattern" 2>/dev/null); do
+      kill -9 "$(xdotool getwindowpid "$stand_in" 2>/dev/null)" 2>/dev/null
+    done
+  else
+    fail "$label: no window for the launched interpreter that never ends"
   fi
 fi
 
