@@ -17,7 +17,8 @@ tests=${HEARMAP_WINDOWS_TESTS:-ON}
 jobs=${HEARMAP_JOBS:-2}
 source "$top/scripts/ensure-packages.sh"
 
-packages=(cmake make dpkg-dev g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix libz-mingw-w64-dev libxxhash-dev)
+packages=(cmake make dpkg-dev g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix libz-mingw-w64-dev libxxhash-dev
+          icoutils nsis)
 [ "$tests" = ON ] && packages+=(googletest)
 ensure_packages "${packages[@]}"
 

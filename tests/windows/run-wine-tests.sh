@@ -6,7 +6,8 @@
 #   tests/windows/run-wine-tests.sh [win64] [win32]        (default: both)
 #
 # Then the end-to-end tests under a private Xvfb (tests/windows/e2e_test.sh): in full on the 64-bit
-# build, as a smoke test (window, picture, one dialog, exit code) on the 32-bit build. They compare
+# build, as a smoke test (window, picture, one dialog, exit code) on the 32-bit build; and the
+# installer of each (tests/windows/installer_test.sh: in full, and without the upgrade). They compare
 # with the Linux build's hearmap-render (build/, as ./run-tests.sh makes it). HEARMAP_E2E_SHOTS names
 # a folder that keeps their screenshots.
 #
@@ -31,12 +32,10 @@ part "Windows builds"
 "$top/scripts/build-windows.sh" "${builds[@]}" || exit 1
 
 part "wine"
-packages=(xvfb xauth xdotool x11-utils imagemagick python3-xlib wine64)
-if wants win32; then
-  if ! package_installed wine32:i386; then
-    dpkg --print-foreign-architectures | grep -qx i386 || $sudo dpkg --add-architecture i386
-  fi
-  packages+=(wine32:i386)
+# 32-bit wine for the 32-bit build and for the installers of both.
+packages=(xvfb xauth xdotool x11-utils imagemagick python3-xlib openbox icoutils wine64 wine32:i386)
+if ! package_installed wine32:i386; then
+  dpkg --print-foreign-architectures | grep -qx i386 || $sudo dpkg --add-architecture i386
 fi
 ensure_packages --quiet "${packages[@]}" || exit 1
 
@@ -75,6 +74,14 @@ register_qemu() {
 # Makes the prefix of one width when it is missing, keeps its wine server up while the tests run.
 start_wine() {  # 64|32
   wine_env "$1"
+  # A 64-bit prefix made while 32-bit programs could not run has no 32-bit half, which the
+  # installers (32-bit programs) need: it is made again.
+  if [ "$1" = 64 ] && [ -f "$WINEPREFIX/system.reg" ] && [ $qemu_ready = yes ] &&
+     [ ! -f "$WINEPREFIX/drive_c/windows/syswow64/kernel32.dll" ]; then
+    echo "The wine prefix $WINEPREFIX has no 32-bit half: making it again"
+    "$WINESERVER" -k 2>/dev/null
+    rm -rf "$WINEPREFIX"
+  fi
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "Making the wine prefix $WINEPREFIX"
     "$wine_loader" wineboot -i >/dev/null 2>&1
@@ -97,6 +104,12 @@ run_e2e_tests() {  # build_name bits full|smoke
   fi
   bash "$top/tests/windows/e2e_test.sh" "$2" "$3" "$top/build-$1" "$top/build" "$top" || status=1
   echo "end-to-end tests of build-$1 ($3): $((SECONDS - started)) s"
+}
+
+run_installer_test() {  # build_name bits full|smoke
+  local started=$SECONDS
+  bash "$top/tests/windows/installer_test.sh" "$2" "$3" "$top/build-$1" "$top/build" "$top" || status=1
+  echo "installer test of build-$1 ($3): $((SECONDS - started)) s"
 }
 
 # An X server of its own for the unit tests: the desktop's tests make real windows and menus.
@@ -132,22 +145,31 @@ run_unit_tests() {  # build_name bits jobs
   echo "unit tests of build-$1 under wine: $((SECONDS - started)) s"
 }
 
+# The installers are 32-bit programs (NSIS's), whichever build they install: they run through the
+# 32-bit loader, under qemu where the kernel needs it.
+qemu_ready=no
+register_qemu && qemu_ready=yes
+no_qemu() { echo "32-bit programs cannot be run here (no qemu for i386 could be registered)"; status=1; }
+
 if wants win64; then
   part "unit tests of the 64-bit build under wine64"
   run_unit_tests win64 64 2
   part "end-to-end tests of the 64-bit build under wine64 and Xvfb"
   run_e2e_tests win64 64 full
+  part "the 64-bit build's installer under wine and Xvfb"
+  if [ $qemu_ready = yes ]; then run_installer_test win64 64 full; else no_qemu; fi
 fi
 
 if wants win32; then
   part "unit tests of the 32-bit build under wine (through qemu where needed)"
-  if register_qemu; then
+  if [ $qemu_ready = yes ]; then
     run_unit_tests win32 32 2
     part "smoke test of the 32-bit build under wine and Xvfb"
     run_e2e_tests win32 32 smoke
+    part "the 32-bit build's installer under wine and Xvfb"
+    run_installer_test win32 32 smoke
   else
-    echo "32-bit programs cannot be run here (no qemu for i386 could be registered)"
-    status=1
+    no_qemu
   fi
 fi
 

@@ -1,11 +1,13 @@
 // The Windows desktop's parts that run without a screen: the menu functions bound by name, the
 // bar built on a real user32 menu and its records, the command launcher's line split and order of
-// attempts, and key presses in the BIOS key table's form.
+// attempts and its bounded wait, and key presses in the BIOS key table's form.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -171,14 +173,24 @@ TEST(Win32CommandLauncher, InterpreterWordsInAnyCase) {
     for (const char* word : {"cmd", "notepad", "CMD /C start", "", "starts"}) EXPECT_FALSE(is_interpreter_word(word)) << word;
 }
 
-// A system that records each attempt; the attempts numbered in `succeeds` succeed.
+// A system that records each attempt; the attempts numbered in `succeeds` succeed. A started
+// process runs for `running_slices` slices of a wait (then `on_slice` is called each time), and
+// each handle given out is closed once.
 struct StubSystem {
     static bool interpreter;
     static std::vector<std::string> calls;
     static std::vector<int> succeeds;
-    static bool starts() {
+    static int running_slices;
+    static int slices_waited;
+    static std::function<void()> on_slice;
+    static std::vector<intptr_t> open;
+    static HANDLE process(intptr_t number) {
+        open.push_back(number);
+        return reinterpret_cast<HANDLE>(number);
+    }
+    static HANDLE probe() {
         calls.push_back("probe");
-        return interpreter;
+        return interpreter ? process(1001) : nullptr;
     }
     static BOOL shell(SHELLEXECUTEINFOA& info) {
         EXPECT_EQ(info.cbSize, sizeof(SHELLEXECUTEINFOA));
@@ -189,43 +201,72 @@ struct StubSystem {
         const int attempt = static_cast<int>(calls.size());
         for (int n : succeeds)
             if (n == attempt) {
-                info.hProcess = reinterpret_cast<HANDLE>(static_cast<intptr_t>(1000 + attempt));
+                info.hProcess = process(1000 + attempt);
                 return TRUE;
             }
         return FALSE;
     }
-    static void wait(HANDLE process) { calls.push_back("wait " + std::to_string(reinterpret_cast<intptr_t>(process))); }
-    static void console(const std::string& line) { calls.push_back("console [" + line + "]"); }
+    static HANDLE console(const std::string& line) {
+        calls.push_back("console [" + line + "]");
+        return process(2000);
+    }
+    static bool ended(HANDLE process, DWORD milliseconds) {
+        EXPECT_EQ(milliseconds, command_wait_slice_ms);
+        if (slices_waited++ == 0) calls.push_back("wait " + std::to_string(reinterpret_cast<intptr_t>(process)));
+        if (on_slice) on_slice();
+        return slices_waited > running_slices;
+    }
+    static void close(HANDLE process) {
+        const auto found = std::find(open.begin(), open.end(), reinterpret_cast<intptr_t>(process));
+        ASSERT_NE(found, open.end());
+        open.erase(found);
+        slices_waited = 0;
+    }
+    static void reset() {
+        calls.clear();
+        succeeds.clear();
+        running_slices = slices_waited = 0;
+        on_slice = nullptr;
+        open.clear();
+    }
+    static LauncherSystem system() { return LauncherSystem{probe, shell, console, ended, close}; }
 };
 bool StubSystem::interpreter = true;
 std::vector<std::string> StubSystem::calls;
 std::vector<int> StubSystem::succeeds;
+int StubSystem::running_slices = 0;
+int StubSystem::slices_waited = 0;
+std::function<void()> StubSystem::on_slice;
+std::vector<intptr_t> StubSystem::open;
 
 TEST(Win32CommandLauncher, TheWholeLineThenProgramAndParametersThenTheInterpreter) {
     const std::string line = "CMD /C start notepad Hearmap Help.txt";
     const struct {
         bool interpreter;
-        std::vector<int> succeeds;  // which calls succeed (1 is the probe)
+        std::vector<int> succeeds;  // which calls succeed (1 is the probe, 2 its wait)
         std::vector<std::string> calls;
     } cases[] = {
-        {true, {2}, {"probe", "shell [" + line + "] [NULL]", "wait 1002"}},
-        {true, {3}, {"probe", "shell [" + line + "] [NULL]", "shell [CMD] [/C start notepad Hearmap Help.txt]", "wait 1003"}},
+        {true, {3}, {"probe", "wait 1001", "shell [" + line + "] [NULL]", "wait 1003"}},
         {true, {4},
-         {"probe", "shell [" + line + "] [NULL]", "shell [CMD] [/C start notepad Hearmap Help.txt]",
-          "shell [cmd] [ /c CMD /C start notepad Hearmap Help.txt]", "wait 1004"}},
+         {"probe", "wait 1001", "shell [" + line + "] [NULL]", "shell [CMD] [/C start notepad Hearmap Help.txt]",
+          "wait 1004"}},
+        {true, {5},
+         {"probe", "wait 1001", "shell [" + line + "] [NULL]", "shell [CMD] [/C start notepad Hearmap Help.txt]",
+          "shell [cmd] [ /c CMD /C start notepad Hearmap Help.txt]", "wait 1005"}},
         {true, {},
-         {"probe", "shell [" + line + "] [NULL]", "shell [CMD] [/C start notepad Hearmap Help.txt]",
+         {"probe", "wait 1001", "shell [" + line + "] [NULL]", "shell [CMD] [/C start notepad Hearmap Help.txt]",
           "shell [cmd] [ /c CMD /C start notepad Hearmap Help.txt]"}},
-        {false, {}, {"probe", "console [" + line + "]"}},
+        {false, {}, {"probe", "console [" + line + "]", "wait 2000"}},
     };
     for (const auto& c : cases) {
+        StubSystem::reset();
         StubSystem::interpreter = c.interpreter;
         StubSystem::succeeds = c.succeeds;
-        StubSystem::calls.clear();
         CommandLauncher launcher;
-        launcher.system = LauncherSystem{StubSystem::starts, StubSystem::shell, StubSystem::wait, StubSystem::console};
+        launcher.system = StubSystem::system();
         run_command(launcher, line);
         EXPECT_EQ(StubSystem::calls, c.calls);
+        EXPECT_TRUE(StubSystem::open.empty()) << "a process handle left open";
         // The interpreter is looked for once per run.
         StubSystem::calls.clear();
         StubSystem::succeeds = {};
@@ -235,23 +276,57 @@ TEST(Win32CommandLauncher, TheWholeLineThenProgramAndParametersThenTheInterprete
 }
 
 TEST(Win32CommandLauncher, AnInterpreterWordIsNeverOfferedAsAFileAndAnEmptyProgramEndsIt) {
-    StubSystem::interpreter = true;
-    StubSystem::succeeds = {};
     const struct {
         const char* line;
         std::vector<std::string> calls;
     } cases[] = {
-        {"dir", {"probe", "shell [cmd] [ /c dir]"}},
-        {"start notepad x", {"probe", "shell [start notepad x] [NULL]", "shell [cmd] [ /c start notepad x]"}},
-        {" x", {"probe", "shell [ x] [NULL]"}},
-        {"notepad", {"probe", "shell [notepad] [NULL]", "shell [cmd] [ /c notepad]"}},
+        {"dir", {"probe", "wait 1001", "shell [cmd] [ /c dir]"}},
+        {"start notepad x", {"probe", "wait 1001", "shell [start notepad x] [NULL]", "shell [cmd] [ /c start notepad x]"}},
+        {" x", {"probe", "wait 1001", "shell [ x] [NULL]"}},
+        {"notepad", {"probe", "wait 1001", "shell [notepad] [NULL]", "shell [cmd] [ /c notepad]"}},
     };
     for (const auto& c : cases) {
-        StubSystem::calls.clear();
+        StubSystem::reset();
+        StubSystem::interpreter = true;
         CommandLauncher launcher;
-        launcher.system = LauncherSystem{StubSystem::starts, StubSystem::shell, StubSystem::wait, StubSystem::console};
+        launcher.system = StubSystem::system();
         run_command(launcher, c.line);
         EXPECT_EQ(StubSystem::calls, c.calls) << c.line;
+    }
+}
+
+// A started process that does not end holds the program no longer than the limit, and not at all
+// once the window asks to close or pause; its handle is let go either way.
+TEST(Win32CommandLauncher, AProcessThatDoesNotEndHoldsTheProgramOnlySoLong) {
+    const int limit_slices = static_cast<int>(command_wait_limit_ms / command_wait_slice_ms);
+    const struct {
+        const char* what;
+        int request_after_slices;  // 0: none
+        bool pause;
+        int slices;                // the slices waited for the launch
+    } cases[] = {
+        {"no request", 0, false, limit_slices},
+        {"the close box", 3, false, 3},
+        {"Pause", 7, true, 7},
+    };
+    for (const auto& c : cases) {
+        StubSystem::reset();
+        StubSystem::interpreter = true;
+        StubSystem::succeeds = {3};
+        WindowLink link;
+        CommandLauncher launcher;
+        launcher.system = StubSystem::system();
+        launcher.link = &link;
+        launcher.probed = launcher.interpreter_available = true;
+        StubSystem::running_slices = 1 << 30;
+        int slices = 0;
+        StubSystem::on_slice = [&] {
+            if (++slices == c.request_after_slices) (c.pause ? link.pause_requested : link.close_requested).store(true);
+        };
+        StubSystem::calls = {"probe", "wait 1001"};  // the attempt numbers as after the probe
+        run_command(launcher, "CMD /C start notepad Hearmap.set");
+        EXPECT_EQ(slices, c.slices) << c.what;
+        EXPECT_TRUE(StubSystem::open.empty()) << c.what;
     }
 }
 

@@ -13,11 +13,17 @@ constexpr UINT new_snapshot_message = WM_APP + 1;
 
 AppWindow& app_of(HWND window) { return *reinterpret_cast<AppWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA)); }
 
+// The program's icon in its .exe (data/windows/program.rc.in).
+constexpr WORD icon_resource = 1;
+
+// A length of the picture on the screen, at the screen's scale.
+int scaled(const AppWindow& app, int length) { return MulDiv(length, app.dpi, 96); }
+
 // The outer size that gives the client area the picture's size below the title bar and, once it has
 // one, the menu bar.
-SIZE outer_size(HWND window, int client_height) {
-    RECT rect = {0, 0, surface_width, client_height};
-    AdjustWindowRect(&rect, window_style, GetMenu(window) != nullptr);
+SIZE outer_size(const AppWindow& app, int client_height) {
+    RECT rect = {0, 0, scaled(app, surface_width), scaled(app, client_height)};
+    AdjustWindowRect(&rect, window_style, GetMenu(app.window) != nullptr);
     return SIZE{rect.right - rect.left, rect.bottom - rect.top};
 }
 
@@ -28,9 +34,10 @@ void fit_to_picture(AppWindow& app) {
     const int height = client_height_of(app.shown.selected);
     RECT client;
     GetClientRect(app.window, &client);
-    if (client.right == surface_width && client.bottom == height && !IsZoomed(app.window)) return;
+    if (client.right == scaled(app, surface_width) && client.bottom == scaled(app, height) && !IsZoomed(app.window))
+        return;
     if (IsZoomed(app.window)) ShowWindow(app.window, SW_RESTORE);
-    const SIZE size = outer_size(app.window, height);
+    const SIZE size = outer_size(app, height);
     SetWindowPos(app.window, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -39,7 +46,7 @@ void paint(AppWindow& app) {
     HDC dc = BeginPaint(app.window, &paint_info);
     const Snapshot& shown = app.shown;
     if (!shown.selected) {
-        PatBlt(dc, 0, 0, surface_width, client_height_of(false), BLACKNESS);
+        PatBlt(dc, 0, 0, scaled(app, surface_width), scaled(app, client_height_of(false)), BLACKNESS);
     } else {
         struct {
             BITMAPINFOHEADER header;
@@ -54,7 +61,8 @@ void paint(AppWindow& app) {
         bitmap.header.biClrUsed = 16;
         for (int i = 0; i < 16; ++i)
             bitmap.colours[i] = RGBQUAD{shown.palette[i].blue, shown.palette[i].green, shown.palette[i].red, 0};
-        StretchDIBits(dc, 0, 0, surface_width, surface_height, 0, 0, surface_width, surface_height,
+        SetStretchBltMode(dc, COLORONCOLOR);  // each pixel repeated, never blended
+        StretchDIBits(dc, 0, 0, scaled(app, surface_width), scaled(app, surface_height), 0, 0, surface_width, surface_height,
                       shown.pixels.data(), reinterpret_cast<BITMAPINFO*>(&bitmap), DIB_RGB_COLORS, SRCCOPY);
     }
     EndPaint(app.window, &paint_info);
@@ -98,7 +106,7 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
     case WM_GETMINMAXINFO: {
         // Maximised or dragged, the window keeps the picture's size.
         auto* limits = reinterpret_cast<MINMAXINFO*>(lparam);
-        const SIZE size = outer_size(window, client_height_of(app.shown.selected));
+        const SIZE size = outer_size(app, client_height_of(app.shown.selected));
         limits->ptMaxSize = limits->ptMinTrackSize = limits->ptMaxTrackSize = POINT{size.cx, size.cy};
         return 0;
     }
@@ -133,14 +141,27 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
 int client_height_of(bool selected) { return selected ? surface_height : 400; }
 
 HWND create_app_window(AppWindow& app, HINSTANCE instance) {
-    WNDCLASSA window_class = {};
+    WNDCLASSEXA window_class = {};
+    window_class.cbSize = sizeof window_class;
     window_class.lpfnWndProc = window_procedure;
     window_class.hInstance = instance;
     window_class.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    window_class.hIcon = LoadIcon(nullptr, IDI_APPLICATION);
+    // The icon at the sizes the title bar and the taskbar want; a build without it has the system's.
+    window_class.hIcon = static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(icon_resource), IMAGE_ICON,
+                                                       GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
+    window_class.hIconSm = static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(icon_resource), IMAGE_ICON,
+                                                         GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
+    if (!window_class.hIcon) window_class.hIcon = LoadIcon(nullptr, IDI_APPLICATION);
     window_class.lpszClassName = window_class_name;
-    RegisterClassA(&window_class);
-    RECT rect = {0, 0, surface_width, client_height_of(false)};
+    RegisterClassExA(&window_class);
+    // The system's scale (the manifest makes the program system DPI aware; without it this is 96).
+    HDC screen = GetDC(nullptr);
+    if (screen) {
+        app.dpi = GetDeviceCaps(screen, LOGPIXELSX);
+        ReleaseDC(nullptr, screen);
+    }
+    if (app.dpi < 96) app.dpi = 96;
+    RECT rect = {0, 0, scaled(app, surface_width), scaled(app, client_height_of(false))};
     AdjustWindowRect(&rect, window_style, FALSE);
     return CreateWindowExA(0, window_class_name, "Untitled", window_style, CW_USEDEFAULT, CW_USEDEFAULT,
                            rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr, instance, &app);

@@ -28,38 +28,47 @@ SHELLEXECUTEINFOA shell_request(const char* file, const std::string* parameters)
     return info;
 }
 
-bool interpreter_starts() {
+HANDLE start_interpreter_probe() {
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
     char line[] = "cmd.exe /c ver";
     if (!CreateProcessA(nullptr, line, nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process))
-        return false;
-    WaitForSingleObject(process.hProcess, INFINITE);
+        return nullptr;
     CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return true;
+    return process.hProcess;
 }
 
 BOOL shell_execute(SHELLEXECUTEINFOA& info) { return ShellExecuteExA(&info); }
 
-void wait_and_close(HANDLE process) {
-    if (!process) return;  // the shell handed the file to a program already running
-    WaitForSingleObject(process, INFINITE);
-    CloseHandle(process);
-}
-
-void run_in_new_console(const std::string& line) {
+HANDLE start_in_new_console(const std::string& line) {
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
     std::string writable = "command.com /c " + line;
     if (!CreateProcessA(nullptr, writable.data(), nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE, nullptr, nullptr,
                         &startup, &process))
-        return;
-    WaitForSingleObject(process.hProcess, INFINITE);
+        return nullptr;
     CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    return process.hProcess;
+}
+
+bool process_ended(HANDLE process, DWORD milliseconds) {
+    return WaitForSingleObject(process, milliseconds) != WAIT_TIMEOUT;
+}
+
+void close_process(HANDLE process) { CloseHandle(process); }
+
+bool requested(const WindowLink* link) {
+    return link && (link->close_requested.load() || link->pause_requested.load());
+}
+
+// Waits for the process as long as command_wait_limit_ms allows, then lets go of it.
+void wait_and_close(const CommandLauncher& launcher, HANDLE process) {
+    if (!process) return;  // the shell handed the file to a program already running
+    for (DWORD waited = 0; waited < command_wait_limit_ms && !requested(launcher.link); waited += command_wait_slice_ms)
+        if (launcher.system.process_ended(process, command_wait_slice_ms)) break;
+    launcher.system.close_process(process);
 }
 
 }  // namespace
@@ -88,34 +97,33 @@ bool is_interpreter_word(const std::string& word) {
 }
 
 LauncherSystem system_launcher() {
-    return LauncherSystem{interpreter_starts, shell_execute, wait_and_close, run_in_new_console};
+    return LauncherSystem{start_interpreter_probe, shell_execute, start_in_new_console, process_ended, close_process};
 }
 
 void run_command(CommandLauncher& launcher, const std::string& line) {
     const LauncherSystem& system = launcher.system;
     if (!launcher.probed) {
-        launcher.interpreter_available = system.interpreter_starts();
+        const HANDLE probe = system.start_interpreter_probe();
+        launcher.interpreter_available = probe != nullptr;
         launcher.probed = true;
+        wait_and_close(launcher, probe);
     }
-    if (!launcher.interpreter_available) {
-        system.run_in_new_console(line);
-        return;
-    }
+    if (!launcher.interpreter_available) return wait_and_close(launcher, system.start_in_new_console(line));
     // 1. The whole line as a file to open, unless it is one of the interpreter's own words.
     if (!is_interpreter_word(line)) {
         SHELLEXECUTEINFOA info = shell_request(line.c_str(), nullptr);
-        if (system.shell_execute(info)) return system.wait_and_close(info.hProcess);
+        if (system.shell_execute(info)) return wait_and_close(launcher, info.hProcess);
     }
     // 2. Program and parameters.
     const CommandParts parts = split_command_line(line);
     if (parts.program.empty()) return;
     if (!parts.parameters.empty() && !is_interpreter_word(parts.program)) {
         SHELLEXECUTEINFOA info = shell_request(parts.program.c_str(), &parts.parameters);
-        if (system.shell_execute(info)) return system.wait_and_close(info.hProcess);
+        if (system.shell_execute(info)) return wait_and_close(launcher, info.hProcess);
     }
     // 3. Through the interpreter.
     std::string through_interpreter = " /c " + parts.program;
     if (!parts.parameters.empty()) through_interpreter += " " + parts.parameters;
     SHELLEXECUTEINFOA info = shell_request("cmd", &through_interpreter);
-    if (system.shell_execute(info)) system.wait_and_close(info.hProcess);
+    if (system.shell_execute(info)) wait_and_close(launcher, info.hProcess);
 }

@@ -42,7 +42,7 @@ void attach_bar(void* context, const std::string& window_caption, const std::vec
 bool item_highlighted(void* context, int item) { return menu_item_highlighted(seam_of(context).menu_bar, item); }
 
 // The interpreter's "start" hands the file to notepad and ends at once: the program waits only for
-// the interpreter, never for the editor.
+// the interpreter (and not for long), never for the editor.
 void open_in_editor(void* context, const std::string& file_name) {
     run_command(seam_of(context).launcher, editor_prefix + file_name);
 }
@@ -70,5 +70,6 @@ Desktop make_win32_desktop(Win32Desktop& context) {
     desktop.open_in_editor = open_in_editor;
     desktop.end_process = end_process;
     desktop.link = context.link;
+    context.launcher.link = context.link;
     return desktop;
 }

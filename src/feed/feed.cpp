@@ -1,0 +1,105 @@
+#include "feed/feed.h"
+
+#include "feed/sending_call.h"
+#include "feed/wsjtx_datagram.h"
+
+const char* passed_over_text(PassedOver reason) {
+    switch (reason) {
+    case PassedOver::not_wsjtx: return "datagrams that are no WSJT-X message";
+    case PassedOver::schema: return "datagrams of a schema other than 2 and 3";
+    case PassedOver::truncated: return "datagrams cut short";
+    case PassedOver::heartbeat: return "Heartbeat datagrams";
+    case PassedOver::status: return "Status datagrams";
+    case PassedOver::clear: return "Clear datagrams";
+    case PassedOver::reply: return "Reply datagrams";
+    case PassedOver::qso_logged: return "QSO Logged datagrams";
+    case PassedOver::close: return "Close datagrams";
+    case PassedOver::replay: return "Replay datagrams";
+    case PassedOver::halt_tx: return "Halt Tx datagrams";
+    case PassedOver::free_text: return "Free Text datagrams";
+    case PassedOver::location: return "Location datagrams";
+    case PassedOver::logged_adif: return "Logged ADIF datagrams";
+    case PassedOver::highlight_callsign: return "Highlight Callsign datagrams";
+    case PassedOver::switch_configuration: return "Switch Configuration datagrams";
+    case PassedOver::configure: return "Configure datagrams";
+    case PassedOver::other_type: return "datagrams of other types";
+    case PassedOver::bad_time: return "decode datagrams without a time of day";
+    case PassedOver::blank_line: return "blank lines";
+    case PassedOver::transmitted: return "lines of transmissions";
+    case PassedOver::band_or_mode_line: return "lines of band and mode";
+    case PassedOver::decoder_note: return "lines of the decoder's notes";
+    case PassedOver::not_a_decode_line: return "lines that are no decode";
+    case PassedOver::line_too_long: return "lines too long";
+    case PassedOver::no_sending_call: return "decodes without a sending call";
+    case PassedOver::not_new: return "decodes replayed (New false)";
+    case PassedOver::off_air: return "decodes off air (--live-only)";
+    case PassedOver::older_day: return "decodes of a day before the log's";
+    case PassedOver::before_since: return "decodes of a day before --since";
+    case PassedOver::log_write_failed: return "decodes not written (the log could not be written)";
+    case PassedOver::count_: break;
+    }
+    return "?";
+}
+
+bool is_decode_reason(PassedOver reason) {
+    return reason == PassedOver::no_sending_call || reason == PassedOver::not_new || reason == PassedOver::off_air ||
+           reason == PassedOver::older_day || reason == PassedOver::before_since ||
+           reason == PassedOver::log_write_failed;
+}
+
+std::string feed_counts_text(const FeedCounts& counts) {
+    std::string text = "decodes received: " + std::to_string(counts.decodes) + "\n";
+    text += "records written: " + std::to_string(counts.records) + "\n";
+    for (int i = 0; i < passed_over_kinds; ++i) {
+        if (counts.passed_over[static_cast<size_t>(i)] == 0) continue;
+        text += std::string("passed over, ") + passed_over_text(static_cast<PassedOver>(i)) + ": " +
+                std::to_string(counts.passed_over[static_cast<size_t>(i)]) + "\n";
+    }
+    return text;
+}
+
+namespace {
+
+// WSPR's messages are "CALL GRID POWER": the call comes first, no addressee before it.
+bool is_wspr_mode(const std::string& mode) { return mode == "WSPR" || mode == "FST4W"; }
+
+std::string_view first_word(std::string_view message) {
+    const size_t start = message.find_first_not_of(' ');
+    if (start == std::string_view::npos) return {};
+    const size_t end = message.find(' ', start);
+    return message.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+}
+
+}  // namespace
+
+void Feed::take_decode(const Decode& decode) {
+    ++counts_.decodes;
+    if (!decode.is_new) return counts_.pass(PassedOver::not_new);
+    if (live_only_ && decode.off_air) return counts_.pass(PassedOver::off_air);
+    const std::string call = is_wspr_mode(decode.mode) ? wspr_sending_call(decode.wspr_call.empty()
+                                                                              ? first_word(decode.message)
+                                                                              : decode.wspr_call)
+                                                       : sending_call(decode.message);
+    if (call.empty()) return counts_.pass(PassedOver::no_sending_call);
+    switch (log_.write(decode, call)) {
+    case WriteOutcome::written: ++counts_.records; break;
+    case WriteOutcome::older_day: counts_.pass(PassedOver::older_day); break;
+    case WriteOutcome::failed: counts_.pass(PassedOver::log_write_failed); break;
+    }
+}
+
+void Feed::take_datagram(const uint8_t* bytes, size_t size) {
+    const DatagramResult result = read_wsjtx_datagram(bytes, size);
+    if (result.is_decode) take_decode(result.decode);
+    else counts_.pass(result.reason);
+}
+
+void Feed::take_line(std::string_view line, LineContext& context, UtcDay since) {
+    const LineResult result = read_decode_line(line, context);
+    if (!result.is_decode) return counts_.pass(result.reason);
+    if (since != unknown_day && result.decode.day != unknown_day && result.decode.day < since) {
+        ++counts_.decodes;
+        return counts_.pass(PassedOver::before_since);
+    }
+    take_decode(result.decode);
+}

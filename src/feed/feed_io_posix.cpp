@@ -1,0 +1,154 @@
+// The feed's sources on POSIX systems: sockets and standard input under one poll, the signals
+// blocked except while it waits (ppoll), so that one never cuts into a record.
+#if !defined(_WIN32)
+
+#include "feed/feed_io.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+namespace {
+
+volatile sig_atomic_t stop_asked = 0;
+volatile sig_atomic_t counts_asked = 0;
+sigset_t waiting_mask;  // the mask while waiting: the feed's signals let through
+
+extern "C" void note_signal(int signal_number) {
+    if (signal_number == SIGUSR1) counts_asked = 1;
+    else stop_asked = 1;
+}
+
+}  // namespace
+
+std::string start_network() { return ""; }
+
+std::string open_udp_socket(const UdpEndpoint& endpoint, UdpSocket& socket_out, bool& in_use) {
+    in_use = false;
+    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return std::strerror(errno);
+    const bool multicast = is_multicast(endpoint.address);
+    const int on = 1;
+    if (multicast) {
+        setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+#if defined(SO_REUSEPORT)
+        setsockopt(fd, SOL_SOCKET, SO_REUSEPORT, &on, sizeof on);
+#endif
+    }
+    // Room for bursts: a decoder sends a whole period's decodes at once.
+    const int buffer = 4 * 1024 * 1024;
+    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(endpoint.port);
+    // A group's datagrams arrive at the group's address: bound to it, the socket takes only those.
+    address.sin_addr.s_addr = htonl(endpoint.address);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        const int error = errno;
+        close(fd);
+        in_use = error == EADDRINUSE;
+        return std::strerror(error);
+    }
+    if (multicast) {
+        ifaddrs* interfaces = nullptr;
+        int joined = 0;
+        std::string problem = "no interface with an IPv4 address";
+        if (getifaddrs(&interfaces) == 0) {
+            for (ifaddrs* at = interfaces; at; at = at->ifa_next) {
+                if (!at->ifa_addr || at->ifa_addr->sa_family != AF_INET || !(at->ifa_flags & IFF_UP)) continue;
+                ip_mreq request{};
+                request.imr_multiaddr.s_addr = htonl(endpoint.address);
+                request.imr_interface = reinterpret_cast<sockaddr_in*>(at->ifa_addr)->sin_addr;
+                if (setsockopt(fd, IPPROTO_IP, IP_ADD_MEMBERSHIP, &request, sizeof request) == 0) ++joined;
+                else problem = std::strerror(errno);
+            }
+            freeifaddrs(interfaces);
+        }
+        if (joined == 0) {
+            close(fd);
+            return "cannot join the group: " + problem;
+        }
+    }
+    socket_out = fd;
+    return "";
+}
+
+void receive_datagrams(UdpSocket socket, const std::function<void(const uint8_t*, size_t)>& take) {
+    static uint8_t buffer[65536];
+    for (;;) {
+        const ssize_t got = recv(static_cast<int>(socket), buffer, sizeof buffer, 0);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return;  // nothing more waiting (or an error the next poll reports again)
+        }
+        take(buffer, static_cast<size_t>(got));
+    }
+}
+
+void close_udp_socket(UdpSocket socket) {
+    if (socket != no_udp_socket) close(static_cast<int>(socket));
+}
+
+void hold_feed_signals() {
+    sigset_t feed_signals;
+    sigemptyset(&feed_signals);
+    sigaddset(&feed_signals, SIGTERM);
+    sigaddset(&feed_signals, SIGUSR1);
+    // A SIGINT ignored from the start (a background job of a shell script) stays ignored.
+    struct sigaction interrupt {};
+    const bool interrupt_ignored = sigaction(SIGINT, nullptr, &interrupt) == 0 && interrupt.sa_handler == SIG_IGN;
+    if (!interrupt_ignored) sigaddset(&feed_signals, SIGINT);
+    sigprocmask(SIG_BLOCK, &feed_signals, &waiting_mask);
+    struct sigaction action {};
+    action.sa_handler = note_signal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGUSR1, &action, nullptr);
+    if (!interrupt_ignored) sigaction(SIGINT, &action, nullptr);
+    sigdelset(&waiting_mask, SIGTERM);
+    sigdelset(&waiting_mask, SIGUSR1);
+    sigdelset(&waiting_mask, SIGINT);
+    // A reader that goes away is seen as a failed write, not a death.
+    signal(SIGPIPE, SIG_IGN);
+}
+
+InputReady wait_for_input(const std::vector<UdpSocket>& sockets, bool watch_input, int timeout_ms) {
+    std::vector<pollfd> watched;
+    for (UdpSocket socket : sockets) watched.push_back({static_cast<int>(socket), POLLIN, 0});
+    if (watch_input) watched.push_back({STDIN_FILENO, POLLIN, 0});
+    timespec timeout{timeout_ms / 1000, static_cast<long>(timeout_ms % 1000) * 1000000L};
+    InputReady ready;
+    ready.sockets.assign(sockets.size(), false);
+    if (!stop_asked && !counts_asked) {
+        if (ppoll(watched.data(), watched.size(), &timeout, &waiting_mask) > 0) {
+            for (size_t i = 0; i < sockets.size(); ++i) ready.sockets[i] = watched[i].revents != 0;
+            if (watch_input) ready.input = watched.back().revents != 0;
+        }
+    }
+    ready.stop = stop_asked != 0;
+    ready.counts = counts_asked != 0;
+    counts_asked = 0;
+    return ready;
+}
+
+int64_t read_input(char* buffer, size_t size) {
+    for (;;) {
+        const ssize_t got = read(STDIN_FILENO, buffer, size);
+        if (got >= 0) return got;
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) return -1;
+        return 0;  // a read error ends the input as its end does
+    }
+}
+
+#endif

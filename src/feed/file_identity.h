@@ -1,0 +1,17 @@
+// Which file a path names, and which file an open handle is: the follower of ALL.TXT compares the
+// two to see the file moved aside or replaced. In file_identity_posix.cpp and _win32.cpp.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "base/platform_file.h"
+
+struct FileIdentity {
+    uint64_t device = 0, file = 0;
+    bool operator==(const FileIdentity& other) const { return device == other.device && file == other.file; }
+    bool operator!=(const FileIdentity& other) const { return !(*this == other); }
+};
+
+bool identity_of_handle(PlatformFileHandle handle, FileIdentity& identity);
+bool identity_of_path(const std::string& path, FileIdentity& identity);

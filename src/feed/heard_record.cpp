@@ -1,0 +1,50 @@
+#include "feed/heard_record.h"
+
+#include <cstdio>
+
+std::string heard_item(std::string_view text, size_t cap) {
+    if (text.size() > cap) {
+        size_t cut = cap;
+        // Not inside a UTF-8 character: back to the start of the one that would be split.
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+        text = text.substr(0, cut);
+    }
+    std::string item(text);
+    for (char& c : item) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (c == ',' || c == '"' || byte < 32 || byte == 127) c = ' ';
+    }
+    return item;
+}
+
+std::string time_item(int32_t seconds_of_day) {
+    if (seconds_of_day < 0 || seconds_of_day >= 86400) seconds_of_day = 0;
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", seconds_of_day / 3600, seconds_of_day / 60 % 60,
+                  seconds_of_day % 60);
+    return text;
+}
+
+std::string heard_record(const Decode& decode, std::string_view call) {
+    // Hearmap reads the SNR as a 16-bit number: beyond that it would report an overflow.
+    const int32_t snr = decode.snr < -32768 ? -32768 : decode.snr > 32767 ? 32767 : decode.snr;
+    std::string record;
+    record.reserve(128);
+    record += heard_item(call, call_cap);
+    record += ',';
+    record += heard_item(decode.message, message_cap);
+    record += ',';
+    record += time_item(decode.seconds_of_day);
+    record += ',';
+    record += heard_item(decode.frequency, frequency_cap);
+    record += ',';
+    record += std::to_string(snr);
+    record += ',';
+    record += heard_item(decode.mode, mode_cap);
+    record += "\r\n";
+    return record;
+}
+
+std::string heard_log_header(std::string_view version) {
+    return "Hearmap heard log " + heard_item(version, 32) + ",call,message,time,frequency,snr,mode\r\n";
+}

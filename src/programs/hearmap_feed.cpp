@@ -1,0 +1,242 @@
+// hearmap-feed: turns the decodes of WSJT-X, JTDX and jt9 into records of Hearmap's heard log, as
+// they come, so that hearmap and hearmap-render --watch chart them live.
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "feed/feed.h"
+#include "feed/feed_io.h"
+#include "feed/file_follower.h"
+#include "feed/heard_log.h"
+#include "feed/line_splitter.h"
+#include "feed/settings_log_path.h"
+#include "feed/udp_endpoint.h"
+#include "feed/utc_day.h"
+
+namespace {
+
+const char* const usage_text =
+    "Usage: hearmap-feed [--udp [ADDRESS:]PORT]... [--follow FILE]... [-] [--log FILE]\n"
+    "                    [--since today | --from-start] [--live-only] [--no-rotate] [--stats]\n";
+
+const char* const help_text =
+    "Appends one record of Hearmap's heard log for each decode of WSJT-X, JTDX or jt9, as the\n"
+    "decodes come, so that hearmap (and hearmap-render --watch) charts them live.\n"
+    "\n"
+    "Sources (any number at once; none given: --udp 127.0.0.1:2237):\n"
+    "  --udp [ADDRESS:]PORT  the decoder's UDP messages (WSJT-X: Settings > Reporting > UDP Server);\n"
+    "                        ADDRESS defaults to 127.0.0.1. A multicast ADDRESS (224.0.0.0 to\n"
+    "                        239.255.255.255) is joined on every interface and the port is shared\n"
+    "                        with the other programs that listen to it\n"
+    "  --follow FILE         the decoder's ALL.TXT, followed as it grows (also when it is moved\n"
+    "                        aside, replaced, or appears later); read from its end\n"
+    "  -                     lines as jt9 prints them, on standard input:  jt9 -8 ... | hearmap-feed -\n"
+    "\n"
+    "Options:\n"
+    "  --log FILE    the heard log to append to (default: the log that the first item of\n"
+    "                Hearmap.SET in the working directory names, as hearmap reads it)\n"
+    "  --since today read the followed files from the start of today (UTC) first\n"
+    "  --from-start  read the followed files from their start first\n"
+    "  --live-only   leave out decodes of recordings (off air), written otherwise\n"
+    "  --no-rotate   keep one log; by default the first decode after 00:00 UTC moves the log aside\n"
+    "                to NAME-YYYY-MM-DD.EXT (the day it holds) and starts a new one\n"
+    "  --stats       on exit (and on SIGUSR1) print the decodes received, the records written and\n"
+    "                what was passed over and why, to standard error\n"
+    "  --help        show this help and exit\n"
+    "  --version     show the version and exit\n"
+    "\n"
+    "Each record is call,message,hh:mm:ss,frequency,snr,mode and CR LF, written whole with one\n"
+    "write; a new log starts with a header line. Replays (decodes whose New flag is false) and\n"
+    "messages with no sending call (free text, telemetry) are not written.\n"
+    "\n"
+    "SIGINT or SIGTERM ends it after the record under way (status 0); so does the end of standard\n"
+    "input when that is the only source. Status 2: a bad option, a UDP port in use, an ALL.TXT that\n"
+    "cannot be read, a log that cannot be written.\n";
+
+int usage_error(const std::string& problem) {
+    std::fprintf(stderr, "hearmap-feed: %s\n%sTry 'hearmap-feed --help' for more.\n", problem.c_str(), usage_text);
+    return 2;
+}
+
+int failure(const std::string& problem) {
+    std::fprintf(stderr, "hearmap-feed: %s\n", problem.c_str());
+    return 2;
+}
+
+void say(const std::string& text) { std::fprintf(stderr, "hearmap-feed: %s\n", text.c_str()); }
+
+void print_counts(const Feed& feed) {
+    std::fputs(feed_counts_text(feed.counts()).c_str(), stderr);
+    std::fflush(stderr);
+}
+
+struct Options {
+    std::vector<UdpEndpoint> udp;
+    std::vector<std::string> follow;
+    bool standard_input = false;
+    std::string log;
+    bool since_today = false, from_start = false, live_only = false, rotate = true, stats = false;
+};
+
+// A followed file and what its lines told so far.
+struct Followed {
+    std::unique_ptr<FileFollower> follower;
+    LineContext context;
+    std::string complaint;  // the last problem said about it, so that it is said once
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        const auto value = [&](std::string& target) {
+            if (i + 1 >= argc) return false;
+            target = argv[++i];
+            return true;
+        };
+        std::string text;
+        if (argument == "--help" || argument == "-h") {
+            std::fputs(usage_text, stdout);
+            std::fputs("\n", stdout);
+            std::fputs(help_text, stdout);
+            return 0;
+        }
+        if (argument == "--version") {
+            std::printf("hearmap-feed %s\n", HEARMAP_VERSION);
+            return 0;
+        }
+        if (argument == "--udp") {
+            if (!value(text)) return usage_error("--udp needs [ADDRESS:]PORT");
+            UdpEndpoint endpoint;
+            const std::string problem = parse_udp_endpoint(text, endpoint);
+            if (!problem.empty()) return usage_error("--udp " + text + ": " + problem);
+            options.udp.push_back(endpoint);
+        } else if (argument == "--follow") {
+            if (!value(text) || text.empty()) return usage_error("--follow needs a FILE");
+            options.follow.push_back(text);
+        } else if (argument == "-") {
+            if (options.standard_input) return usage_error("'-' is given twice");
+            options.standard_input = true;
+        } else if (argument == "--log") {
+            if (!value(options.log) || options.log.empty()) return usage_error("--log needs a FILE");
+        } else if (argument == "--since") {
+            if (!value(text)) return usage_error("--since needs 'today'");
+            if (text != "today") return usage_error("--since takes 'today', not '" + text + "'");
+            options.since_today = true;
+        } else if (argument == "--from-start") {
+            options.from_start = true;
+        } else if (argument == "--live-only") {
+            options.live_only = true;
+        } else if (argument == "--no-rotate") {
+            options.rotate = false;
+        } else if (argument == "--stats") {
+            options.stats = true;
+        } else if (argument.size() > 1 && argument[0] == '-') {
+            return usage_error("unknown option '" + argument + "'");
+        } else {
+            return usage_error("unexpected argument '" + argument + "' (a file to follow is given with --follow)");
+        }
+    }
+    if (options.since_today && options.from_start) return usage_error("--since today and --from-start do not go together");
+    if ((options.since_today || options.from_start) && options.follow.empty())
+        return usage_error(std::string(options.since_today ? "--since" : "--from-start") + " goes with --follow");
+    if (options.udp.empty() && options.follow.empty() && !options.standard_input) options.udp.push_back(UdpEndpoint{});
+
+    // The heard log.
+    std::string log_path = options.log;
+    if (log_path.empty()) {
+        const SettingsLogPath named = settings_log_path();
+        if (!named.problem.empty()) return failure(named.problem + "; give the heard log with --log FILE");
+        if (named.byte_order_mark)
+            say("note: Hearmap.SET begins with a UTF-8 byte order mark, which hearmap reads as part of the log's "
+                "name; save Hearmap.SET without it (as ANSI or as UTF-8 without BOM) so that hearmap finds " +
+                named.item);
+        log_path = named.path;
+    }
+    HeardLog log(log_path, HEARMAP_VERSION, options.rotate, system_utc_seconds);
+    {
+        const std::string problem = log.open();
+        if (!problem.empty()) return failure("cannot write the heard log " + log_path + ": " + problem);
+    }
+    Feed feed(log, options.live_only);
+
+    // The sources.
+    {
+        const std::string problem = start_network();
+        if (!problem.empty() && !options.udp.empty()) return failure("cannot use the network: " + problem);
+    }
+    std::vector<UdpSocket> sockets;
+    struct CloseSockets {
+        std::vector<UdpSocket>& sockets;
+        ~CloseSockets() {
+            for (UdpSocket socket : sockets) close_udp_socket(socket);
+        }
+    } close_sockets{sockets};
+    for (const UdpEndpoint& endpoint : options.udp) {
+        UdpSocket socket = no_udp_socket;
+        bool in_use = false;
+        const std::string where = address_text(endpoint.address) + ":" + std::to_string(endpoint.port);
+        const std::string problem = open_udp_socket(endpoint, socket, in_use);
+        if (in_use)
+            return failure("UDP port " + std::to_string(endpoint.port) + " (" + where +
+                           ") is in use by another program; to share the decoder's messages with it, set the "
+                           "decoder's UDP Server to a multicast group such as 239.255.0.1 and give both programs "
+                           "that group: hearmap-feed --udp 239.255.0.1:" + std::to_string(endpoint.port));
+        if (!problem.empty()) return failure("cannot listen on UDP " + where + ": " + problem);
+        sockets.push_back(socket);
+    }
+
+    const UtcDay since = options.since_today ? day_of_moment(system_utc_seconds()) : unknown_day;
+    std::vector<std::unique_ptr<Followed>> followed;
+    for (const std::string& path : options.follow) {
+        auto entry = std::make_unique<Followed>();
+        Followed* item = entry.get();
+        item->follower = std::make_unique<FileFollower>(
+            path, options.since_today || options.from_start ? FollowStart::from_start : FollowStart::at_end,
+            [&feed, item, since](std::string_view line) { feed.take_line(line, item->context, since); },
+            [&feed] { feed.pass(PassedOver::line_too_long); });
+        const std::string problem = item->follower->look();
+        if (!problem.empty()) return failure("cannot read " + path + ": " + problem);
+        if (!item->follower->is_open()) say("waiting for " + path + " to appear");
+        followed.push_back(std::move(entry));
+    }
+
+    LineContext input_context;
+    LineSplitter input_lines([&](std::string_view line) { feed.take_line(line, input_context); },
+                             [&] { feed.pass(PassedOver::line_too_long); });
+    bool input_open = options.standard_input;
+
+    hold_feed_signals();
+    const int look_interval_ms = 200;
+    for (;;) {
+        const InputReady ready = wait_for_input(sockets, input_open, followed.empty() ? 1000 : look_interval_ms);
+        for (size_t i = 0; i < sockets.size(); ++i)
+            if (ready.sockets[i])
+                receive_datagrams(sockets[i], [&](const uint8_t* bytes, size_t size) { feed.take_datagram(bytes, size); });
+        if (ready.input) {
+            char buffer[65536];
+            const int64_t got = read_input(buffer, sizeof buffer);
+            if (got > 0) input_lines.add(buffer, static_cast<size_t>(got));
+            if (got == 0) {
+                input_lines.finish();
+                input_open = false;
+                if (sockets.empty() && followed.empty()) break;  // the pipe was the only source
+            }
+        }
+        for (auto& item : followed) {
+            const std::string problem = item->follower->look();
+            if (!problem.empty() && problem != item->complaint) say("cannot read " + item->follower->path() + ": " + problem);
+            item->complaint = problem;
+        }
+        const std::string warning = log.take_warning();
+        if (!warning.empty()) say(warning);
+        if (ready.counts) print_counts(feed);
+        if (ready.stop) break;
+    }
+    if (options.stats) print_counts(feed);
+    return 0;
+}

@@ -1,0 +1,200 @@
+// The heard log as the feed writes it: the header of a new log, the records, and the day's move,
+// on real files with a clock of the test's own.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "base/platform_file.h"
+#include "feed/feed.h"
+#include "feed/heard_log.h"
+#include "feed/utc_day.h"
+#include "temp_dir.h"
+
+namespace {
+
+std::string contents(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+const std::string header = "Hearmap heard log 0.9.0,call,message,time,frequency,snr,mode\r\n";
+const UtcDay the_16th = day_of_date(2026, 12, 16);
+
+Decode decode_at(int32_t seconds_of_day, const char* message = "CQ K1ABC FN42") {
+    Decode decode;
+    decode.seconds_of_day = seconds_of_day;
+    decode.snr = -10;
+    decode.frequency = "1500";
+    decode.mode = "FT8";
+    decode.message = message;
+    return decode;
+}
+
+struct LogInDir {
+    TempDir dir;
+    std::string path = dir.path + "/heard.txt";
+    int64_t now = the_16th * 86400 + 43200;
+    HeardLog log{path, "0.9.0", true, [this] { return now; }};
+};
+
+TEST(FeedLog, NewLogStartsWithItsHeaderAndTakesRecords) {
+    LogInDir t;
+    ASSERT_EQ(t.log.open(), "");
+    EXPECT_EQ(contents(t.path), header);
+    EXPECT_EQ(t.log.write(decode_at(43200), "K1ABC"), WriteOutcome::written);
+    EXPECT_EQ(t.log.write(decode_at(43215, "W9XYZ K1ABC RR73"), "K1ABC"), WriteOutcome::written);
+    EXPECT_EQ(contents(t.path), header + "K1ABC,CQ K1ABC FN42,12:00:00,1500,-10,FT8\r\n"
+                                         "K1ABC,W9XYZ K1ABC RR73,12:00:15,1500,-10,FT8\r\n");
+    // Opened again (the feed started anew), it is appended to, without a second header.
+    HeardLog again(t.path, "0.9.0", true, [&t] { return t.now; });
+    ASSERT_EQ(again.open(), "");
+    EXPECT_EQ(again.write(decode_at(43230), "K1ABC"), WriteOutcome::written);
+    EXPECT_EQ(contents(t.path).find(header, 1), std::string::npos);
+    EXPECT_NE(contents(t.path).find("12:00:30"), std::string::npos);
+}
+
+TEST(FeedLog, AnEmptyLogGetsTheHeaderALogOfOtherRecordsIsLeftAsItIs) {
+    LogInDir t;
+    { std::ofstream(t.path, std::ios::binary) << ""; }
+    ASSERT_EQ(t.log.open(), "");
+    EXPECT_EQ(contents(t.path), header);
+    LogInDir u;
+    { std::ofstream(u.path, std::ios::binary) << "Old log\r\nA,B,C,D,1,F\r\n"; }
+    ASSERT_EQ(u.log.open(), "");
+    EXPECT_EQ(contents(u.path), "Old log\r\nA,B,C,D,1,F\r\n");
+}
+
+TEST(FeedLog, TheFirstDecodeOfTheNextDayMovesTheLogAside) {
+    LogInDir t;
+    ASSERT_EQ(t.log.open(), "");
+    ASSERT_EQ(t.log.write(decode_at(86390), "K1ABC"), WriteOutcome::written);
+    // 00:00:05 of the 17th: a decode of 23:59:50 handed over late still belongs to the 16th.
+    t.now = (the_16th + 1) * 86400 + 5;
+    ASSERT_EQ(t.log.write(decode_at(86395), "W9XYZ"), WriteOutcome::written);
+    EXPECT_FALSE(log_path_exists(t.dir.path + "/heard-2026-12-16.txt"));
+    ASSERT_EQ(t.log.write(decode_at(0), "G4ABC"), WriteOutcome::written);
+    EXPECT_EQ(contents(t.dir.path + "/heard-2026-12-16.txt"),
+              header + "K1ABC,CQ K1ABC FN42,23:59:50,1500,-10,FT8\r\nW9XYZ,CQ K1ABC FN42,23:59:55,1500,-10,FT8\r\n");
+    EXPECT_EQ(contents(t.path), header + "G4ABC,CQ K1ABC FN42,00:00:00,1500,-10,FT8\r\n");
+    // A late decode of the day before, after the move: not written into today's log.
+    EXPECT_EQ(t.log.write(decode_at(86398), "K1ABC"), WriteOutcome::older_day);
+}
+
+TEST(FeedLog, DatedDecodesGoToTheLogOfTheirDayAndAMovedDayIsNeverReplaced) {
+    LogInDir t;
+    ASSERT_EQ(t.log.open(), "");
+    Decode decode = decode_at(43200);
+    decode.day = the_16th - 2;
+    ASSERT_EQ(t.log.write(decode, "K1ABC"), WriteOutcome::written);
+    // An earlier move of the same day (a feed started twice) is kept: the second gets "-2".
+    { std::ofstream(t.dir.path + "/heard-2026-12-14.txt", std::ios::binary) << "kept"; }
+    decode.day = the_16th;
+    ASSERT_EQ(t.log.write(decode, "W9XYZ"), WriteOutcome::written);
+    EXPECT_EQ(contents(t.dir.path + "/heard-2026-12-14.txt"), "kept");
+    EXPECT_EQ(contents(t.dir.path + "/heard-2026-12-14-2.txt"), header + "K1ABC,CQ K1ABC FN42,12:00:00,1500,-10,FT8\r\n");
+    EXPECT_EQ(contents(t.path), header + "W9XYZ,CQ K1ABC FN42,12:00:00,1500,-10,FT8\r\n");
+}
+
+TEST(FeedLog, WithoutRotationOneLogTakesEveryDay) {
+    TempDir dir;
+    const std::string path = dir.path + "/heard.txt";
+    int64_t now = the_16th * 86400 + 43200;
+    HeardLog log(path, "0.9.0", false, [&now] { return now; });
+    ASSERT_EQ(log.open(), "");
+    ASSERT_EQ(log.write(decode_at(43200), "K1ABC"), WriteOutcome::written);
+    now += 86400;
+    ASSERT_EQ(log.write(decode_at(43200), "W9XYZ"), WriteOutcome::written);
+    Decode older = decode_at(100);
+    older.day = the_16th - 5;
+    ASSERT_EQ(log.write(older, "G4ABC"), WriteOutcome::written);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 1);
+}
+
+TEST(FeedLog, AnExistingLogHoldsTheDayItWasLastWritten) {
+    LogInDir t;
+    { std::ofstream(t.path, std::ios::binary) << header << "K1ABC,CQ K1ABC FN42,22:00:00,1500,-10,FT8\r\n"; }
+    // Last written on the 15th.
+    const auto fifteenth = std::chrono::system_clock::from_time_t(static_cast<time_t>((the_16th - 1) * 86400 + 79200));
+    std::filesystem::last_write_time(
+        t.path, std::filesystem::file_time_type::clock::now() + (fifteenth - std::chrono::system_clock::now()));
+    ASSERT_EQ(t.log.open(), "");
+    EXPECT_EQ(t.log.day(), the_16th - 1);
+    ASSERT_EQ(t.log.write(decode_at(43200), "W9XYZ"), WriteOutcome::written);
+    EXPECT_NE(contents(t.dir.path + "/heard-2026-12-15.txt").find("22:00:00"), std::string::npos);
+}
+
+TEST(FeedLog, ALogDeletedOrMovedByOthersIsStartedAnew) {
+    LogInDir t;
+    ASSERT_EQ(t.log.open(), "");
+    ASSERT_EQ(t.log.write(decode_at(43200), "K1ABC"), WriteOutcome::written);
+    std::filesystem::rename(t.path, t.dir.path + "/elsewhere.txt");
+    t.now += 3;  // the path is looked at again every two seconds
+    ASSERT_EQ(t.log.write(decode_at(43203), "W9XYZ"), WriteOutcome::written);
+    EXPECT_EQ(contents(t.path), header + "W9XYZ,CQ K1ABC FN42,12:00:03,1500,-10,FT8\r\n");
+}
+
+TEST(FeedLog, TheMoveWorksWhileHearmapReadsTheLog) {
+    LogInDir t;
+    ASSERT_EQ(t.log.open(), "");
+    ASSERT_EQ(t.log.write(decode_at(43200), "K1ABC"), WriteOutcome::written);
+    // Opened as hearmap opens it, and held open across the move.
+    PlatformFileHandle reader = no_platform_file;
+    ASSERT_EQ(platform_open_for_reading(t.path, reader), file_ok);
+    t.now += 86400;
+    ASSERT_EQ(t.log.write(decode_at(43200), "W9XYZ"), WriteOutcome::written);
+    EXPECT_EQ(t.log.take_warning(), "");
+    EXPECT_TRUE(log_path_exists(t.dir.path + "/heard-2026-12-16.txt"));
+    EXPECT_EQ(contents(t.path), header + "W9XYZ,CQ K1ABC FN42,12:00:00,1500,-10,FT8\r\n");
+    // The reader still reads the day it opened.
+    uint8_t bytes[256];
+    int32_t failure = 0;
+    const int64_t got = platform_read_at(reader, 0, bytes, sizeof bytes, failure);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), static_cast<size_t>(got)),
+              header + "K1ABC,CQ K1ABC FN42,12:00:00,1500,-10,FT8\r\n");
+    platform_close(reader);
+}
+
+TEST(FeedLog, DayNamesAndTheDayOfADecode) {
+    EXPECT_EQ(day_log_name("heard.txt", the_16th), "heard-2026-12-16.txt");
+    EXPECT_EQ(day_log_name("logs/heard", the_16th), "logs/heard-2026-12-16");
+    EXPECT_EQ(day_log_name("logs.d/heard", the_16th, 3), "logs.d/heard-2026-12-16-3");
+    EXPECT_EQ(day_log_name("C:\\logs\\.hidden", the_16th), "C:\\logs\\.hidden-2026-12-16");
+    EXPECT_EQ(date_text(day_of_date(2000, 2, 29)), "2000-02-29");
+    EXPECT_EQ(date_text(0), "1970-01-01");
+    const int64_t just_after = (the_16th + 1) * 86400 + 60;
+    EXPECT_EQ(day_of_decode(decode_at(86340), just_after), the_16th);       // 23:59:00, handed over at 00:01
+    EXPECT_EQ(day_of_decode(decode_at(30), just_after), the_16th + 1);
+    EXPECT_EQ(day_of_decode(decode_at(86340), the_16th * 86400 + 43200), the_16th);  // a recording's
+    EXPECT_EQ(day_of_decode(decode_at(80000), (the_16th + 1) * 86400 + 3600), the_16th + 1);
+}
+
+TEST(FeedLog, TheFeedWritesNewDecodesWithASendingCallAndCountsTheRest) {
+    LogInDir t;
+    ASSERT_EQ(t.log.open(), "");
+    Feed feed(t.log, true);
+    Decode decode = decode_at(43200);
+    feed.take_decode(decode);
+    decode.is_new = false;
+    feed.take_decode(decode);
+    decode.is_new = true;
+    decode.off_air = true;
+    feed.take_decode(decode);
+    feed.take_decode(decode_at(43200, "TNX BOB 73 GL"));
+    Decode wspr = decode_at(43320, "K1ABC FN42 37");
+    wspr.mode = "WSPR";
+    feed.take_decode(wspr);  // from a line: the call is the message's first word
+    EXPECT_EQ(feed.counts().decodes, 5u);
+    EXPECT_EQ(feed.counts().records, 2u);
+    EXPECT_EQ(feed_counts_text(feed.counts()),
+              "decodes received: 5\nrecords written: 2\n"
+              "passed over, decodes without a sending call: 1\n"
+              "passed over, decodes replayed (New false): 1\n"
+              "passed over, decodes off air (--live-only): 1\n");
+    EXPECT_EQ(contents(t.path), header + "K1ABC,CQ K1ABC FN42,12:00:00,1500,-10,FT8\r\n"
+                                         "K1ABC,K1ABC FN42 37,12:02:00,1500,-10,WSPR\r\n");
+}
+
+}  // namespace
