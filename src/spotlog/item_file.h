@@ -63,8 +63,8 @@ struct ItemFiles {
     size_t max_item_bytes = 256 * 1024 * 1024;
     // The reader that runs ahead (item_file_read_ahead.h) reads blocks of this many bytes, at most
     // this many ahead, and only in files of at least this size. Tests make them small.
-    size_t read_ahead_block_size = 256 * 1024;
-    size_t read_ahead_blocks = 4;
+    size_t read_ahead_block_size = 128 * 1024;
+    size_t read_ahead_blocks = 3;
     uint64_t read_ahead_from_size = 1024 * 1024;
     uint64_t readers_started = 0;  // how many readers ran ahead (the tests look)
 };

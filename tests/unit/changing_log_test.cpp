@@ -133,8 +133,9 @@ struct WriterProcess {
     }
 };
 
-// Each test runs twice: with the reader running ahead on a second thread wherever a scan reads
-// from the start (in small blocks, in logs of any size), and with the program thread reading alone.
+// Each test runs twice: with the reader running ahead on a second thread (in small blocks, in logs
+// of any size), every refresh reading from the start; and with the program thread reading alone,
+// refreshes going on from their checkpoints.
 struct ChangingLogFixture : ::testing::TestWithParam<bool> {
     TempDir dir;
     FakeDesktop fake;
@@ -145,6 +146,7 @@ struct ChangingLogFixture : ::testing::TestWithParam<bool> {
     static Shortcuts shortcuts_reading_ahead(bool reading_ahead) {
         Shortcuts chosen = Shortcuts::all();
         chosen.read_ahead = reading_ahead;
+        chosen.continued_scans = !reading_ahead;
         return chosen;
     }
     void SetUp() override {
