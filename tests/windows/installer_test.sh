@@ -88,9 +88,17 @@ PYTHON
 cat "$work/resources.out"
 
 # --- the install, silently, as the user ------------------------------------------------------------
-start_x
-"$WINESERVER" -p
-"$wine_loader" cmd /c ver </dev/null >/dev/null 2>&1  # wine's services, holding none of our pipes
+start_x 1280x1024  # room for the window at 150 %, framed
+wine_ready() {
+  "$WINESERVER" -p
+  "$wine_loader" cmd /c ver </dev/null >/dev/null 2>&1  # wine's services, holding none of our pipes
+}
+restart_wine() {
+  "$WINESERVER" -k 2>/dev/null
+  "$WINESERVER" -w 2>/dev/null
+  wine_ready
+}
+wine_ready
 
 windows_folder() {  # a %VARIABLE% of wine's -> the unix path of that folder
   local folder
@@ -228,7 +236,9 @@ fi
 # The program is system DPI aware and scales the picture itself: at wine's 144 pixels per inch the
 # picture is 960 x 720, each pixel repeated (as ImageMagick's -sample makes it).
 if [ "$mode" = full ]; then
+  # The scale as from the start of a session: wine's server and desktop start again with it.
   "$wine_loader" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1
+  restart_wine
   (cd "$work" && exec "$wine_loader" "$windows_target\hearmap.exe" >"$work/program.out" 2>"$work/program.err") &
   program_pid=$!
   window=$(find_window "$caption_pattern" 30)
@@ -254,6 +264,7 @@ if [ "$mode" = full ]; then
   [ -n "$window" ] && /usr/bin/python3 "$source_dir/tests/e2e/wm_ask.py" close "$window"
   expect_exit "the close box at 150 %"
   "$wine_loader" reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f >/dev/null 2>&1
+  restart_wine
 fi
 
 # --- an upgrade over it keeps the edited settings ----------------------------------------------------
