@@ -29,6 +29,10 @@ struct PlainRecord {
     int16_t snr = 0;            // item 5 read as a number item
     size_t length = 0;          // bytes from `position` to the start of the next record
     bool items_above_comma = false;  // every byte of the items lies above the comma (44) in value
+    // What the reader's user works out of the record, where the reader running ahead found it and
+    // worked it out on its thread with the user's function (item_file_read_ahead.h).
+    bool worked_out_known = false;
+    int32_t worked_out[3] = {};
 };
 
 // The open file `number` when records may be taken from its buffer this way (the reader's two

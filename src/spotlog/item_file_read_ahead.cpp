@@ -5,7 +5,7 @@
 // can run at once, a second thread reads the log in blocks, one read of the system's each, in file
 // order; it hashes each block as the reading's trace would (ReadTrace: the hash of the bytes before
 // the buffer), and finds the plain records in it (plain_record_at, the buffer shortcut's own test)
-// along a chain from its first line start, noting where each begins and where its items end. It
+// along a chain from its first line start, with what the reader's user works out of each. It
 // hands the finished blocks over through a queue of a few, never the whole log. The program thread's
 // reader takes the next block where it would ask the system for the next bytes, and the
 // plain-records run takes a record found at its position instead of looking at the bytes itself.
@@ -21,7 +21,8 @@
 //   the failure, itself, at the step that reads there, and with bytes appended meanwhile.
 // - A record found ahead is plain_record_at of the same bytes of the same buffer at the same
 //   position; it is used only where the program thread's position is exactly its start and the
-//   file is not flagged at its end, where plain_record_ahead would give it.
+//   file is not flagged at its end, where plain_record_ahead would give it. What the user works
+//   out of it is a plain function of it, the same on either thread.
 // - The trace's hash taken from a block is the hash of the bytes before the block, which the trace
 //   would have hashed on the way.
 // - While the reading may pause (a failure reported, a Pause or a close), nothing read before it is
@@ -46,6 +47,7 @@ struct ReaderOrders {
     size_t blocks = 0;
     const std::atomic<bool>* pause_requested = nullptr;
     const std::atomic<bool>* close_requested = nullptr;
+    PlainRecordWork work = nullptr;
 };
 
 bool raised(const std::atomic<bool>* flag) { return flag && flag->load(); }
@@ -62,7 +64,7 @@ size_t next_line_start(const uint8_t* bytes, size_t at, size_t length) {
 
 // The plain records of the block along a chain: from the first line start on, each found record is
 // followed by the next; where none is found, the chain goes on at the next line start.
-void mark_records(ReadBlock& block) {
+void mark_records(ReadBlock& block, PlainRecordWork work) {
     block.records.clear();
     const uint8_t* bytes = block.bytes.data();
     const size_t length = block.length;
@@ -73,15 +75,8 @@ void mark_records(ReadBlock& block) {
             at = next_line_start(bytes, at, length);
             continue;
         }
-        RecordMarks marks;
-        marks.start = static_cast<uint32_t>(at);
-        for (int k = 0; k < 6; ++k)
-            marks.ends[k] = static_cast<uint8_t>(record.items[k].data() + record.items[k].size() -
-                                                 reinterpret_cast<const char*>(bytes + at));
-        marks.length = static_cast<uint8_t>(record.length);
-        marks.items_above_comma = record.items_above_comma;
-        marks.snr = record.snr;
-        block.records.push_back(marks);
+        if (work) work(record);
+        block.records.push_back(record);
         at += record.length;
     }
 }
@@ -109,7 +104,7 @@ void read_blocks(ReadAhead& ahead, ReaderOrders orders) {
             block.hash_before = orders.hash;
             hash_bytes(orders.hash, block.bytes.data(), block.length);
         }
-        mark_records(block);
+        mark_records(block, orders.work);
         orders.at += block.length;
         {
             std::lock_guard<std::mutex> hold(ahead.lock);
@@ -147,7 +142,7 @@ void EndReadAhead::operator()(ReadAhead* ahead) const {
 }
 
 void read_ahead(ItemFiles& files, int32_t number, const std::atomic<bool>* pause_requested,
-                const std::atomic<bool>* close_requested) {
+                const std::atomic<bool>* close_requested, PlainRecordWork work) {
     ItemFile* file = find_file(files, number);
     // Only for a file just opened whose first buffer came full, so that the blocks follow it.
     if (!file || file->read_ahead || file->at_end_flag || file->position != 0 || file->buffer_start != 0 ||
@@ -168,6 +163,7 @@ void read_ahead(ItemFiles& files, int32_t number, const std::atomic<bool>* pause
     orders.blocks = files.read_ahead_blocks;
     orders.pause_requested = pause_requested;
     orders.close_requested = close_requested;
+    orders.work = work;
     ++files.readers_started;
     file->read_ahead.reset(new ReadAhead);
     ReadAhead& ahead = *file->read_ahead;

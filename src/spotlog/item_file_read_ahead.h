@@ -15,16 +15,9 @@
 #include "spotlog/item_file.h"
 #include "spotlog/item_file_from_buffer.h"
 
-// A plain record (PlainRecord) that the reader running ahead found in a block: where it begins in
-// the block, where its items end and how long it is (counted from its start; a plain record lies
-// within 64 bytes), and what plain_record_at gave for it.
-struct RecordMarks {
-    uint32_t start = 0;
-    uint8_t ends[6] = {};
-    uint8_t length = 0;
-    bool items_above_comma = false;
-    int16_t snr = 0;
-};
+// What the user of the reader running ahead works out of each plain record it finds, on the
+// reader's thread: a plain function of the record's bytes (PlainRecord::worked_out).
+using PlainRecordWork = void (*)(PlainRecord& record);
 
 // Bytes of the file as the reader running ahead read them, one read of the system's.
 struct ReadBlock {
@@ -32,7 +25,7 @@ struct ReadBlock {
     size_t length = 0;
     uint64_t start = 0;
     ContentHash hash_before;     // of the file's bytes before `start` (when the reading is traced)
-    std::vector<RecordMarks> records;  // in the order of their starts
+    std::vector<PlainRecord> records;  // the plain records found, in file order
 };
 
 struct ReadAhead {
@@ -45,7 +38,7 @@ struct ReadAhead {
     bool finished = false;            // reads no more
     bool hashing = false;             // the blocks carry the hash of the bytes before them
     // The program thread's: the marks of the block that is the file's buffer now.
-    std::vector<RecordMarks> marks;
+    std::vector<PlainRecord> marks;
     size_t next_mark = 0;
     std::thread thread;
 };
@@ -55,7 +48,7 @@ struct ReadAhead {
 // processors to run on. The reader stops by itself when one of the flags (either may be null) is
 // raised. Nothing happens otherwise.
 void read_ahead(ItemFiles& files, int32_t number, const std::atomic<bool>* pause_requested,
-                const std::atomic<bool>* close_requested);
+                const std::atomic<bool>* close_requested, PlainRecordWork work);
 
 // Stops the reader running ahead of the open file `number`, if any: it hands nothing more, and
 // the file is read by the rules' reads from where it stands.
@@ -69,20 +62,12 @@ bool take_block_read_ahead(ItemFile& file);
 // The plain record that the reader running ahead found at `offset` in the block that is the buffer
 // `bytes`; false when it found none there (the record is then looked at as usual).
 inline bool marked_record(ReadAhead& ahead, const uint8_t* bytes, size_t offset, PlainRecord& record) {
-    const std::vector<RecordMarks>& marks = ahead.marks;
+    const std::vector<PlainRecord>& marks = ahead.marks;
+    const char* at = reinterpret_cast<const char*>(bytes) + offset;
     size_t i = ahead.next_mark;
-    while (i < marks.size() && marks[i].start < offset) ++i;  // the reading only moves on
+    while (i < marks.size() && marks[i].items[0].data() < at) ++i;  // the reading only moves on
     ahead.next_mark = i;
-    if (i == marks.size() || marks[i].start != offset) return false;
-    const RecordMarks& found = marks[i];
-    const char* text = reinterpret_cast<const char*>(bytes) + offset;
-    size_t start = 0;
-    for (int k = 0; k < 6; ++k) {
-        record.items[k] = std::string_view(text + start, found.ends[k] - start);
-        start = found.ends[k] + 1u;
-    }
-    record.snr = found.snr;
-    record.length = found.length;
-    record.items_above_comma = found.items_above_comma;
+    if (i == marks.size() || marks[i].items[0].data() != at) return false;
+    record = marks[i];
     return true;
 }

@@ -28,6 +28,17 @@ struct StopAtEnd {
     ~StopAtEnd() { stop_reading_ahead(files, log_file); }
 };
 
+template <bool whole_times>
+void work_out_numbers(PlainRecord& record) {
+    Shortcuts shortcuts = Shortcuts::none();
+    shortcuts.whole_times = whole_times;
+    const RecordNumbers numbers = record_numbers(record.items[2], record.snr, shortcuts);
+    record.worked_out[0] = numbers.seconds;
+    record.worked_out[1] = numbers.plot_x;
+    record.worked_out[2] = numbers.plot_y;
+    record.worked_out_known = true;
+}
+
 }  // namespace
 
 void scan_with_read_ahead(ScanContext& scan_given, void (*scan_steps)(ScanContext&)) {
@@ -43,5 +54,8 @@ void scan_with_read_ahead(ScanContext& scan_given, void (*scan_steps)(ScanContex
 
 void read_log_ahead(ScanContext& scan) {
     if (!steps_ahead_quiet(scan)) return;
-    read_ahead(scan.files, log_file, scan.boundary.pause_requested, scan.boundary.close_requested);
+    // The numbers of each plain record (record_numbers) are worked out on the reader's thread too,
+    // with the same shortcuts as the scan's.
+    const PlainRecordWork numbers = scan.shortcuts.whole_times ? work_out_numbers<true> : work_out_numbers<false>;
+    read_ahead(scan.files, log_file, scan.boundary.pause_requested, scan.boundary.close_requested, numbers);
 }

@@ -2,7 +2,7 @@
 # The desktop entry's launcher, data/hearmap-desktop, in an installation of its own under a private
 # Xvfb, with stand-ins for hearmap and xdg-open that record what they are asked: the first start
 # makes the settings file from the sample, opens it and the help text, says what to do in a
-# message box and does not start Hearmap (which would ask "File not found" again and again); a
+# message box and does not start Hearmap (which would report "File not found" at every refresh); a
 # later start runs Hearmap in the settings directory; without xdg-open the box says where the
 # files are. With --with-feed the real hearmap-feed runs beside Hearmap with the options of
 # feed.conf, takes a decode, and ends when Hearmap ends; a feed that cannot start is explained in
