@@ -67,4 +67,15 @@ TEST(WindowScale, WholeNumbersFromTheDesktopsResolution) {
     for (const auto& c : cases) EXPECT_EQ(window_scale_for_dpi(c.dpi), c.scale) << c.dpi;
 }
 
+TEST(WindowScale, NoLargerThanTheScreenHolds) {
+    const struct {
+        double dpi;
+        int screen_width, screen_height, scale;
+    } cases[] = {{192, 3840, 2160, 2}, {288, 3840, 2160, 3}, {288, 2560, 1440, 2}, {192, 1366, 768, 1},
+                 {192, 1280, 1000, 2}, {192, 1279, 1000, 1}, {192, 1280, 999, 1}, {96, 100, 100, 1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(window_scale_for(c.dpi, 640, 500, c.screen_width, c.screen_height), c.scale)
+            << c.dpi << " " << c.screen_width << "x" << c.screen_height;
+}
+
 }  // namespace

@@ -287,7 +287,9 @@ void create_app_window(Presenter& presenter) {
     presenter.main_x_window = glXGetCurrentDrawable();
     // The display is known only once freeglut has made a window; it is sized for the scale before
     // the window manager takes it on (below).
-    presenter.scale = window_scale_for_dpi(desktop_dpi(presenter.display));
+    const int screen = DefaultScreen(presenter.display);
+    presenter.scale = window_scale_for(desktop_dpi(presenter.display), surface_width, surface_height + menu_bar_height,
+                                       DisplayWidth(presenter.display, screen), DisplayHeight(presenter.display, screen));
     if (presenter.scale != 1) glutReshapeWindow(wanted_width(presenter), wanted_height(presenter));
     set_fixed_size_hints(presenter.display, presenter.main_x_window, window_x, window_y, wanted_width(presenter),
                          wanted_height(presenter));

@@ -8,3 +8,12 @@ constexpr int window_scale_for_dpi(double dpi) {
     if (dpi >= 144) return 2;
     return 1;
 }
+
+// The scale for the desktop's resolution, made smaller where the window (`width` x `height` at
+// scale 1, its bar included) would not fit on the screen: a window of fixed size that runs off
+// the screen could never be seen whole.
+constexpr int window_scale_for(double dpi, int width, int height, int screen_width, int screen_height) {
+    int scale = window_scale_for_dpi(dpi);
+    while (scale > 1 && (width * scale > screen_width || height * scale > screen_height)) --scale;
+    return scale;
+}
