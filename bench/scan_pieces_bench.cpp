@@ -102,16 +102,16 @@ void ReadRecords(benchmark::State& state) {
     SpotRecord record;
     size_t records = 0;
     for (auto _ : state) {
-        open_for_items(files, log.path, 1);
+        open_for_items(files, log.path, log_file);
         std::string leading;
-        read_text_item(files, 1, leading);
-        while (!at_end_of_file(files, 1)) {
+        read_text_item(files, log_file, leading);
+        while (!at_end_of_file(files, log_file)) {
             // As the scan reads a record: its six items in one go.
-            read_items(files, 1, {{&record.call}, {&record.match_text}, {&record.time_text}, {&record.item4},
+            read_items(files, log_file, {{&record.call}, {&record.match_text}, {&record.time_text}, {&record.item4},
                                   {nullptr, &record.snr}, {&record.item6}});
             ++records;
         }
-        close_file(files, 1);
+        close_file(files, log_file);
         failures.pending_failure = 0;
     }
     state.SetItemsProcessed(static_cast<int64_t>(records));
@@ -135,7 +135,7 @@ void ScanWholeLog(benchmark::State& state) {
         draw_frame_and_legend(*surface, chart, settings, {});
         ScanContext scan{settings, chart, scan_state, files, *surface, {}};
         scan_spot_log(scan);
-        close_file(files, 1);
+        close_file(files, log_file);
         flush_surface(*surface);
         failures.pending_failure = 0;
     }

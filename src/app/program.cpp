@@ -7,6 +7,9 @@
 
 namespace {
 
+// The settings file is read on file number 1, the number the heard log is read on after it.
+constexpr int32_t settings_file = log_file;
+
 // A table with an entry missing is a fault of the program that filled it: it is told at once,
 // before the program thread could call through a null pointer.
 Desktop& complete(Desktop& desktop) {
@@ -137,20 +140,20 @@ std::string read_key(Program& program) {
 void read_settings(Program& program) {
     ItemFiles& files = program.files;
     Settings& settings = program.settings;
-    open_for_items(files, settings_file_name, 1);
-    pass_utf8_byte_order_mark(files, 1);
+    open_for_items(files, settings_file_name, settings_file);
+    pass_utf8_byte_order_mark(files, settings_file);
     step_boundary(program, step_open_settings);
-    read_text_item(files, 1, settings.log_path);
+    read_text_item(files, settings_file, settings.log_path);
     step_boundary(program, step_settings_item[1]);
-    read_text_item(files, 1, settings.echo_display);
+    read_text_item(files, settings_file, settings.echo_display);
     step_boundary(program, step_settings_item[2]);
-    read_text_item(files, 1, settings.own_call);
+    read_text_item(files, settings_file, settings.own_call);
     step_boundary(program, step_settings_item[3]);
     for (int k = 1; k <= 6; ++k) {
-        read_text_item(files, 1, settings.watch_calls[k]);
+        read_text_item(files, settings_file, settings.watch_calls[k]);
         step_boundary(program, step_settings_item[3 + k]);
     }
-    close_file(files, 1);
+    close_file(files, settings_file);
     step_boundary(program, step_close_settings);
 }
 
@@ -225,7 +228,7 @@ void run_program(Program& program) {
         if (program.last_key == "\x1b") end_with_prompt(program);
         wait_seconds(program, 0.1);
         step_boundary(program, no_step);
-        close_file(program.files, 1);
+        close_file(program.files, log_file);
         step_boundary(program, no_step);
     }
 }

@@ -1,6 +1,6 @@
-// The drawing surface's eleven operations, as the rules state them. Its two shortcuts live beside
-// it: printed text kept as cells (text_cells.cpp) and the pixels of each circle radius kept
-// (circle_shapes.cpp).
+// The drawing surface's eleven operations, as the rules state them. Its three shortcuts live beside
+// it: printed text kept as cells (text_cells.cpp), the pixels of each circle radius kept
+// (circle_shapes.cpp) and the circles around a spot drawn at once (concentric_circles.cpp).
 //
 // Every operation first looks for a pending failure and then does nothing: the step that raised
 // it runs on to its boundary, where the failure is reported. An operation that fails itself
@@ -146,7 +146,6 @@ void scroll_text(DrawingSurface& surface) {
     std::memset(surface.pixels[glyph_height * (scroll_rows - 1)], surface.background_index, row_bytes * glyph_height);
     after_pixels_change(surface, 0, last_scrolled);
 }
-
 
 // Draws one glyph at the cursor and advances; text that ends just past column 80 keeps the
 // cursor there (held) instead of breaking the line.

@@ -316,7 +316,6 @@ int32_t plot_y_of(int16_t snr) {
     return saturated_int32(round_half_even(static_cast<long double>(snr) * static_cast<long double>(6.4) + 65.0L));
 }
 
-
 int32_t find_text(std::string_view haystack, std::string_view needle) {
     if (haystack.empty()) return 0;
     if (needle.empty()) return 1;

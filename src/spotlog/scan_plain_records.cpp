@@ -69,7 +69,7 @@ struct PlainRun {
 }  // namespace
 
 size_t scan_plain_records(ScanContext& scan, void (*show_and_plot)(ScanContext&, const PassRecord&)) {
-    ItemFile* file = plain_record_file(scan.files, 1);
+    ItemFile* file = plain_record_file(scan.files, log_file);
     if (!file) return 0;
     PlainRun run(scan);
     // Each pass begins with nothing pending and raises nothing, so its boundaries would do nothing.

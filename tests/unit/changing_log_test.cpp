@@ -162,7 +162,7 @@ struct ChangingLogFixture : ::testing::TestWithParam<bool> {
     std::vector<Report> refresh() {
         const size_t before = fake.dialogs.size();
         run_refresh(program);
-        close_file(program.files, 1);
+        close_file(program.files, log_file);
         return reports_since(before);
     }
     // A refresh whose scan runs `action` at the boundary after its first record read in the loop.
@@ -186,7 +186,7 @@ struct ChangingLogFixture : ::testing::TestWithParam<bool> {
                               &hook};
         ScanContext context{program.settings, program.chart, program.scan, program.files, *program.surface, boundary};
         scan_spot_log(context);
-        close_file(program.files, 1);
+        close_file(program.files, log_file);
         EXPECT_TRUE(hook.done);
         return reports_since(before);
     }

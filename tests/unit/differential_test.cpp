@@ -1,8 +1,8 @@
 // The faster ways of drawing, reading and searching against the literal ones: text kept as cells
 // and drawn at flush time, circle shapes kept per radius, items taken from the read buffer in one
-// go, the end test answered from that buffer, the indexed other-calls search, the latest-spot
-// pieces printed as one text, other-calls rows left as they are, and the plot position of whole
-// time fields. Each test runs the same seeded work both ways and
+// go, the end test answered from that buffer, the indexed other-calls search (its index on its own:
+// substring_index_test.cpp), the latest-spot pieces printed as one text, other-calls rows left as
+// they are, and the plot position of whole time fields. Each test runs the same seeded work both ways and
 // compares everything that can be seen afterwards bit for bit: pixels, palette, text cursor and
 // colours, ScanState, the failure reports, and snapshots of the flushed pixels taken on the way
 // (where the program flushes before a dialog or while it holds on a pause).
@@ -21,7 +21,6 @@
 #include "spotlog/scan.h"
 #include "heard_logs.h"
 #include "refresh_outcome.h"
-#include "spotlog/substring_index.h"
 #include "temp_dir.h"
 
 namespace {
@@ -102,7 +101,7 @@ struct Run {
         } catch (const StopRun&) {
             failures.pending_failure = 0;
         }
-        close_file(files, 1);
+        close_file(files, log_file);
     }
 };
 
@@ -333,14 +332,6 @@ TEST(Differential, SecondsOfDayRoundAsTheRuleWithFloor) {
     }
 }
 
-// Every SNR is written as std::to_string writes it, after a blank when it is not negative.
-TEST(Differential, NumberTextOfEverySnr) {
-    for (int n = -32768; n <= 32767; ++n) {
-        ASSERT_EQ(number_text(static_cast<int16_t>(n)), (n < 0 ? "" : " ") + std::to_string(n)) << n;
-        ASSERT_EQ(number_text_and_blank_length(static_cast<int16_t>(n)), number_text(static_cast<int16_t>(n)).size() + 1) << n;
-    }
-}
-
 // A time text of eight bytes with any one byte replaced by any value, and with a pair of neighbours
 // replaced (so that borrows and carries cross between them): the whole-field reading and the rule
 // agree.
@@ -527,17 +518,6 @@ TEST(Differential, RecordsInOneGoReadAsSingleItems) {
 // ---------------------------------------------------------------------------------------------
 // The surface alone: random operations, with flushes between them.
 
-std::string random_text(Random& random) {
-    std::string text;
-    const int length = random.chance(20) ? random.between(60, 200) : random.between(0, 30);
-    for (int i = 0; i < length; ++i) {
-        if (random.chance(8)) text += static_cast<char>(random.pick(control_bytes));
-        else if (random.chance(10)) text += static_cast<char>(random.below(256));
-        else text += static_cast<char>(random.between(32, 126));
-    }
-    return text;
-}
-
 // One random drawing operation, made from the seed; the same one can be applied to several surfaces.
 struct SurfaceOperation {
     int kind = 0;
@@ -709,136 +689,6 @@ TEST(Differential, RowStampsChangeWhenTheirRowChanges) {
             }
         }
     }
-}
-
-// ---------------------------------------------------------------------------------------------
-// The other-calls index against a plain search.
-
-TEST(Differential, SubstringIndexAnswersAsAPlainSearch) {
-    for (uint64_t seed = 1; seed <= 400; ++seed) {
-        Random random{seed * 104729};
-        SubstringIndex index;
-        std::string text;
-        std::vector<std::string> words = {"", " ", "A", "AB", "G4ABC", "DL1XYZ"};
-        // A third of the runs take long words of a dozen letters: they go to the automaton, and
-        // their many repeats make it clone states of every size.
-        const bool long_words = seed % 3 == 0;
-        for (int op = 0; op < 200; ++op) {
-            const int kind = random.below(10);
-            if (kind < 3) {  // append a call and a blank, as the scan does
-                std::string word = random.chance(70) ? plain_call(random) : hostile_call(random, words);
-                if (random.chance(5)) word = letters_and_digits(random, random.between(30, 70));
-                if (long_words) {
-                    word.clear();
-                    for (int i = random.between(20, 60); i > 0; --i) word += static_cast<char>('A' + random.below(12));
-                }
-                text += word + " ";
-                words.push_back(word);
-            } else if (kind == 3 && random.chance(20)) {
-                text.clear();  // a new scan empties the list, and its index with it
-                clear_index(index);
-            } else if (kind == 4 && random.chance(20)) {
-                text += random_text(random);  // bytes without a final blank
-            } else {
-                std::string needle;
-                if (!text.empty() && random.chance(50)) {
-                    const size_t first = static_cast<size_t>(random.below(static_cast<int>(text.size())));
-                    needle = text.substr(first, static_cast<size_t>(random.between(0, 12)));
-                } else {
-                    needle = random.pick(words);
-                    if (random.chance(30) && !needle.empty()) needle.back() = static_cast<char>(random.between(32, 126));
-                }
-                ASSERT_EQ(text_contains(index, text, needle), text.find(needle) != std::string::npos)
-                    << "seed " << seed << ", text '" << text << "', needle '" << needle << "'";
-            }
-        }
-    }
-}
-
-// Short words kept as one 64-bit value each: words and needles that differ only in zero bytes at
-// their end, or in their length, are told apart as a plain search does.
-TEST(Differential, SubstringIndexTellsShortWordsOfZeroBytesApart) {
-    const std::string zero(1, '\0');
-    const std::vector<std::string> words = {"A", "AB", "ABC", "ABCD", "ABCDEFG", "K1" + zero, zero, zero + zero + zero};
-    const std::vector<std::string> needles = {"A" + zero, "AB" + zero, "ABC" + zero, "ABCD" + zero, "ABCDEFG" + zero,
-                                              "K1", "K1" + zero + zero, zero + zero, zero + zero + zero + zero, "ABCDEF"};
-    for (size_t count = 1; count <= words.size(); ++count) {
-        SubstringIndex index;
-        std::string text;
-        for (size_t k = 0; k < count; ++k) text += words[k] + " ";
-        for (const std::string& needle : needles)
-            ASSERT_EQ(text_contains(index, text, needle), text.find(needle) != std::string::npos)
-                << count << " words, needle of " << needle.size() << " bytes";
-    }
-}
-
-// Words of every length from 1 to 13 (the substrings of a word are noted in one form up to 2 bytes,
-// another up to 7, another up to 12; longer words go to the automaton): every substring of the list
-// and every substring with one byte changed, or one byte more, is answered as a plain search does.
-TEST(Differential, SubstringIndexAtEveryLengthOfWordAndNeedle) {
-    for (bool long_word_too : {false, true}) {
-        SubstringIndex index;
-        std::string text;
-        for (size_t length = 1; length <= 12 + (long_word_too ? 1 : 0); ++length) {
-            for (size_t i = 0; i < length; ++i) text += static_cast<char>('A' + (length * 7 + i * 3) % 5);
-            text += ' ';
-        }
-        for (size_t first = 0; first < text.size(); ++first)
-            for (size_t length = 1; first + length <= text.size() && length <= 14; ++length) {
-                const std::string needle = text.substr(first, length);
-                ASSERT_TRUE(text_contains(index, text, needle)) << "'" << needle << "'";
-                for (size_t at = 0; at < length; ++at)
-                    for (char other : {'A', 'C', 'E', 'F'}) {
-                        std::string changed = needle;
-                        changed[at] = other;
-                        ASSERT_EQ(text_contains(index, text, changed), text.find(changed) != std::string::npos)
-                            << "'" << changed << "'";
-                        ASSERT_EQ(text_contains(index, text, needle + other), text.find(needle + other) != std::string::npos)
-                            << "'" << needle + other << "'";
-                    }
-            }
-    }
-}
-
-// A text shorter than the one of the last question is another text, indexed afresh: also where it
-// is cut back to the end of the words already indexed, or to a text of the same length as before.
-TEST(Differential, SubstringIndexTakesAShorterTextAfresh) {
-    struct Case {
-        std::string first, first_needle, second, second_needle;
-    };
-    const std::vector<Case> cases = {
-        {"AB CD", "CD", "XY ", "AB"},       // cut back to where the words were indexed
-        {"AB CD ", "AB", "XY ", "AB"},      // cut back within the indexed words
-        {"AB CD ", "B C", "XY ", "B"},      // after a question the automaton answered
-        {"ABCDEFGHIJKLMNOP ", "KLM", "Q ", "KLM"},  // after a long word
-        {"AB CD ", "AB", "", "AB"},         // emptied
-    };
-    for (const Case& c : cases) {
-        SubstringIndex index;
-        ASSERT_EQ(text_contains(index, c.first, c.first_needle), c.first.find(c.first_needle) != std::string::npos);
-        for (const std::string& needle : {c.second_needle, c.first_needle, std::string("X"), std::string("Y ")})
-            ASSERT_EQ(text_contains(index, c.second, needle), c.second.find(needle) != std::string::npos)
-                << "'" << c.first << "' then '" << c.second << "', needle '" << needle << "'";
-    }
-}
-
-// Twelve words that share their first two bytes, then a word that ends in those two bytes in
-// another context: the automaton must split a state that already has a table of many edges.
-TEST(Differential, SubstringIndexSplitsAStateWithManyEdges) {
-    SubstringIndex index;
-    std::string text;
-    for (char last = 'A'; last <= 'L'; ++last) text += std::string("ZK") + last + " ";
-    text += "WK ";
-    text += "ZKB WKC ";
-    for (size_t first = 0; first < text.size(); ++first)
-        for (size_t length = 0; first + length <= text.size() && length <= 9; ++length) {
-            const std::string needle = text.substr(first, length);
-            ASSERT_TRUE(text_contains(index, text, needle)) << "'" << needle << "'";
-            for (char other : {'A', 'K', 'W', ' ', 'Z'}) {
-                const std::string changed = needle + other;
-                ASSERT_EQ(text_contains(index, text, changed), text.find(changed) != std::string::npos) << "'" << changed << "'";
-            }
-        }
 }
 
 }  // namespace

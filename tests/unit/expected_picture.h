@@ -37,14 +37,19 @@ struct ExpectedPicture {
         fill(x0, y0, x0, y1, colour);
         fill(x1, y0, x1, y1, colour);
     }
-    // Glyph cells written one after another from (row, column), no control bytes, no wrapping.
-    void text(int row, int column, const std::string& text, int foreground, int background = 0) {
+    // One text cell from the font table: set bits in the foreground, the rest in the background.
+    void cell(int row, int column, uint8_t byte, int foreground = 15, int background = 0) {
+        const int left = 8 * (column - 1), top = 16 * (row - 1);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 8; ++x)
+                pixel(left + x, top + y, (vga_font_8x16[byte][y] & (0x80 >> x)) ? foreground : background);
+    }
+    // Glyph cells written one after another from (row, column), no control bytes, going on at
+    // column 1 of the next row after column 80 (no scrolling).
+    void text(int row, int column, const std::string& text, int foreground = 15, int background = 0) {
         for (unsigned char byte : text) {
-            const int left = 8 * (column - 1), top = 16 * (row - 1);
-            for (int y = 0; y < 16; ++y)
-                for (int x = 0; x < 8; ++x)
-                    pixel(left + x, top + y, (vga_font_8x16[byte][y] & (0x80 >> x)) ? foreground : background);
-            ++column;
+            cell(row, column, byte, foreground, background);
+            if (++column > 80) column = 1, ++row;
         }
     }
     // A circle of one of the radii the program uses, from the table of offsets (a, c) that the

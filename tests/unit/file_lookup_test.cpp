@@ -25,6 +25,8 @@ TEST_F(FileLookup, EveryComponentIsFoundWithoutRegardToCaseAndEverySpellingGetsO
         const char* asked;
         const char* found;
     } cases[] = {
+        // One name in another case.
+        {"PLAIN", "plain"},
         // Three names that differ only in case: the byte-wise smallest, whatever was asked.
         {"Hearmap.SET", "Hearmap.SET"},
         {"Hearmap.set", "Hearmap.SET"},
@@ -40,6 +42,7 @@ TEST_F(FileLookup, EveryComponentIsFoundWithoutRegardToCaseAndEverySpellingGetsO
         {"logs/", "Logs/"},
         // From the first component that nothing matches, the path stays as written.
         {"logs/missing/notes.txt", "Logs/missing/notes.txt"},
+        {"logs/none", "Logs/none"},
         {"NOWHERE/Logs/notes.txt", "NOWHERE/Logs/notes.txt"},
         {"empty/x", "Empty/x"},
         // A file used as a directory has no entries.

@@ -38,6 +38,18 @@ inline std::string letters_and_digits(Random& random, int count) {
     return text;
 }
 
+// Bytes of any kind: mostly printable, some control bytes, some of any value; now and then long.
+inline std::string random_text(Random& random) {
+    std::string text;
+    const int length = random.chance(20) ? random.between(60, 200) : random.between(0, 30);
+    for (int i = 0; i < length; ++i) {
+        if (random.chance(8)) text += static_cast<char>(random.pick(control_bytes));
+        else if (random.chance(10)) text += static_cast<char>(random.below(256));
+        else text += static_cast<char>(random.between(32, 126));
+    }
+    return text;
+}
+
 inline std::string plain_call(Random& random) {
     static const std::vector<std::string> prefixes = {"G", "M", "2E", "DL", "F", "K", "W", "N", "JA", "VK",
                                                       "PY", "EA", "I", "OH", "SM", "UA", "ZS", "VE", "9M"};

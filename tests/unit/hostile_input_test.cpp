@@ -41,7 +41,7 @@ struct HostileFixture : ::testing::Test {
         ScanContext context{program.settings, program.chart, program.scan, program.files, *program.surface,
                             program_step_boundary(program)};
         scan_spot_log(context);
-        close_file(program.files, 1);
+        close_file(program.files, log_file);
     }
     std::vector<Report> reports() const {
         std::vector<Report> found;
@@ -62,7 +62,6 @@ std::string record(const std::string& call, const std::string& time, const std::
 std::string in_quotes(const std::string& text) { return "\"" + text + "\""; }
 // The leading item and a first record, which is read but never drawn.
 const std::string log_start = "HEARD\n" + record("Z9ZZ", "00:00:00", "0");
-
 
 TEST_F(HostileFixture, BytesZeroAndHighPassThroughAndCompareByteForByte) {
     const std::string own("\xff\0", 2), watched("\0\xfe", 2), other("\x80\0\xff", 3);
@@ -231,7 +230,7 @@ TEST_F(HostileFixture, SettingsFilesOfRandomBytes) {
         bool ended = false;
         try {
             run_refresh(fresh);
-            close_file(fresh.files, 1);
+            close_file(fresh.files, log_file);
         } catch (const ProgramEnded&) {
             ended = true;
         }

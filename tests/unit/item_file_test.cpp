@@ -402,7 +402,7 @@ TEST_F(ItemFileTest, NothingHappensWhileAFailureIsPending) {
 
 #if !defined(_WIN32)
 // The refusals of a POSIX system, with its fixtures (links, FIFOs, devices, modes); Windows has its
-// own table in platform_file_win32_test.cpp.
+// own table in tests/windows/platform_file_test.cpp.
 TEST_F(ItemFileTest, OpenFailures) {
     std::string plain = dir.write("plain.txt", "a");
     std::string sub = dir.make_dir("sub");
@@ -528,10 +528,10 @@ TEST_F(ItemFileTest, AFileTruncatedUnderTheReader) {
 }
 
 #if !defined(_WIN32)
-// Windows finds names without regard to case itself; on POSIX the reader looks for them.
+// Windows finds names without regard to case itself; on POSIX the reader opens what the one lookup
+// (file_lookup_test.cpp) finds.
 TEST_F(ItemFileTest, FileNamesIgnoreLetterCase) {
     dir.write("hearmap.set", "lower");
-    EXPECT_EQ(resolve_path_any_case(dir.file("Hearmap.SET")), dir.file("hearmap.set"));
     ASSERT_EQ(open_code(dir.file("Hearmap.SET")), 0);
     EXPECT_EQ(run_script(files, "T"), "'lower'");
     close_file(files, 1);
@@ -539,8 +539,6 @@ TEST_F(ItemFileTest, FileNamesIgnoreLetterCase) {
     // Among several matches the byte-wise smallest name wins, whatever the case asked (the exact
     // name too): every spelling reaches the same file.
     dir.write("HEARMAP.set", "upper");
-    EXPECT_EQ(resolve_path_any_case(dir.file("hearmap.set")), dir.file("HEARMAP.set"));
-    EXPECT_EQ(resolve_path_any_case(dir.file("Hearmap.SET")), dir.file("HEARMAP.set"));
     ASSERT_EQ(open_code(dir.file("hearmap.set")), 0);
     EXPECT_EQ(run_script(files, "T"), "'upper'");
     close_file(files, 1);
@@ -552,7 +550,6 @@ TEST_F(ItemFileTest, FileNamesIgnoreLetterCase) {
     char* here = getcwd(nullptr, 0);
     ASSERT_NE(here, nullptr);
     ASSERT_EQ(chdir(dir.path.c_str()), 0);
-    EXPECT_EQ(resolve_path_any_case("hEARMAP.SET"), "HEARMAP.set");
     int32_t relative_open = open_code("hearmap.SET");
     EXPECT_EQ(run_script(files, "T"), "'upper'");
     close_file(files, 1);
@@ -570,7 +567,6 @@ TEST_F(ItemFileTest, FileNamesIgnoreLetterCase) {
     }
     EXPECT_EQ(open_code(dir.file("logs/all.txt.")), 53);  // no such name in any case
     EXPECT_EQ(open_code(dir.file("LOGS.d/all.txt")), 76);
-    EXPECT_EQ(resolve_path_any_case(dir.file("logs/none")), dir.file("logs/none"));
 }
 
 TEST_F(ItemFileTest, BackslashesSeparateDirectories) {

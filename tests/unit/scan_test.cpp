@@ -2,9 +2,7 @@
 // expectations built from the drawing rules on a copy of the surface taken before the scan.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <iterator>
-#include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -58,7 +56,7 @@ struct ScanFixture : ::testing::Test {
     void scan() {
         ScanContext context{settings, chart, state, files, *surface, StepBoundary{boundary_hook, this}};
         scan_spot_log(context);
-        close_file(files, 1);
+        close_file(files, log_file);
     }
     void write_log(const std::string& bytes) { dir.write("heard.log", bytes); }
     ExpectedPicture picture_now() {
@@ -123,7 +121,7 @@ TEST_F(ScanFixture, OneLeadingItemThenOneRecordPerLine) {
         ScanContext context{settings, chart, state, files, *surface, StepBoundary{boundary_hook, this}};
         scan_spot_log(context);
         EXPECT_TRUE(file_one_open(files)) << "the scan leaves the log open for the cycle to close";
-        close_file(files, 1);
+        close_file(files, log_file);
 
         // The first record (K1ABC at 12:00) is neither shown, drawn nor listed.
         latest_spot(expected, "W1AW 06:30:15  10 dB    ");
@@ -504,64 +502,6 @@ TEST(SecondsOfDay, ReadsCharacterPositions) {
         {"12-34-56", 45296}, {"12:34:5", 45240}, // the last two characters are ":5"
     };
     for (const auto& c : cases) EXPECT_EQ(seconds_of_day(c.time), c.seconds) << "'" << c.time << "'";
-}
-
-TEST(TextValue, ReadsANumberFromTheFront) {
-    const long double infinity = std::numeric_limits<long double>::infinity();
-    const struct {
-        const char* text;
-        long double value;
-    } cases[] = {
-        {"", 0},
-        {"12", 12},
-        {" 1 2 ", 12},
-        {"\t-3", -3},
-        {" - 5", -5},
-        {"+4", 4},
-        {"1.5", 1.5L},
-        {".5", 0.5L},
-        {"5.", 5},
-        {"0.1", 0.1L},
-        {"1.2.3", 1.2L},
-        {"12abc", 12},
-        {"1,5", 1},
-        {"abc", 0},
-        {"-", 0},
-        {".", 0},
-        {"+-5", 0},
-        {"1E3", 1000},
-        {"1e3", 1000},
-        {"1D2", 100},
-        {"1d-2", 0.01L},
-        {"2E+2", 200},
-        {"1 E 3", 1000},
-        {"1E", 1},
-        {"E5", 0},
-        {"&H1F", 31},
-        {"&hff", 255},
-        {"&O17", 15},
-        {"&o78", 7},
-        {"&H", 0},
-        {"&", 0},
-        {"&X12", 0},
-        {"&HG", 0},
-        {"9007199254740993", 9007199254740993.0L},        // not a double, but exact here
-        {"18446744073709551615", 18446744073709551615.0L}, // 2^64 - 1
-        {"1E999", 1E999L},
-        {"1E99999", infinity},
-        {"-1E99999", -infinity},
-        {"1E-99999", 0},
-        {"1E99999999999999999999999999", infinity},
-        {"0.000000000000000000000000000000000000001E39", 1},
-    };
-    for (const auto& c : cases) EXPECT_EQ(text_value(c.text), c.value) << "'" << c.text << "'";
-    EXPECT_FALSE(std::signbit(text_value("-0")));
-}
-
-TEST(NumberText, BlankOrMinusBeforeTheDigits) {
-    const std::pair<int16_t, const char*> cases[] = {
-        {5, " 5"}, {-12, "-12"}, {0, " 0"}, {32767, " 32767"}, {-32768, "-32768"}};
-    for (const auto& [n, text] : cases) EXPECT_EQ(number_text(n), text);
 }
 
 TEST(FindText, OneBasedPositionOrZero) {

@@ -1,6 +1,6 @@
-// The drawing surface, checked to the pixel. Every expected picture is built here by hand from
-// the drawing rules (rectangles, pixel lists, circle offset tables and glyph bits straight from
-// the font table), never from the surface code's own output.
+// The drawing surface, checked to the pixel. Every expected picture is built by hand from the
+// drawing rules (expected_picture.h: rectangles, pixel lists, circle offset tables and glyph bits
+// straight from the font table), never from the surface code's own output.
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -8,7 +8,6 @@
 #include <memory>
 #include <random>
 #include <set>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "display/surface.h"
+#include "expected_picture.h"
 
 namespace {
 
@@ -23,55 +23,6 @@ constexpr float nan_f = std::numeric_limits<float>::quiet_NaN();
 constexpr float inf_f = std::numeric_limits<float>::infinity();
 constexpr double nan_d = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf_d = std::numeric_limits<double>::infinity();
-
-struct Picture {
-    std::vector<uint8_t> index = std::vector<uint8_t>(surface_width * surface_height, 0);
-
-    void set(int x, int y, int colour) {
-        if (x >= 0 && x < surface_width && y >= 0 && y < surface_height)
-            index[y * surface_width + x] = static_cast<uint8_t>(colour);
-    }
-    int at(int x, int y) const { return index[y * surface_width + x]; }
-    void fill(int x0, int y0, int x1, int y1, int colour) {
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x) set(x, y, colour);
-    }
-    // One text cell from the font table: set bits in fg, the rest in bg.
-    void cell(int row, int column, uint8_t byte, int fg = 15, int bg = 0) {
-        for (int line = 0; line < 16; ++line)
-            for (int bit = 0; bit < 8; ++bit)
-                set(8 * (column - 1) + bit, 16 * (row - 1) + line,
-                    (vga_font_8x16[byte][line] >> (7 - bit)) & 1 ? fg : bg);
-    }
-    // Bytes without control codes from (row, column), going on at column 1 of the next row
-    // after column 80 (no scrolling).
-    void text(int row, int column, const std::string& bytes, int fg = 15, int bg = 0) {
-        for (unsigned char byte : bytes) {
-            cell(row, column, byte, fg, bg);
-            if (++column > 80) column = 1, ++row;
-        }
-    }
-    // Offsets (a, c) of the circle table, each with every combination of signs.
-    void ring(int cx, int cy, const std::vector<std::pair<int, int>>& offsets, int colour) {
-        for (auto [a, c] : offsets)
-            for (int sa : {-1, 1})
-                for (int sc : {-1, 1}) set(cx + sa * a, cy + sc * c, colour);
-    }
-};
-
-// Compares the pixels as flush_surface leaves them: printed text may still wait as cells.
-::testing::AssertionResult same_pixels(DrawingSurface& surface, const Picture& expected) {
-    flush_surface(surface);
-    int wrong = 0;
-    std::ostringstream first;
-    for (int y = 0; y < surface_height; ++y)
-        for (int x = 0; x < surface_width; ++x)
-            if (surface.pixels[y][x] != expected.at(x, y) && ++wrong <= 5)
-                first << " (" << x << "," << y << ") is " << int(surface.pixels[y][x]) << " not "
-                      << expected.at(x, y) << ";";
-    if (wrong == 0) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << wrong << " pixels differ:" << first.str();
-}
 
 std::string letters(int count) {
     std::string text;
@@ -83,14 +34,6 @@ const Rgb vga_colours[16] = {{0, 0, 0},      {0, 0, 170},    {0, 170, 0},    {0,
                              {170, 0, 0},    {170, 0, 170},  {170, 85, 0},   {170, 170, 170},
                              {85, 85, 85},   {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
                              {255, 85, 85},  {255, 85, 255}, {255, 255, 85}, {255, 255, 255}};
-
-// Offsets of the circle pixel table, by radius.
-const std::vector<std::pair<int, int>> ring_1 = {{1, 0}, {0, 1}};
-const std::vector<std::pair<int, int>> ring_2 = {{2, 0}, {2, 1}, {1, 2}, {0, 2}};
-const std::vector<std::pair<int, int>> ring_3 = {{3, 0}, {3, 1}, {2, 2}, {1, 3}, {0, 3}};
-const std::vector<std::pair<int, int>> ring_5 = {{5, 0}, {5, 1}, {5, 2}, {4, 3}, {3, 4}, {2, 5}, {1, 5}, {0, 5}};
-const std::vector<std::pair<int, int>> ring_6 = {{6, 0}, {6, 1}, {6, 2}, {5, 3}, {5, 4},
-                                                 {4, 5}, {3, 5}, {2, 6}, {1, 6}, {0, 6}};
 
 struct SurfaceTest : ::testing::Test {
     std::unique_ptr<DrawingSurface> owned = std::make_unique<DrawingSurface>();
@@ -144,7 +87,7 @@ TEST_F(SurfaceTest, InitSurfaceResetsEverythingAndSelectsTheScreen) {
     surface.background_index = 2;
     init_surface(surface);
 
-    EXPECT_TRUE(same_pixels(surface, Picture{}));
+    EXPECT_EQ(surface_difference(surface, ExpectedPicture{}), "");
     for (int i = 0; i < 16; ++i) EXPECT_EQ(surface.palette[i], vga_colours[i]) << i;
     for (int i = 0; i < 16; ++i) EXPECT_EQ(default_palette[i], vga_colours[i]) << i;
     EXPECT_EQ(surface.foreground_index, 15);
@@ -161,9 +104,9 @@ TEST_F(SurfaceTest, ClearSurfaceFillsWithBackgroundAndHomesTheCursorOnly) {
     surface.background_index = 3;
     clear_surface(surface);
 
-    Picture expected;
+    ExpectedPicture expected;
     expected.fill(0, 0, 639, 479, 3);
-    EXPECT_TRUE(same_pixels(surface, expected));
+    EXPECT_EQ(surface_difference(surface, expected), "");
     expect_cursor(1, 1, true);
     EXPECT_EQ(surface.foreground_index, 4);
     EXPECT_EQ(surface.palette[2], (Rgb{4, 0, 0}));
@@ -172,7 +115,7 @@ TEST_F(SurfaceTest, ClearSurfaceFillsWithBackgroundAndHomesTheCursorOnly) {
 TEST_F(SurfaceTest, PaletteChangeRecoloursClearedSurface) {
     clear_surface(surface);
     set_palette_entry(surface, 0, 3358271);
-    EXPECT_TRUE(same_pixels(surface, Picture{}));
+    EXPECT_EQ(surface_difference(surface, ExpectedPicture{}), "");
     for (int y = 0; y < surface_height; ++y)
         for (int x = 0; x < surface_width; ++x)
             ASSERT_EQ(surface.palette[surface.pixels[y][x]], (Rgb{255, 251, 207}));
@@ -250,9 +193,9 @@ TEST_F(SurfaceTest, SetPixelRoundsHalvesToEvenAndIgnoresPixelsOffTheSurface) {
         SCOPED_TRACE(testing::Message() << "(" << c.x << ", " << c.y << ")");
         init_surface(surface);
         set_pixel(surface, c.x, c.y, 16 + 5);
-        Picture expected;
-        if (c.px >= 0) expected.set(c.px, c.py, 5);
-        EXPECT_TRUE(same_pixels(surface, expected));
+        ExpectedPicture expected;
+        if (c.px >= 0) expected.pixel(c.px, c.py, 5);
+        EXPECT_EQ(surface_difference(surface, expected), "");
     }
 }
 
@@ -309,9 +252,9 @@ TEST_F(SurfaceTest, DrawLineStepsTheMajorAxis) {
         SCOPED_TRACE(testing::Message() << "(" << c.x1 << "," << c.y1 << ")-(" << c.x2 << "," << c.y2 << ")");
         init_surface(surface);
         draw_line(surface, c.x1, c.y1, c.x2, c.y2, 3);
-        Picture expected;
-        for (auto [x, y] : c.pixels) expected.set(x, y, 3);
-        EXPECT_TRUE(same_pixels(surface, expected));
+        ExpectedPicture expected;
+        for (auto [x, y] : c.pixels) expected.pixel(x, y, 3);
+        EXPECT_EQ(surface_difference(surface, expected), "");
     }
 }
 
@@ -331,9 +274,9 @@ TEST_F(SurfaceTest, LongLinesAcrossAndBeyondTheSurface) {
         SCOPED_TRACE(testing::Message() << "(" << c.x1 << "," << c.y1 << ")-(" << c.x2 << "," << c.y2 << ")");
         init_surface(surface);
         draw_line(surface, c.x1, c.y1, c.x2, c.y2, 7);
-        Picture expected;
+        ExpectedPicture expected;
         expected.fill(c.ex1, c.ey1, c.ex2, c.ey2, 7);
-        EXPECT_TRUE(same_pixels(surface, expected));
+        EXPECT_EQ(surface_difference(surface, expected), "");
     }
 }
 
@@ -342,12 +285,12 @@ TEST_F(SurfaceTest, DrawBoxDrawsTheFourSides) {
                          std::vector<float>{388, 352, 610, 333}}) {
         init_surface(surface);
         draw_box(surface, corners[0], corners[1], corners[2], corners[3], 8);
-        Picture expected;
+        ExpectedPicture expected;
         expected.fill(388, 333, 610, 333, 8);
         expected.fill(388, 352, 610, 352, 8);
         expected.fill(388, 333, 388, 352, 8);
         expected.fill(610, 333, 610, 352, 8);
-        EXPECT_TRUE(same_pixels(surface, expected));
+        EXPECT_EQ(surface_difference(surface, expected), "");
     }
     int top_row = 0;
     for (int x = 0; x < surface_width; ++x) top_row += surface.pixels[333][x] == 8;
@@ -377,9 +320,9 @@ TEST_F(SurfaceTest, FillBoxRoundsOrdersAndCuts) {
         SCOPED_TRACE(testing::Message() << "(" << c.x1 << "," << c.y1 << ")-(" << c.x2 << "," << c.y2 << ")");
         init_surface(surface);
         fill_box(surface, c.x1, c.y1, c.x2, c.y2, 14);
-        Picture expected;
+        ExpectedPicture expected;
         if (c.ex1 >= 0) expected.fill(c.ex1, c.ey1, c.ex2, c.ey2, 14);
-        EXPECT_TRUE(same_pixels(surface, expected));
+        EXPECT_EQ(surface_difference(surface, expected), "");
     }
     init_surface(surface);
     fill_box(surface, 30, 300, 612, 23, 14);
@@ -395,14 +338,14 @@ TEST_F(SurfaceTest, OnlyTheLowFourBitsOfAColourAreStored) {
     draw_box(surface, 20, 20, 22, 22, 18);
     fill_box(surface, 30, 30, 31, 31, -1);
     draw_circle(surface, 50, 50, 1, 31);
-    Picture expected;
-    expected.set(1, 1, 10);
+    ExpectedPicture expected;
+    expected.pixel(1, 1, 10);
     expected.fill(10, 2, 12, 2, 5);
     expected.fill(20, 20, 22, 22, 2);
-    expected.set(21, 21, 0);
+    expected.pixel(21, 21, 0);
     expected.fill(30, 30, 31, 31, 15);
-    expected.ring(50, 50, ring_1, 15);
-    EXPECT_TRUE(same_pixels(surface, expected));
+    expected.ring(50, 50, 1, 15);
+    EXPECT_EQ(surface_difference(surface, expected), "");
 }
 
 // ---- circles ----
@@ -410,20 +353,19 @@ TEST_F(SurfaceTest, OnlyTheLowFourBitsOfAColourAreStored) {
 TEST_F(SurfaceTest, CirclePixelSetsOfTheMarkerRadii) {
     struct Case {
         double radius;
-        const std::vector<std::pair<int, int>>* offsets;
+        int table_radius;  // the radius of the offset table that applies
         size_t pixels;
     };
-    const Case cases[] = {{1, &ring_1, 4},   {2, &ring_2, 12},  {3, &ring_3, 16},
-                          {5, &ring_5, 28},  {6, &ring_6, 36},  {-3, &ring_3, 16}};
+    const Case cases[] = {{1, 1, 4}, {2, 2, 12}, {3, 3, 16}, {5, 5, 28}, {6, 6, 36}, {-3, 3, 16}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "radius " << c.radius);
         init_surface(surface);
         draw_circle(surface, 320, 240, c.radius, 9);
-        Picture expected;
-        expected.ring(320, 240, *c.offsets, 9);
-        EXPECT_TRUE(same_pixels(surface, expected));
+        ExpectedPicture expected;
+        expected.ring(320, 240, c.table_radius, 9);
+        EXPECT_EQ(surface_difference(surface, expected), "");
         size_t count = 0;
-        for (uint8_t v : expected.index) count += v == 9;
+        for (uint8_t v : expected.pixels) count += v == 9;
         EXPECT_EQ(count, c.pixels);
         EXPECT_EQ(surface.pixels[240][320], 0);
     }
@@ -431,9 +373,9 @@ TEST_F(SurfaceTest, CirclePixelSetsOfTheMarkerRadii) {
 
 TEST_F(SurfaceTest, CircleAtTheFirstLegendMarker) {
     draw_circle(surface, 78, 360, 1, 2);
-    Picture expected;
-    for (auto [x, y] : {std::pair{77, 360}, {79, 360}, {78, 359}, {78, 361}}) expected.set(x, y, 2);
-    EXPECT_TRUE(same_pixels(surface, expected));
+    ExpectedPicture expected;
+    for (auto [x, y] : {std::pair{77, 360}, {79, 360}, {78, 359}, {78, 361}}) expected.pixel(x, y, 2);
+    EXPECT_EQ(surface_difference(surface, expected), "");
 }
 
 TEST_F(SurfaceTest, CirclesAtTheEdgesSetOnlyPixelsOnTheSurface) {
@@ -455,9 +397,9 @@ TEST_F(SurfaceTest, CirclesAtTheEdgesSetOnlyPixelsOnTheSurface) {
         SCOPED_TRACE(testing::Message() << "centre (" << c.cx << ", " << c.cy << ")");
         init_surface(surface);
         draw_circle(surface, c.cx, c.cy, 6, 4);
-        Picture expected;
-        if (c.cx < 1e6) expected.ring(c.px, c.py, ring_6, 4);
-        EXPECT_TRUE(same_pixels(surface, expected));
+        ExpectedPicture expected;
+        if (c.cx < 1e6) expected.ring(c.px, c.py, 6, 4);
+        EXPECT_EQ(surface_difference(surface, expected), "");
     }
 }
 
@@ -475,7 +417,7 @@ TEST_F(SurfaceTest, CircleArgumentsThatDrawNothing) {
         SCOPED_TRACE(testing::Message() << c.cx << ", " << c.cy << ", r " << c.radius);
         init_surface(surface);
         draw_circle(surface, c.cx, c.cy, c.radius, 4);
-        EXPECT_TRUE(same_pixels(surface, Picture{}));
+        EXPECT_EQ(surface_difference(surface, ExpectedPicture{}), "");
     }
 }
 
@@ -507,15 +449,15 @@ TEST_F(SurfaceTest, GlyphCellsComeFromTheFontTableAndAreOpaque) {
     locate_text(surface, 30, 80);
     print_text(surface, "\x01");
 
-    Picture expected;
+    ExpectedPicture expected;
     expected.fill(0, 0, 639, 479, 7);
     for (int line = 0; line < 16; ++line)
-        for (int bit = 0; bit < 8; ++bit) expected.set(bit, line, (vga_font_8x16['A'][line] & (0x80 >> bit)) ? 15 : 0);
+        for (int bit = 0; bit < 8; ++bit) expected.pixel(bit, line, (vga_font_8x16['A'][line] & (0x80 >> bit)) ? 15 : 0);
     expected.cell(5, 10, 'g', 2);
     expected.fill(8 * 10, 16 * 4, 8 * 10 + 7, 16 * 4 + 15, 0);  // the space clears its cell
     expected.fill(8 * 11, 16 * 4, 8 * 11 + 7, 16 * 4 + 15, 2);  // 219 is the full block
     expected.cell(30, 80, 1, 2);
-    EXPECT_TRUE(same_pixels(surface, expected));
+    EXPECT_EQ(surface_difference(surface, expected), "");
     expect_cursor(30, 80, true);
 }
 
@@ -544,9 +486,9 @@ TEST_F(SurfaceTest, FitRule) {
         init_surface(surface);
         locate_text(surface, c.row, c.column);
         print_text(surface, letters(c.length));
-        Picture expected;
+        ExpectedPicture expected;
         expected.text(c.start_row, c.start_column, letters(c.length));
-        EXPECT_TRUE(same_pixels(surface, expected));
+        EXPECT_EQ(surface_difference(surface, expected), "");
         expect_cursor(c.end_row, c.end_column, c.held);
     }
 }
@@ -559,10 +501,10 @@ TEST_F(SurfaceTest, HeldCursorBreaksBeforeTheNextText) {
     expect_cursor(10, 80, true);
     print_text(surface, "xy");
 
-    Picture expected;
+    ExpectedPicture expected;
     expected.text(10, 50, letters(31));
     expected.text(11, 1, "xy");
-    EXPECT_TRUE(same_pixels(surface, expected));
+    EXPECT_EQ(surface_difference(surface, expected), "");
     expect_cursor(11, 3, false);
 
     // locate_text in between clears the hold
@@ -573,7 +515,7 @@ TEST_F(SurfaceTest, HeldCursorBreaksBeforeTheNextText) {
     print_text(surface, "z");
     expected.text(12, 50, letters(30));
     expected.text(12, 80, "z");
-    EXPECT_TRUE(same_pixels(surface, expected));
+    EXPECT_EQ(surface_difference(surface, expected), "");
     expect_cursor(12, 80, true);
 }
 
@@ -585,7 +527,7 @@ TEST_F(SurfaceTest, EmptyTextChangesNothing) {
 }
 
 // Every pixel row gets its own colour, so any move shows.
-void stripes(DrawingSurface& surface, Picture& expected) {
+void stripes(DrawingSurface& surface, ExpectedPicture& expected) {
     for (int y = 0; y < surface_height; ++y) {
         draw_line(surface, 0, y, 639, y, 1 + y % 15);
         expected.fill(0, y, 639, y, 1 + y % 15);
@@ -593,49 +535,49 @@ void stripes(DrawingSurface& surface, Picture& expected) {
 }
 
 TEST_F(SurfaceTest, LineBreakOnRow29ScrollsRows1To29AndKeepsRow30) {
-    Picture striped;
+    ExpectedPicture striped;
     stripes(surface, striped);
     surface.background_index = 3;
     locate_text(surface, 29, 1);
     print_text(surface, "A\nB");
 
-    Picture expected;
+    ExpectedPicture expected;
     for (int y = 0; y < 448; ++y)
-        for (int x = 0; x < 640; ++x) expected.set(x, y, striped.at(x, y + 16));
+        for (int x = 0; x < 640; ++x) expected.pixel(x, y, striped.at(x, y + 16));
     expected.cell(28, 1, 'A', 15, 3);     // drawn on row 29, then moved up
     expected.fill(0, 448, 639, 463, 3);
     expected.cell(29, 1, 'B', 15, 3);
     for (int y = 464; y < 480; ++y)
-        for (int x = 0; x < 640; ++x) expected.set(x, y, striped.at(x, y));
-    EXPECT_TRUE(same_pixels(surface, expected));
+        for (int x = 0; x < 640; ++x) expected.pixel(x, y, striped.at(x, y));
+    EXPECT_EQ(surface_difference(surface, expected), "");
     expect_cursor(29, 2, false);
 }
 
 TEST_F(SurfaceTest, LineBreakFromRow30AlsoScrollsAndGoesOnAtRow29) {
-    Picture striped;
+    ExpectedPicture striped;
     stripes(surface, striped);
     locate_text(surface, 30, 1);
     print_text(surface, "C\rD");
 
-    Picture expected;
+    ExpectedPicture expected;
     for (int y = 0; y < 448; ++y)
-        for (int x = 0; x < 640; ++x) expected.set(x, y, striped.at(x, y + 16));
+        for (int x = 0; x < 640; ++x) expected.pixel(x, y, striped.at(x, y + 16));
     expected.fill(0, 448, 639, 463, 0);
     expected.cell(29, 1, 'D');
     for (int y = 464; y < 480; ++y)
-        for (int x = 0; x < 640; ++x) expected.set(x, y, striped.at(x, y));
+        for (int x = 0; x < 640; ++x) expected.pixel(x, y, striped.at(x, y));
     expected.cell(30, 1, 'C');
-    EXPECT_TRUE(same_pixels(surface, expected));
+    EXPECT_EQ(surface_difference(surface, expected), "");
     expect_cursor(29, 2, false);
 }
 
 TEST_F(SurfaceTest, WrapPastColumn80OnRow29Scrolls) {
     locate_text(surface, 29, 1);
     print_text(surface, letters(82));
-    Picture expected;
+    ExpectedPicture expected;
     expected.text(28, 1, letters(80));
     expected.text(29, 1, letters(82).substr(80));
-    EXPECT_TRUE(same_pixels(surface, expected));
+    EXPECT_EQ(surface_difference(surface, expected), "");
     expect_cursor(29, 3, false);
 }
 
@@ -702,10 +644,10 @@ TEST_F(SurfaceTest, ControlBytes) {
         fill_box(surface, 0, 0, 639, 479, 7);
         locate_text(surface, c.row, c.column);
         print_text(surface, c.text);
-        Picture expected;
+        ExpectedPicture expected;
         if (!c.cleared) expected.fill(0, 0, 639, 479, 7);
         for (const Cell& cell : c.cells) expected.cell(cell.row, cell.column, static_cast<uint8_t>(cell.byte));
-        EXPECT_TRUE(same_pixels(surface, expected));
+        EXPECT_EQ(surface_difference(surface, expected), "");
         expect_cursor(c.end_row, c.end_column, c.held);
     }
 }
@@ -715,9 +657,9 @@ TEST_F(SurfaceTest, BellPausesThroughTheSleepHook) {
     EXPECT_EQ(sleeps, (std::vector<int64_t>{250, 250}));
     surface.sleep_ms = nullptr;
     print_text(surface, "\aA");
-    Picture expected;
+    ExpectedPicture expected;
     expected.cell(1, 1, 'A');
-    EXPECT_TRUE(same_pixels(surface, expected));
+    EXPECT_EQ(surface_difference(surface, expected), "");
     EXPECT_EQ(sleeps.size(), 2u);
 }
 

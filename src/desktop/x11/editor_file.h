@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-// The settings file as the reader names it, and the help text as installed (a build tree keeps a
-// copy of the help text beside the program).
-inline const std::string settings_file_name = "Hearmap.SET";
+#include "base/settings.h"  // settings_file_name, the settings file as the reader names it
+
+// The help text as installed (a build tree keeps a copy of it beside the program).
 inline const std::string help_text_name = "Hearmap Help.txt";
 
 // The nine lines of a new settings file when no sample is installed: the same as the sample
