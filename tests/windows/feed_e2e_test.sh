@@ -108,14 +108,24 @@ moved="$work/run/heard-$yesterday.log"
 [ -f "$moved" ] && grep -q "^K1ABC," "$moved" || fail "$label: the log was not moved to heard-$yesterday.log: $(ls "$work/run"; cat "$work/feed.err")"
 [ "$(records "$work/run/heard.log")" = 1 ] && ! grep -q "^K1ABC," "$work/run/heard.log" ||
   fail "$label: today's log holds '$(cat "$work/run/heard.log")'"
-# Hearmap goes on with the new log: its picture is that of the folder as it is now.
+# Hearmap goes on with the new log: its chart (the frame and the spots, redrawn at every refresh)
+# is that of the folder as it is now. The text rows under it keep what the last refresh of the
+# old log wrote there (the other calls), as Hearmap's rows always do, so they are left out.
+chart_area() {  # png of 640 x 480 (or a screenshot with a menu bar above it) -> raw RGB of the chart
+  local height
+  height=$(identify -format '%h' "$1")
+  convert "$1" -crop "640x330+0+$((height - 480))" +repage -depth 8 rgb:-
+}
+today_charted() {
+  screenshot "$window" "$shot" && cmp -s <(chart_area "$shot") <(chart_area "$work/render-win.png")
+}
 if [ -n "$window" ]; then
-  if wait_for_windows_picture "$window" 30; then
+  render_windows "$work/run"
+  if wait_for 30 today_charted; then
     keep_shot "$shot" "win$bits-feed-after-move.png"
   else
     fail "$label: hearmap.exe does not chart today's log after the move"
     keep_shot "$shot" "win$bits-feed-after-move-differs.png"
-    cp "$work/render-win.png" "${HEARMAP_E2E_SHOTS:-$work}/win$bits-feed-after-move-expected.png" 2>/dev/null
   fi
 fi
 stop_feed
