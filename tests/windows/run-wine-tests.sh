@@ -6,7 +6,8 @@
 #   tests/windows/run-wine-tests.sh [win64] [win32]        (default: both)
 #
 # Then the end-to-end tests under a private Xvfb (tests/windows/e2e_test.sh): in full on the 64-bit
-# build, as a smoke test (window, picture, one dialog, exit code) on the 32-bit build; and the
+# build, as a smoke test (window, picture, one dialog, exit code) on the 32-bit build; the feed's
+# (tests/windows/feed_e2e_test.sh, 64-bit: datagrams, ALL.TXT, the day's move, the command file); and the
 # installer of each (tests/windows/installer_test.sh: in full, and without the upgrade). They compare
 # with the Linux build's hearmap-render (build/, as ./run-tests.sh makes it). HEARMAP_E2E_SHOTS names
 # a folder that keeps their screenshots.
@@ -106,6 +107,12 @@ run_e2e_tests() {  # build_name bits full|smoke
   echo "end-to-end tests of build-$1 ($3): $((SECONDS - started)) s"
 }
 
+run_feed_test() {  # build_name bits
+  local started=$SECONDS
+  bash "$top/tests/windows/feed_e2e_test.sh" "$2" "$top/build-$1" "$top/build" "$top" || status=1
+  echo "feed test of build-$1: $((SECONDS - started)) s"
+}
+
 run_installer_test() {  # build_name bits full|smoke
   local started=$SECONDS
   bash "$top/tests/windows/installer_test.sh" "$2" "$3" "$top/build-$1" "$top/build" "$top" || status=1
@@ -156,6 +163,8 @@ if wants win64; then
   run_unit_tests win64 64 2
   part "end-to-end tests of the 64-bit build under wine64 and Xvfb"
   run_e2e_tests win64 64 full
+  part "hearmap-feed.exe of the 64-bit build under wine64 and Xvfb"
+  run_feed_test win64 64
   part "the 64-bit build's installer under wine and Xvfb"
   if [ $qemu_ready = yes ]; then run_installer_test win64 64 full; else no_qemu; fi
 fi
