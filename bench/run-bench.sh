@@ -9,17 +9,21 @@
 # Then, with the 1 M-record log (a copy of it): the wall and CPU time of (a) a refresh from the
 # start, also pinned to one processor, (b) a refresh of the unchanged log and (c) a refresh after
 # 100 appended records, each beside those of `wc -l` (bench/refresh_cost.cpp); and what watching that log costs while ten records a
-# second are appended to it (bench/watch-cpu.sh).
+# second are appended to it (bench/watch-cpu.sh). Last, what a decoder's heaviest traffic costs
+# hearmap-feed: 20,000 datagrams a second and an ALL.TXT growing by 1,000 lines a second
+# (bench/feed-load.sh).
 #
 #   bench/run-bench.sh [BUILD_DIR]        (default: build-bench beside this directory)
 #
 # RUNS sets how many runs each time is the best of (default 5); WATCH_SECONDS how long the watch is
-# measured (default 60; 0 leaves it out).
+# measured (default 60; 0 leaves it out); FEED_SECONDS how long each load of the feed lasts
+# (default 10; 0 leaves it out).
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${1:-$top/build-bench}
 runs=${RUNS:-5}
 watch_seconds=${WATCH_SECONDS:-60}
+feed_seconds=${FEED_SECONDS:-10}
 
 for tool in cmake python3 wc taskset /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "run-bench: $tool is needed (Debian: cmake, python3, coreutils, util-linux, time)" >&2; exit 1; }
@@ -27,7 +31,7 @@ done
 
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DHEARMAP_BUILD_DESKTOP=OFF -DHEARMAP_BUILD_TESTS=OFF \
   -DHEARMAP_BUILD_BENCH=ON >/dev/null
-cmake --build "$build" --target hearmap-render hearmap_refresh_cost -j"$(nproc)" >/dev/null
+cmake --build "$build" --target hearmap-render hearmap-feed hearmap_refresh_cost -j"$(nproc)" >/dev/null
 render="$build/hearmap-render"
 
 # records, days, stations: calls from twenty thousand stations (a few very busy), about 2 % echoes,
@@ -104,4 +108,8 @@ echo
 "$build/bench/hearmap_refresh_cost" "$scratch" "$runs"
 if [ "$watch_seconds" -gt 0 ]; then
   "$top/bench/watch-cpu.sh" "$render" "$logs/1000000" "$watch_seconds"
+fi
+if [ "$feed_seconds" -gt 0 ]; then
+  echo
+  "$top/bench/feed-load.sh" "$build/hearmap-feed" "$feed_seconds"
 fi

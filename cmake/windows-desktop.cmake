@@ -79,6 +79,9 @@ foreach(text "Hearmap Help.txt" Hearmap.SET)
   configure_file("${PROJECT_SOURCE_DIR}/data/${text}" "${HEARMAP_RELEASE_TEXTS}/${text}" @ONLY NEWLINE_STYLE CRLF)
 endforeach()
 configure_file(${PROJECT_SOURCE_DIR}/COPYING ${HEARMAP_RELEASE_TEXTS}/COPYING.txt @ONLY NEWLINE_STYLE CRLF)
+# Hearmap and its feed started with one double-click.
+configure_file("${PROJECT_SOURCE_DIR}/data/windows/Hearmap with feed.cmd" "${HEARMAP_RELEASE_TEXTS}/Hearmap with feed.cmd"
+               @ONLY NEWLINE_STYLE CRLF)
 set(HEARMAP_RELEASE_STAGE ${PROJECT_BINARY_DIR}/release/${HEARMAP_RELEASE_NAME})
 
 # hearmap_windows_release(PROGRAM...): the release zip and the installer of the programs.
@@ -97,6 +100,7 @@ function(hearmap_windows_release)
     COMMAND ${CMAKE_COMMAND} -E copy ${executables}
             "${HEARMAP_RELEASE_TEXTS}/Hearmap Help.txt" ${HEARMAP_RELEASE_TEXTS}/Hearmap.SET
             ${HEARMAP_RELEASE_TEXTS}/COPYING.txt ${HEARMAP_RELEASE_STAGE}
+    COMMAND ${CMAKE_COMMAND} -E copy "${HEARMAP_RELEASE_TEXTS}/Hearmap with feed.cmd" ${HEARMAP_RELEASE_STAGE}
     DEPENDS ${ARGN}
     VERBATIM)
   add_custom_target(release-zip

@@ -130,7 +130,8 @@ in_chroot install '
     [ -s /usr/share/icons/hicolor/$size/apps/hearmap.png ] || fail "no $size icon"
   done
   [ -s /usr/share/icons/hicolor/scalable/apps/hearmap.svg ] || fail "no scalable icon"
-  [ -s /usr/share/doc/hearmap/examples/hearmap-render.service ] || fail "no example systemd unit"
+  [ -s /usr/share/doc/hearmap/examples/hearmap-render.service ] || fail "no example systemd unit for hearmap-render"
+  [ -s /usr/share/doc/hearmap/examples/hearmap-feed.service ] || fail "no example systemd unit for hearmap-feed"
   [ -s "/usr/share/hearmap/Hearmap Help.txt" ] && [ -s /usr/share/hearmap/Hearmap.SET ] ||
     fail "no help text or sample settings"
   exit $((failures > 0))'

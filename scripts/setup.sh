@@ -18,7 +18,7 @@ source "$top/scripts/ensure-packages.sh"
 packages=(g++ cmake make pkg-config libpng-dev libxxhash-dev freeglut3-dev libglew-dev libgl-dev
           libx11-dev xdg-utils)
 if [ "$purpose" = test ]; then
-  packages+=(googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils x11-apps
+  packages+=(googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils x11-apps x11-xserver-utils
              imagemagick file python3 python3-xlib openbox clang-14 libclang-rt-14-dev time
              dpkg-dev debhelper lintian desktop-file-utils appstream librsvg2-bin wsjtx)
 fi

@@ -3,7 +3,8 @@
 
   feed_load.py udp PORT RATE SECONDS
       Sends RATE Decode messages a second (WSJT-X's UDP protocol, schema 2, New, each with a call
-      of its own) to 127.0.0.1:PORT for SECONDS; prints how many were sent.
+      of its own) to 127.0.0.1:PORT for SECONDS; prints how many were sent. RATE 0: as fast as
+      it goes.
   feed_load.py all-txt FILE RATE SECONDS ROTATE_EVERY HEARD_LOG
       Appends RATE decode lines a second to FILE, an ALL.TXT in WSJT-X 2.x's format, for SECONDS.
       Every ROTATE_EVERY lines the file is rotated, by turns moved aside (FILE.1, FILE.2, ...) with
@@ -39,9 +40,16 @@ def all_txt_line(n):
 
 
 def paced(rate, seconds, step):
-    """Calls step(n) for n = 0, 1, ... at `rate` a second for `seconds`; returns the count."""
+    """Calls step(n) for n = 0, 1, ... at `rate` a second (0: as fast as it goes) for `seconds`;
+    returns the count."""
     start = time.monotonic()
     n = 0
+    if rate == 0:
+        while time.monotonic() - start < seconds:
+            for _ in range(1000):
+                step(n)
+                n += 1
+        return n
     total = int(rate * seconds)
     while n < total:
         due = min(total, int((time.monotonic() - start) * rate) + 1)

@@ -138,6 +138,7 @@ void read_settings(Program& program) {
     ItemFiles& files = program.files;
     Settings& settings = program.settings;
     open_for_items(files, settings_file_name, 1);
+    pass_utf8_byte_order_mark(files, 1);
     step_boundary(program, step_open_settings);
     read_text_item(files, 1, settings.log_path);
     step_boundary(program, step_settings_item[1]);

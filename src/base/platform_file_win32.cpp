@@ -21,6 +21,65 @@ std::string drive_of(const std::string& path) {
     return "";
 }
 
+// Whether the bytes are UTF-8 (RFC 3629: no overlong forms, no surrogates, nothing above
+// U+10FFFF) and hold at least one byte beyond ASCII.
+bool utf8_beyond_ascii(const std::string& bytes) {
+    bool beyond_ascii = false;
+    for (size_t i = 0; i < bytes.size();) {
+        const unsigned char lead = static_cast<unsigned char>(bytes[i]);
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        beyond_ascii = true;
+        size_t length = 0;
+        unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+        if (lead >= 0xC2 && lead <= 0xDF) length = 2;
+        else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            if (lead == 0xE0) low = 0xA0;
+            if (lead == 0xED) high = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            if (lead == 0xF0) low = 0x90;
+            if (lead == 0xF4) high = 0x8F;
+        } else {
+            return false;
+        }
+        if (i + length > bytes.size()) return false;
+        for (size_t k = 1; k < length; ++k) {
+            const unsigned char b = static_cast<unsigned char>(bytes[i + k]);
+            if (b < (k == 1 ? low : 0x80) || b > (k == 1 ? high : 0xBF)) return false;
+        }
+        i += length;
+    }
+    return beyond_ascii;
+}
+
+// A path as the system's functions take it. Today's editors (Notepad among them) save UTF-8, so a
+// path whose bytes are UTF-8 beyond ASCII is taken as that and given to the wide-character
+// functions; any other path is given as it is, in the ANSI code page, as ever.
+struct SystemPath {
+    std::string narrow;
+    std::wstring wide;  // empty when the narrow form is the one to use
+
+    explicit SystemPath(const std::string& native) : narrow(native) {
+        if (!utf8_beyond_ascii(native)) return;
+        const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, native.data(),
+                                               static_cast<int>(native.size()), nullptr, 0);
+        if (length <= 0) return;
+        wide.resize(static_cast<size_t>(length));
+        MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, native.data(), static_cast<int>(native.size()), &wide[0],
+                            length);
+    }
+};
+
+HANDLE create_file(const SystemPath& path, DWORD access, DWORD share, DWORD disposition) {
+    if (!path.wide.empty())
+        return CreateFileW(path.wide.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return CreateFileA(path.narrow.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
 std::string system_message(DWORD error) {
     char* text = nullptr;
     const DWORD length = FormatMessageA(
@@ -85,8 +144,8 @@ int32_t platform_open_for_reading(const std::string& path, PlatformFileHandle& h
     const std::string native = native_path(path);
     // Shared for reading, writing and deleting: the decoder goes on appending to the log (and may
     // rotate it) while it is read.
-    HANDLE file = CreateFileA(native.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = create_file(SystemPath(native), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              OPEN_EXISTING);
     if (file == INVALID_HANDLE_VALUE) return failure_of_open_error(GetLastError(), native);
     // Devices ("NUL", "CON", "COM1") and pipes are refused: one never ends, another waits for a
     // writer, and none is a file the program could sensibly read as a log.
@@ -142,12 +201,13 @@ void platform_close(PlatformFileHandle handle) {
 std::string platform_replace_file(const std::string& path, const std::string& bytes) {
     // A fresh name beside the target in the same folder, so that the replacement is a rename.
     static std::atomic<unsigned> serial{0};
-    const std::string native = native_path(path);
-    std::string temporary;
+    const SystemPath native(native_path(path));
+    SystemPath temporary(native.narrow);
     HANDLE file = INVALID_HANDLE_VALUE;
     for (int attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
-        temporary = native + "." + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(serial++) + ".tmp";
-        file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        temporary = SystemPath(native.narrow + "." + std::to_string(GetCurrentProcessId()) + "-" +
+                               std::to_string(serial++) + ".tmp");
+        file = create_file(temporary, GENERIC_WRITE, 0, CREATE_NEW);
         if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
     }
     if (file == INVALID_HANDLE_VALUE) return path + ": " + system_message(GetLastError());
@@ -161,9 +221,15 @@ std::string platform_replace_file(const std::string& path, const std::string& by
         done += written;
     }
     if (!CloseHandle(file) && !error) error = GetLastError();
-    if (!error && !MoveFileExA(temporary.c_str(), native.c_str(), MOVEFILE_REPLACE_EXISTING)) error = GetLastError();
+    if (!error) {
+        const BOOL moved = native.wide.empty()
+                               ? MoveFileExA(temporary.narrow.c_str(), native.narrow.c_str(), MOVEFILE_REPLACE_EXISTING)
+                               : MoveFileExW(temporary.wide.c_str(), native.wide.c_str(), MOVEFILE_REPLACE_EXISTING);
+        if (!moved) error = GetLastError();
+    }
     if (!error) return "";
-    DeleteFileA(temporary.c_str());
+    if (temporary.wide.empty()) DeleteFileA(temporary.narrow.c_str());
+    else DeleteFileW(temporary.wide.c_str());
     return path + ": " + system_message(error);
 }
 

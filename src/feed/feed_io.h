@@ -23,7 +23,7 @@ std::string start_network();
 // has the port.
 std::string open_udp_socket(const UdpEndpoint& endpoint, UdpSocket& socket, bool& in_use);
 
-// Hands every datagram waiting on the socket to `take`, without waiting for more.
+// Hands the datagrams waiting on the socket to `take` (up to a thousand), without waiting for more.
 void receive_datagrams(UdpSocket socket, const std::function<void(const uint8_t*, size_t)>& take);
 
 void close_udp_socket(UdpSocket socket);

@@ -85,7 +85,9 @@ std::string open_udp_socket(const UdpEndpoint& endpoint, UdpSocket& socket_out, 
 
 void receive_datagrams(UdpSocket socket, const std::function<void(const uint8_t*, size_t)>& take) {
     static uint8_t buffer[65536];
-    for (;;) {
+    // At most a thousand at a time, so that a flood on one socket leaves the other sources and
+    // the signals their turn.
+    for (int taken = 0; taken < 1000; ++taken) {
         const ssize_t got = recv(static_cast<int>(socket), buffer, sizeof buffer, 0);
         if (got < 0) {
             if (errno == EINTR) continue;

@@ -161,7 +161,9 @@ std::string open_udp_socket(const UdpEndpoint& endpoint, UdpSocket& socket_out, 
 
 void receive_datagrams(UdpSocket socket, const std::function<void(const uint8_t*, size_t)>& take) {
     static char buffer[65536];
-    for (;;) {
+    // At most a thousand at a time, so that a flood on one socket leaves the other sources and
+    // the stop their turn.
+    for (int taken = 0; taken < 1000; ++taken) {
         const int got = recv(static_cast<SOCKET>(socket), buffer, sizeof buffer, 0);
         if (got == SOCKET_ERROR) {
             // A datagram larger than the buffer is cut (WSAEMSGSIZE) and read as it is; an ICMP

@@ -30,8 +30,25 @@ void FileFollower::read_to_end() {
     }
 }
 
+void FileFollower::end_look() {
+    if (handle_ == no_platform_file || keep_followed_file_open()) return;
+    close_file();
+    closed_between_looks_ = true;
+}
+
 std::string FileFollower::look() {
     const std::string path = followed_path(path_);
+    if (closed_between_looks_) {
+        // Opened again: the same file goes on where it was; another one is read whole below.
+        closed_between_looks_ = false;
+        PlatformFileHandle handle = no_platform_file;
+        FileIdentity named;
+        if (platform_open_for_reading(path, handle) == file_ok) {
+            if (identity_of_handle(handle, named) && named == identity_) handle_ = handle;
+            else platform_close(handle);
+        }
+        if (handle_ == no_platform_file && lines_.discard()) lost_();
+    }
     if (handle_ != no_platform_file) {
         read_to_end();
         uint64_t size = 0;
@@ -49,6 +66,7 @@ std::string FileFollower::look() {
             if (lines_.discard()) lost_();
             close_file();
         } else {
+            end_look();
             return "";
         }
     }
@@ -65,5 +83,6 @@ std::string FileFollower::look() {
     if (start_at_end_) platform_file_size(handle_, position_);
     start_at_end_ = false;
     read_to_end();
+    end_look();
     return "";
 }

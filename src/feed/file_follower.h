@@ -31,12 +31,14 @@ public:
     // Looks once. Returns "" or, when the file is there but cannot be read, the reason.
     std::string look();
 
-    bool is_open() const { return handle_ != no_platform_file; }
+    // The file was there at the last look (and is followed).
+    bool is_open() const { return handle_ != no_platform_file || closed_between_looks_; }
     const std::string& path() const { return path_; }
 
 private:
     void read_to_end();
     void close_file();
+    void end_look();
 
     std::string path_;
     bool start_at_end_;
@@ -45,6 +47,7 @@ private:
     PlatformFileHandle handle_ = no_platform_file;
     FileIdentity identity_;
     uint64_t position_ = 0;
+    bool closed_between_looks_ = false;  // the file was closed after the last look (Windows)
 };
 
 // The path as the system finds it (the separators of the system, the case of the name on disk).

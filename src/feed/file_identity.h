@@ -15,3 +15,10 @@ struct FileIdentity {
 
 bool identity_of_handle(PlatformFileHandle handle, FileIdentity& identity);
 bool identity_of_path(const std::string& path, FileIdentity& identity);
+
+// Whether the follower keeps the file open from one look to the next. On POSIX systems it does:
+// a file moved aside is then read to its end through the open descriptor, however late the
+// decoder wrote to it. On Windows it does not: an open handle would keep the decoder or the user
+// from replacing the file by a rename, and a deleted file would stay "delete pending" until the
+// handle closes; the file is opened at each look instead and known again by its identity.
+bool keep_followed_file_open();

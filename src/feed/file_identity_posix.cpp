@@ -18,4 +18,6 @@ bool identity_of_path(const std::string& path, FileIdentity& identity) {
     return true;
 }
 
+bool keep_followed_file_open() { return true; }
+
 #endif

@@ -23,4 +23,6 @@ bool identity_of_path(const std::string& path, FileIdentity& identity) {
     return known;
 }
 
+bool keep_followed_file_open() { return false; }
+
 #endif

@@ -51,6 +51,7 @@ const char* const help_text =
     "write; a new log starts with a header line. Replays (decodes whose New flag is false) and\n"
     "messages with no sending call (free text, telemetry) are not written.\n"
     "\n"
+    "When every source is ready it says on standard error which log it appends to.\n"
     "SIGINT or SIGTERM ends it after the record under way (status 0); so does the end of standard\n"
     "input when that is the only source. Status 2: a bad option, a UDP port in use, an ALL.TXT that\n"
     "cannot be read, a log that cannot be written.\n";
@@ -209,6 +210,14 @@ int main(int argc, char** argv) {
     LineSplitter input_lines([&](std::string_view line) { feed.take_line(line, input_context); },
                              [&] { feed.pass(PassedOver::line_too_long); });
     bool input_open = options.standard_input;
+
+    // Said when every source is ready (the sockets bound), so that whoever started it knows.
+    std::string sources;
+    for (const UdpEndpoint& endpoint : options.udp)
+        sources += ", UDP " + address_text(endpoint.address) + ":" + std::to_string(endpoint.port);
+    for (const std::string& path : options.follow) sources += ", " + path;
+    if (options.standard_input) sources += ", standard input";
+    say("appending to " + log_path + " the decodes of " + sources.substr(2));
 
     hold_feed_signals();
     const int look_interval_ms = 200;

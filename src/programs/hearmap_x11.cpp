@@ -12,6 +12,7 @@
 
 #include <GL/freeglut.h>
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 
 #include <cstdio>
 #include <cstring>
@@ -38,6 +39,44 @@ const char* display_name(int argc, char** argv) {
     return nullptr;
 }
 
+bool window_gone = false;
+int note_gone_window(Display*, XErrorEvent* error) {
+    if (error->error_code == BadWindow) window_gone = true;
+    return 0;
+}
+
+// A window manager that ended without clearing up (killed, crashed) leaves its check window named
+// on the root window. freeglut asks that window for its properties at start and ends the program
+// when it is gone, so a stale name is taken away first; a manager that starts later names its
+// own again.
+void clear_stale_window_manager_check(Display* display) {
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return;
+    const Window root = DefaultRootWindow(display);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, root, check, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) !=
+            Success ||
+        !data)
+        return;
+    const Window named = count == 1 && format == 32 ? *reinterpret_cast<Window*>(data) : None;
+    XFree(data);
+    if (named == None) return;
+    window_gone = false;
+    XSync(display, False);
+    const XErrorHandler previous = XSetErrorHandler(note_gone_window);
+    XWindowAttributes attributes;
+    XGetWindowAttributes(display, named, &attributes);
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    if (window_gone) {
+        XDeleteProperty(display, root, check);
+        XSync(display, False);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -59,6 +98,7 @@ int main(int argc, char** argv) {
                              "hearmap-render draws the chart into a PNG without one\n");
         return 1;
     }
+    clear_stale_window_manager_check(probe);
     glutInit(&argc, argv);
     // Closed only now: an X server whose last client leaves resets itself and refuses
     // connections meanwhile.

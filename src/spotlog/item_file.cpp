@@ -339,8 +339,10 @@ bool at_end_of_file(ItemFiles& files, int32_t number) {
     if (failure_pending(*files.failures)) return false;
     ItemFile* file = find_open(files, number);
     if (!file) {
+        // A file that is not open has nothing more to read: a log that could not be opened then
+        // costs one report here and the scan ends, instead of a report at every record for ever.
         raise_error(*files.failures, 52);
-        return false;
+        return true;
     }
     if (file->at_end_flag) return true;
     if (files.shortcuts.end_test_from_buffer && buffer_shows_more(*file)) return false;
@@ -368,4 +370,17 @@ void close_all_files(ItemFiles& files) {
         platform_close(file.handle);
     }
     files.open_files.clear();
+}
+
+// ---- the settings file's byte-order mark ----
+
+void pass_utf8_byte_order_mark(ItemFiles& files, int32_t number) {
+    if (failure_pending(*files.failures)) return;
+    ItemFile* file = find_open(files, number);
+    if (!file || file->position != 0) return;
+    static const uint8_t mark[3] = {0xEF, 0xBB, 0xBF};
+    uint8_t start[3] = {};
+    int32_t failure = 0;  // a file that cannot be read here fails at its first item instead
+    if (platform_read_at(file->handle, 0, start, sizeof start, failure) != 3) return;
+    if (std::equal(start, start + 3, mark)) file->position = 3;
 }

@@ -73,6 +73,7 @@ void open_for_items(ItemFiles& files, const std::string& path, int32_t number);
 // On success the item replaces `target`; a failure leaves there what the failure rules say.
 void read_text_item(ItemFiles& files, int32_t number, std::string& target);
 void read_integer_item(ItemFiles& files, int32_t number, int16_t& target);
+// A number that is not open fails with 52 and answers "at the end": there is nothing to read.
 bool at_end_of_file(ItemFiles& files, int32_t number);
 
 // One item to read: a text item into `text`, or an integer item into `integer`.
@@ -83,6 +84,10 @@ struct ItemTarget {
 // Reads the items in order, as read_text_item and read_integer_item one after the other would (once
 // one fails, the rest do nothing), with the file looked up once: a log's records are read this way.
 void read_items(ItemFiles& files, int32_t number, std::initializer_list<ItemTarget> targets);
+// Moves the file that has just been opened past a UTF-8 byte-order mark at its start, when it has
+// one: some editors save the settings file with one, and it is no part of the first item. Used for
+// the settings file only; the heard log's bytes are read as they are.
+void pass_utf8_byte_order_mark(ItemFiles& files, int32_t number);
 // Closing a number that is not open does nothing. Like every operation here, it does nothing while a
 // failure is pending.
 void close_file(ItemFiles& files, int32_t number);

@@ -1,6 +1,6 @@
 // The spot log scan, as the rules state it: one pass of the record loop per record of the heard
 // log, every step followed by its step boundary. The shortcuts that stand in for some of these
-// steps live beside it (scan_shortcuts.h) and are each entered through one call below.
+// steps live beside it (scan_*.h, one header each) and are each entered through one call below.
 #include "spotlog/scan.h"
 
 #include <algorithm>
@@ -248,8 +248,8 @@ void read_first_records(ScanContext& scan) {
     step_boundary(scan.boundary, step_first_record);
 }
 
-// The end test, then a pass unless the log is at its end; false at the end. A failing end test
-// answers "not at the end", so the loop goes on after the report.
+// The end test, then a pass unless the log is at its end; false at the end. The end test fails
+// only when the log is not open, and then answers "at the end", so the scan ends after the report.
 bool scan_one_pass(ScanContext& scan) {
     const bool at_end = at_end_of_file(scan.files, log_file);
     step_boundary(scan.boundary, step_end_test);

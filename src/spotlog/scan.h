@@ -14,8 +14,13 @@
 #include "display/chart_layout.h"
 #include "display/surface.h"
 #include "spotlog/item_file.h"
-#include "spotlog/scan_shortcuts.h"
+#include "spotlog/scan_continuation.h"
+#include "spotlog/scan_joined_lines.h"
+#include "spotlog/scan_listed_filter.h"
+#include "spotlog/scan_plain_records.h"
+#include "spotlog/scan_whole_times.h"
 #include "spotlog/spot_record.h"
+#include "spotlog/substring_index.h"
 
 // The heard log is read on file number 1.
 constexpr int32_t log_file = 1;
@@ -61,16 +66,49 @@ inline size_t latest_spot_length(std::string_view call, std::string_view time_te
     return call.size() + 1 + time_text.size() + 1 + number_text_and_blank_length(snr) + latest_spot_end.size();
 }
 
-// What the scan keeps; it lives for the whole run, not for one scan.
-struct ScanState {
-    SpotRecord current;
-    std::string prev_call;
-    std::string prev_match_text;
-    int32_t prev_seconds = 0;
-    int32_t seconds = 0;
-    std::string other_calls;  // every unlisted call of this scan, each followed by one blank
+// A record as a pass looks at it: the rules' pass at the strings of ScanState::current, the
+// plain-records shortcut at the bytes of the read buffer.
+struct RecordView {
+    std::string_view call, match_text, time_text;
+    int16_t snr = 0;
+    bool holds_no_control_byte = false;  // true only where the call and time text are known to hold none
+};
 
-    ScanShortcutState kept;  // what the shortcuts keep from record to record (scan_shortcuts.h)
+// The numbers of a record that the scan computes: the seconds of the day and the spot's offsets
+// from the chart origin.
+struct RecordNumbers {
+    int32_t seconds = 0;
+    int32_t plot_x = 0;
+    int32_t plot_y = 0;
+};
+
+// What a pass shows and plots once its record has been read: the record, the call, match text and
+// seconds of the record before it, and the record's numbers.
+struct PassRecord {
+    RecordView record;
+    std::string_view prev_call, prev_match_text;
+    int32_t prev_seconds = 0;
+    RecordNumbers numbers;
+};
+
+// What the shortcuts keep from record to record, each in the shortcut's own type.
+struct ScanShortcutState {
+    // Where the last scans stopped (scan_continuation.h).
+    ScanCheckpoint checkpoint;
+    // Answers whether a call already stands in other_calls (substring_index.h); emptied with the
+    // list at the start of every scan.
+    SubstringIndex other_calls_index;
+    ListedCallFilter listed_call_filter;
+    // Both are dropped at the start of every scan: row stamps are compared within one scan only.
+    OtherCallsRows other_calls_rows;
+    LatestSpotLabel latest_spot_label;
+    HeldLatestSpots held_latest_spots;
+};
+
+// What the scan keeps; it lives for the whole run, not for one scan: the values the rules define
+// (spot_record.h), and what the shortcuts keep beside them.
+struct ScanState : ScanValues {
+    ScanShortcutState kept;
 };
 
 // Everything one scan reads and writes.
@@ -86,6 +124,15 @@ struct ScanContext {
     // nothing (scan_plain_records.cpp): the shortcuts need not ask again.
     bool quiet_pass = false;
 };
+
+// Whether the step boundaries of the next few steps would do nothing, and every drawing operation
+// among them would run: no failure is pending, and the boundary hook runs only for a flag or a
+// failure, and none is up. The shortcuts that leave out or join steps ask this first.
+inline bool steps_ahead_quiet(const ScanContext& scan) {
+    if (scan.quiet_pass) return true;
+    if (scan.surface.failures && failure_pending(*scan.surface.failures)) return false;
+    return nothing_pending(scan.boundary);
+}
 
 // Reads the log named by the settings on file number 1 and plots it. Leaves file 1 open.
 void scan_spot_log(ScanContext& scan);

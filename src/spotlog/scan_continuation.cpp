@@ -125,12 +125,7 @@ bool log_as_before(ItemFiles& files, ItemFile& file, const ScanCheckpoint& check
 // ScanState, the surface and the notes of what the scan draws, as the checkpoint's scan left them.
 void take_up_checkpoint(ScanContext& scan, const ScanCheckpoint& checkpoint, SubstringIndex& index) {
     ScanState& state = scan.state;
-    state.current = checkpoint.current;
-    state.prev_call = checkpoint.prev_call;
-    state.prev_match_text = checkpoint.prev_match_text;
-    state.prev_seconds = checkpoint.prev_seconds;
-    state.seconds = checkpoint.seconds;
-    state.other_calls = checkpoint.other_calls;
+    static_cast<ScanValues&>(state) = checkpoint.values;
     // The index of the list, where it was kept for it (it answers for exactly this list).
     std::swap(state.kept.other_calls_index, index);
     lay_overlay(scan.surface, checkpoint.drawn);
@@ -167,13 +162,7 @@ void keep_checkpoint(ScanContext& scan, ScanCheckpoint& checkpoint, const Surfac
     checkpoint.digest = digest_of_bytes_read(*file);
     checkpoint.at_end_flag = file->at_end_flag;
     checkpoint.partner_sought = end_sought_for_partner ? trace.partner_sought : 0;
-    const ScanState& state = scan.state;
-    checkpoint.current = state.current;
-    checkpoint.prev_call = state.prev_call;
-    checkpoint.prev_match_text = state.prev_match_text;
-    checkpoint.prev_seconds = state.prev_seconds;
-    checkpoint.seconds = state.seconds;
-    checkpoint.other_calls = state.other_calls;
+    checkpoint.values = static_cast<const ScanValues&>(scan.state);
     checkpoint.passes = passes;
     checkpoint.first_pass_read_seconds = first_pass.read_seconds;
     checkpoint.first_pass_seconds = first_pass.seconds;
@@ -197,7 +186,7 @@ void scan_continuing(ScanContext& scan_given, const ScanSteps& steps) {
     // The index of the other-calls list answers for the list it was built on: where that is the
     // checkpoint's list, it is kept aside for it before the scan's start empties both.
     SubstringIndex index;
-    if (may && state.other_calls == checkpoint.other_calls) std::swap(index, state.kept.other_calls_index);
+    if (may && state.other_calls == checkpoint.values.other_calls) std::swap(index, state.kept.other_calls_index);
 
     steps.start(scan);
     steps.open_log(scan);

@@ -13,12 +13,6 @@
 #include "display/frame.h"
 #include "spotlog/scan.h"
 
-bool steps_ahead_quiet(const ScanContext& scan) {
-    if (scan.quiet_pass) return true;
-    if (scan.surface.failures && failure_pending(*scan.surface.failures)) return false;
-    return nothing_pending(scan.boundary);
-}
-
 namespace {
 
 // A run of blanks printed at a place and then pieces printed one after the other from the same

@@ -4,7 +4,7 @@
 // when they are as long and begin with the same byte, so the first bytes and lengths of those seven
 // calls, noted at the start of the scan, tell most calls of a log apart from all of them at once:
 // for those, every comparison would find no match.
-#include "spotlog/scan_shortcuts.h"
+#include "spotlog/scan_listed_filter.h"
 
 ListedCallFilter listed_call_filter(const Settings& settings) {
     ListedCallFilter filter;

@@ -13,7 +13,9 @@
 #include <cstring>
 #include <string_view>
 
-#include "spotlog/scan_shortcuts.h"
+#include "spotlog/scan_whole_times.h"
+
+#include "spotlog/scan.h"
 
 namespace {
 

@@ -2,22 +2,29 @@
 # The desktop entry's launcher, data/hearmap-desktop, in an installation of its own under a private
 # Xvfb, with stand-ins for hearmap and xdg-open that record what they are asked: the first start
 # makes the settings file from the sample, opens it and the help text, says what to do in a
-# message box and does not start Hearmap (which would ask "File not found" again and again); a
+# message box and does not start Hearmap (which would report "File not found" at every refresh); a
 # later start runs Hearmap in the settings directory; without xdg-open the box says where the
-# files are.
+# files are. With --with-feed the real hearmap-feed runs beside Hearmap with the options of
+# feed.conf, takes a decode, and ends when Hearmap ends; a feed that cannot start is explained in
+# a box and Hearmap starts alone.
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh" "$1" "$2"
 start_x
 
 prefix="$work/prefix"
 mkdir -p "$prefix/bin" "$prefix/share/hearmap" "$work/tools"
-cp "$source_dir/data/hearmap-desktop" "$prefix/bin/"
+cp "$source_dir/data/hearmap-desktop" "$build/hearmap-feed" "$prefix/bin/"
 cp "$source_dir/data/Hearmap.SET" "$source_dir/data/Hearmap Help.txt" "$prefix/share/hearmap/"
 started="$work/started"
 opened="$work/opened"
+# Hearmap's stand-in records where and how it was started; while $work/hold exists it runs on
+# until $work/end appears, and then ends with status 3.
 cat >"$prefix/bin/hearmap" <<STUB
 #!/bin/sh
 printf '%s %s\n' "\$PWD" "\$*" >>"$started"
+[ -f "$work/hold" ] || exit 0
+while [ ! -f "$work/end" ]; do sleep 0.05; done
+exit 3
 STUB
 cat >"$work/tools/xdg-open" <<STUB
 #!/bin/sh
@@ -27,13 +34,15 @@ chmod +x "$prefix/bin/hearmap" "$work/tools/xdg-open"
 # A PATH of just the tools the launcher uses; the message box is xmessage's (Debian's x11-utils,
 # as on most desktops; zenity is kept out of reach).
 mkdir -p "$work/xbin"
-for tool in sh dirname mkdir ls grep cp cat xmessage; do ln -s "$(command -v "$tool")" "$work/xbin/$tool"; done
+for tool in sh dirname mkdir ls grep cp cat xmessage sed head sleep; do ln -s "$(command -v "$tool")" "$work/xbin/$tool"; done
 base_path="$work/xbin"
 config="$work/config"
 export XDG_CONFIG_HOME="$config"
 
-launch() {  # PATH: starts the launcher as the desktop does
-  (exec env PATH="$1" "$prefix/bin/hearmap-desktop" -x >"$work/launcher.out" 2>"$work/launcher.err") &
+launch() {  # PATH [ARGUMENT...]: starts the launcher as the desktop does, by default with -x
+  local path=$1; shift
+  [ $# -gt 0 ] || set -- -x
+  (exec env PATH="$path" "$prefix/bin/hearmap-desktop" "$@" >"$work/launcher.out" 2>"$work/launcher.err") &
   launcher_pid=$!
 }
 # The message box: found by its title, looked at, answered with its OK button; the launcher ends 0.
@@ -81,5 +90,57 @@ answer_box "first start without xdg-open" no-xdg-open
 # The two boxes differ: the second is taller by the lines about xdg-open.
 [ "$(identify -format '%h' "$work/box-no-xdg-open.png")" -gt "$(identify -format '%h' "$work/box-first-start.png")" ] ||
   fail "the box without xdg-open does not say more"
+
+# With the feed. The settings name heard.log; feed.conf gives a port of the test's own and, with
+# a comment and a value with a blank in it, a log of its own in the home folder.
+export HOME="$work/home"
+mkdir -p "$HOME/my logs"
+printf 'heard.log\r\nY\r\nG4HMP\r\nK1ABC\r\n\r\n\r\n\r\n\r\n\r\n' >"$config/hearmap/Hearmap.SET"
+port=$(python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+printf '# the port WSJT-X sends to\n--udp 127.0.0.1:%s\n  --log ~/my logs/heard.log   # beside the others\n' "$port" >"$config/hearmap/feed.conf"
+: >"$started"
+touch "$work/hold"
+rm -f "$work/end"
+launch "$work/tools:$base_path" --with-feed -x
+wait_until() {  # seconds, command...
+  local deadline=$(($(date +%s%N) + $1 * 1000000000)); shift
+  until "$@"; do [ "$(date +%s%N)" -gt $deadline ] && return 1; sleep 0.05; done
+}
+wait_until 15 test -s "$started" || fail "with the feed: Hearmap was not started"
+[ "$(cat "$started")" = "$config/hearmap -x" ] || fail "with the feed: Hearmap was started as '$(cat "$started")'"
+feed_pid=$(ps -o pid=,comm= --ppid "$launcher_pid" | awk '$2 == "hearmap-feed" { print $1 }')
+if [ -z "$feed_pid" ]; then
+  fail "with the feed: no hearmap-feed runs beside Hearmap: $(cat "$HOME/.local/state/hearmap/feed.log" "$work/launcher.err" 2>/dev/null)"
+else
+  [ "$(readlink "/proc/$feed_pid/cwd")" = "$config/hearmap" ] || fail "the feed runs in $(readlink "/proc/$feed_pid/cwd")"
+  grep -q "^hearmap-feed: appending to " "$HOME/.local/state/hearmap/feed.log" || fail "the feed's messages: $(cat "$HOME/.local/state/hearmap/feed.log")"
+  python3 "$source_dir/tools/feed_load.py" udp "$port" 1000 0.001 >/dev/null
+  wait_until 10 grep -q "^W0Z,CQ W0Z FN42,00:00:00," "$HOME/my logs/heard.log" ||
+    fail "the feed wrote no record of the decode: $(cat "$HOME/my logs/heard.log" 2>/dev/null)"
+fi
+touch "$work/end"
+program_pid=$launcher_pid
+wait_exit 10
+[ "$exit_status" = 3 ] || fail "with the feed: the launcher's status is $exit_status, Hearmap's was 3"
+[ -n "$feed_pid" ] && kill -0 "$feed_pid" 2>/dev/null && fail "the feed runs on after Hearmap ended"
+
+# A feed that cannot start (an option it does not know): a box says why, then Hearmap starts.
+printf -- '--udp 127.0.0.1:%s\n--frobnicate\n' "$port" >"$config/hearmap/feed.conf"
+: >"$started"
+rm -f "$work/end"
+launch "$work/tools:$base_path" --with-feed -x
+box=$(find_window '^Hearmap$' 15)
+if [ -z "$box" ]; then
+  fail "a feed that cannot start: no message box"
+else
+  screenshot "$box" "$work/box.png" && keep_shot "$work/box.png" launcher-feed-failed.png
+  xdotool key --window "$box" Return 2>/dev/null
+fi
+wait_until 10 test -s "$started" || fail "a feed that cannot start: Hearmap was not started after the box"
+touch "$work/end"
+program_pid=$launcher_pid
+wait_exit 10
+[ "$exit_status" = 3 ] || fail "a feed that cannot start: the launcher's status is $exit_status"
+rm -f "$work/hold"
 
 finish

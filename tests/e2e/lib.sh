@@ -26,11 +26,11 @@ finish() {
 }
 
 # Starts an X server of our own on a free display number; no window manager is needed (one can
-# be started with start_window_manager).
-start_x() {
+# be started with start_window_manager). The screen is 1024 x 768 unless a size is given.
+start_x() {  # [WIDTHxHEIGHT]
   exec 5>"$work/display"
   # -noreset: a server whose last client left would reset itself and refuse connections meanwhile.
-  Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+  Xvfb -displayfd 5 -screen 0 "${1:-1024x768}x24" -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 100); do
     [ -s "$work/display" ] && break

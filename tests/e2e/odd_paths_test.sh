@@ -27,17 +27,16 @@ render_run() {  # max-failures
   lines=$(cat "$work/err")
 }
 
-# As the heard log: the open is refused, then the scan goes on without an open file (52), asking
-# at every end test and record until the answer No (the fifth report here).
+# As the heard log: the open is refused, then the scan goes on without an open file (52) until the
+# end test, which finds nothing to read and ends it: four reports, all answered Yes.
 as_log() {  # path, code, message
   local path=$1 code=$2 message=$3
   printf '%s\nY\nG4OWN\nW1\nW2\nW3\nW4\nW5\nW6\n' "$path" >"$run/Hearmap.SET"
-  render_run 4
+  render_run 10
   local expected="Unhandled Error #$code Line:261 $message
 Unhandled Error #52 Line:262 Bad file name or number
 Unhandled Error #52 Line:263 Bad file name or number
-Unhandled Error #52 Line:264 Bad file name or number
-Unhandled Error #52 Line:266 Bad file name or number"
+Unhandled Error #52 Line:264 Bad file name or number"
   [ $status -eq 1 ] || fail "log $path: status $status (124 is a hang)"
   [ "$lines" = "$expected" ] || fail "log $path: reports were: $lines"
 }

@@ -52,18 +52,16 @@ LINES
 diff "$work/expected" "$work/err" >/dev/null || fail "no settings: reports were: $(cat "$work/err")"
 [ -s "$work/empty.png" ] || fail "no settings: no picture written"
 
-# A log that cannot be opened: the scan alternates 264/266 until the limit ends it promptly.
+# A log that cannot be opened: four reports, then the failing end test ends the scan.
 printf 'missing.log\nY\nG4OWN\n\n\n\n\n\n\n' >"$work/empty/hearmap.set"
 expect_status 1 "unopenable log" timeout 20 "$render" "$work/empty" "$work/empty.png"
-[ "$(wc -l <"$work/err")" -eq 101 ] || fail "unopenable log: $(wc -l <"$work/err") report lines, expected 101"
-sed -n '1p;4,5p;101p' "$work/err" >"$work/got"
 cat >"$work/expected" <<'LINES'
 Unhandled Error #53 Line:261 File not found
+Unhandled Error #52 Line:262 Bad file name or number
+Unhandled Error #52 Line:263 Bad file name or number
 Unhandled Error #52 Line:264 Bad file name or number
-Unhandled Error #52 Line:266 Bad file name or number
-Unhandled Error #52 Line:266 Bad file name or number
 LINES
-diff "$work/expected" "$work/got" >/dev/null || fail "unopenable log: reports were: $(cat "$work/got")"
+diff "$work/expected" "$work/err" >/dev/null || fail "unopenable log: reports were: $(cat "$work/err")"
 
 # Several refreshes carry state: the picture of two refreshes of an unchanging log is the same.
 "$render" --refreshes 3 "$source/demo" "$work/three.png" || fail "three refreshes failed"

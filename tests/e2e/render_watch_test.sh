@@ -110,9 +110,12 @@ done
 
 # A signal during a refresh ends the watch only when that refresh is done and its picture written.
 # The refresh is held in the middle by its failure reports: they go to a pipe that nobody reads
-# until the signal has been sent, and fill it.
+# until the signal has been sent, and fill it. Each record of this log has five items, the fifth
+# too large for the SNR, so every record read reports 6 "Overflow" (and leaves its sixth item,
+# which is the next record's first, unread).
 mkdir "$work/held"
-printf 'missing.log\n\n\n\n\n\n\n\n\n' >"$work/held/Hearmap.SET"
+printf 'heard.log\n\n\n\n\n\n\n\n\n' >"$work/held/Hearmap.SET"
+{ echo HEARD; for ((i = 0; i < 2100; ++i)); do echo "K$i,m,12:00:00,x,99999"; done; } >"$work/held/heard.log"
 mkfifo "$work/reports"
 "$render" --watch --interval 60 --max-failures 2000 "$work/held" "$work/www/held.png" 2>"$work/reports" &
 watch_pid=$!

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The desktop program in a real window under its own Xvfb, driven as a user would: found by its
 # caption, its picture against hearmap-render's, Esc and the prompt, the close box, Ctrl+Break,
-# Pause, and the failure dialogs.
+# Pause, the failure dialogs, and a heard log that is not there.
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh" "$1" "$2"
 start_x
@@ -92,5 +92,38 @@ if [ -n "$dialog" ]; then
 fi
 wait_exit 3
 [ "$exit_status" = 0 ] || fail "No in the dialog: status $exit_status"
+
+# A heard log that is not there: the refresh asks four times (53 at the open, 52 at the three
+# steps after it), each answered Yes, and then the program runs on: no further dialog, Esc shows
+# the prompt and the next key ends it with status 0.
+dialog_other_than() {  # caption pattern, window id to pass over, seconds -> window id or nothing
+  timeout "$3" sh -c "while :; do xdotool search --name '$1' 2>/dev/null | grep -vx '$2' && exit 0; sleep 0.1; done" |
+    head -n 1
+}
+mkdir -p "$work/nolog"
+printf 'missing.log\nY\nG4OWN\nK1ABC\nDL2XYZ\nJA1QRP\nVK3AB\nW9ZZZ\nF5OOO\n' >"$work/nolog/Hearmap.SET"
+start_program "$work/nolog"
+id=$(find_window "$caption_pattern" 5)
+answered=0 last=none
+for code in 53 52 52 52; do
+  dialog=$(dialog_other_than "^Unhandled Error #$code\$" "$last" 8)
+  [ -n "$dialog" ] || { fail "missing log: no dialog 'Unhandled Error #$code' after $answered answers"; break; }
+  xdotool key --window "$dialog" Return
+  last=$dialog answered=$((answered + 1))
+done
+# A program still asking would hold its cycle in the dialog and never show the prompt.
+xdotool key --window "$id" Escape
+prompted=no
+for _ in $(seq 50); do
+  screenshot "$id" "$shot" && ink=$(prompt_row_ink "$shot") && [ "${ink% *}" -gt 100 ] && { prompted=yes; break; }
+  sleep 0.1
+done
+keep_shot "$shot" missing-log-prompt.png
+[ $prompted = yes ] || fail "missing log: no prompt after Esc"
+more=$(xdotool search --name '^Unhandled Error' 2>/dev/null | grep -vx "$last")
+[ -z "$more" ] || fail "missing log: a fifth dialog after four answers Yes"
+xdotool key --window "$id" b
+wait_exit 3
+[ "$exit_status" = 0 ] || fail "missing log, Esc and a key: status $exit_status"
 
 finish

@@ -9,7 +9,7 @@
 //
 // The display is set up once and one refresh runs, on a desktop that answers the first 40
 // failure reports Yes and the next one No (the No unwinds with ProgramEnded, as in the
-// renderer). A log that cannot be opened makes the scan ask forever, so the limit ends it.
+// renderer). A log of records that each fail would ask at every record, so the limit ends it.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>

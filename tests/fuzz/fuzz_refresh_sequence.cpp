@@ -22,6 +22,7 @@
 
 #include "app/program.h"
 #include "fake/fake_desktop.h"
+#include "unit/refresh_outcome.h"
 #include "fuzz_work_dir.h"
 
 namespace {
@@ -68,24 +69,10 @@ struct Running {
 }
 
 void compare(Running& continued, Running& from_start) {
-    DrawingSurface& a = *continued.program->surface;
-    DrawingSurface& b = *from_start.program->surface;
-    flush_surface(a);
-    flush_surface(b);
-    if (std::memcmp(a.pixels, b.pixels, sizeof a.pixels) != 0) differ("pixels");
-    if (std::memcmp(a.palette, b.palette, sizeof a.palette) != 0) differ("palette");
-    if (a.cursor_row != b.cursor_row || a.cursor_column != b.cursor_column || a.cursor_held != b.cursor_held)
-        differ("text cursor");
-    if (a.foreground_index != b.foreground_index || a.background_index != b.background_index) differ("colours");
-    const ScanState& x = continued.program->scan;
-    const ScanState& y = from_start.program->scan;
-    if (x.current.call != y.current.call || x.current.match_text != y.current.match_text ||
-        x.current.time_text != y.current.time_text || x.current.item4 != y.current.item4 ||
-        x.current.snr != y.current.snr || x.current.item6 != y.current.item6)
-        differ("current record");
-    if (x.prev_call != y.prev_call || x.prev_match_text != y.prev_match_text || x.prev_seconds != y.prev_seconds ||
-        x.seconds != y.seconds || x.other_calls != y.other_calls)
-        differ("ScanState");
+    const std::string surface = surface_mismatch(*continued.program->surface, *from_start.program->surface);
+    if (!surface.empty()) differ(surface.c_str());
+    const std::string state = state_mismatch(continued.program->scan, from_start.program->scan);
+    if (!state.empty()) differ(state.c_str());
     if (continued.fake.dialogs != from_start.fake.dialogs) differ("failure reports");
     if (continued.ended != from_start.ended) differ("the end of the program");
 }

@@ -12,7 +12,7 @@ set -uo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 seconds=${1:-30}
 build=${2:-$top/build-fuzz}
-targets=${FUZZ_TARGETS:-fuzz_item_reader fuzz_refresh fuzz_print_text fuzz_refresh_sequence}
+targets=${FUZZ_TARGETS:-fuzz_item_reader fuzz_refresh fuzz_print_text fuzz_refresh_sequence fuzz_feed_datagram fuzz_feed_line}
 jobs=${FUZZ_JOBS:-1}
 
 CC=${CC:-clang-14} CXX=${CXX:-clang++-14} cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Hearmap's Debian package as built, without installing it: lintian finds no error or warning, it
 # holds what a user needs where Debian puts it, its dependencies came from the libraries, its
-# desktop entry, metadata and systemd unit validate, and its hearmap-render draws the demo chart
+# desktop entry, metadata and systemd units validate, and its hearmap-render draws the demo chart
 # of the README. (scripts/check-package.sh installs and removes it on a fresh Debian 12.)
 #
 #   tests/package/check_deb.sh DEB SOURCE_DIR
@@ -30,10 +30,12 @@ while read -r path; do
 done <<'PATHS'
 /usr/bin/hearmap
 /usr/bin/hearmap-render
+/usr/bin/hearmap-feed
 /usr/bin/hearmap-desktop
 /usr/share/man/man1/hearmap.1.gz
 /usr/share/man/man1/hearmap-render.1.gz
 /usr/share/man/man1/hearmap-desktop.1.gz
+/usr/share/man/man1/hearmap-feed.1.gz
 /usr/share/hearmap/Hearmap Help.txt
 /usr/share/hearmap/Hearmap.SET
 /usr/share/applications/hearmap.desktop
@@ -49,6 +51,7 @@ done <<'PATHS'
 /usr/share/icons/hicolor/256x256/apps/hearmap.png
 /usr/share/doc/hearmap/copyright
 /usr/share/doc/hearmap/examples/hearmap-render.service
+/usr/share/doc/hearmap/examples/hearmap-feed.service
 PATHS
 
 desktop-file-validate "$root/usr/share/applications/hearmap.desktop" | grep -v ": hint: " | grep . &&
@@ -56,18 +59,21 @@ desktop-file-validate "$root/usr/share/applications/hearmap.desktop" | grep -v "
 appstreamcli validate --no-net --strict "$root/usr/share/metainfo/io.github.hearmap.hearmap.metainfo.xml" >"$work/appstream" 2>&1 ||
   fail "appstreamcli: $(cat "$work/appstream")"
 
-# The example unit as systemd reads it, pointed at the unpacked program and man pages.
+# The example units as systemd reads them, pointed at the unpacked programs and man pages.
 if command -v systemd-analyze >/dev/null; then
-  sed "s|/usr/bin/hearmap-render|$root/usr/bin/hearmap-render|" \
-    "$root/usr/share/doc/hearmap/examples/hearmap-render.service" >"$work/hearmap-render.service"
-  (cd "$work" && MANPATH=$root/usr/share/man systemd-analyze verify ./hearmap-render.service) ||
-    fail "systemd-analyze verify finds fault with the example unit"
+  for unit in hearmap-render.service hearmap-feed.service; do
+    sed "s|/usr/bin/hearmap-|$root/usr/bin/hearmap-|" "$root/usr/share/doc/hearmap/examples/$unit" >"$work/$unit"
+    (cd "$work" && MANPATH=$root/usr/share/man systemd-analyze verify "./$unit") ||
+      fail "systemd-analyze verify finds fault with the example unit $unit"
+  done
 else
-  echo "systemd-analyze is missing: the example unit was not checked"
+  echo "systemd-analyze is missing: the example units were not checked"
 fi
 
 [ "$("$root/usr/bin/hearmap-render" --version)" = "hearmap-render $version" ] ||
   fail "hearmap-render --version says '$("$root/usr/bin/hearmap-render" --version)', the package is $version"
+[ "$("$root/usr/bin/hearmap-feed" --version)" = "hearmap-feed $version" ] ||
+  fail "hearmap-feed --version says '$("$root/usr/bin/hearmap-feed" --version)', the package is $version"
 "$root/usr/bin/hearmap-render" "$source/demo" "$work/demo.png" || fail "the packaged hearmap-render cannot draw the demo"
 cmp -s "$work/demo.png" "$source/docs/demo-chart.png" || fail "the packaged hearmap-render draws the demo unlike docs/demo-chart.png"
 

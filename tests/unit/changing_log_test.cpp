@@ -285,12 +285,13 @@ TEST_P(ChangingLogFixture, DeletedDuringAScanTheOpenLogIsReadToItsEndThenItIsMis
     dir.write("heard.log", "HEARD\n" + numbered_records(0, 50));
     EXPECT_EQ(refresh_changing([&] { ASSERT_EQ(unlink(log.c_str()), 0); }), std::vector<Report>{});
     EXPECT_EQ(program.scan.current.call, "K49");
-    // The next refresh cannot open it: the scan then asks at every end test and record until No.
-    fake.answers.assign(6, DialogAnswer::yes);
-    fake.answers.push_back(DialogAnswer::no);
-    EXPECT_THROW(refresh(), ProgramEnded);
-    EXPECT_EQ(reports_since(0), (std::vector<Report>{{261, 53}, {262, 52}, {263, 52}, {264, 52}, {266, 52},
-                                                     {264, 52}, {266, 52}}));
+    // The next refresh cannot open it: four reports, then the failing end test ends the scan, and
+    // the refresh after that tries the log again.
+    EXPECT_EQ(refresh(), (std::vector<Report>{{261, 53}, {262, 52}, {263, 52}, {264, 52}}));
+    EXPECT_EQ(program.scan.current.call, "K49");
+    dir.write("heard.log", "HEARD\n" + numbered_records(0, 3));
+    EXPECT_EQ(refresh(), std::vector<Report>{});
+    EXPECT_EQ(program.scan.current.call, "K2");
 }
 
 TEST_P(ChangingLogFixture, ReplacedDuringAScanTheOldFileIsFinishedAndTheNewOneReadNext) {

@@ -165,6 +165,36 @@ TEST_P(CycleFixture, MissingSettingsFileGivesTenReportsThenNoEndsAtOnce) {
     EXPECT_LT(fake.now_ms, 1100);  // No ends at once, in the first pass
 }
 
+// A log that cannot be opened costs each refresh four reports; the cycle goes on, Esc and the
+// prompt end it, and every refresh tries the log again.
+TEST_P(CycleFixture, MissingLogCostsFourReportsPerRefreshAndEscStillEnds) {
+    unlink(dir.file("heard.log").c_str());
+    size_t dialogs_by_pass_50 = 0;
+    fake.at(pass_start(50), [&] { dialogs_by_pass_50 = fake.dialogs.size(); });
+    fake.at(pass_start(150), [&] { dir.write("heard.log", demo_log); });
+    bool drawn_at_pass_201 = false;
+    fake.at(pass_start(201) + 50, [&] { drawn_at_pass_201 = latest_spot_shows("EA1AAA 12:01:00 -12 dB"); });
+    fake.at(pass_start(210) + 10, [&] { fake.type_key(27, 1); });
+    fake.at(pass_start(215), [&] { fake.type_key('q', 16); });
+    run();
+
+    const std::vector<std::pair<std::string, std::string>> one_refresh = {
+        {"Unhandled Error #53", "Line:261\nFile not found\nContinue?"},
+        {"Unhandled Error #52", "Line:262\nBad file name or number\nContinue?"},
+        {"Unhandled Error #52", "Line:263\nBad file name or number\nContinue?"},
+        {"Unhandled Error #52", "Line:264\nBad file name or number\nContinue?"}};
+    EXPECT_EQ(dialogs_by_pass_50, 4u);
+    ASSERT_EQ(fake.dialogs.size(), 8u);  // passes 1 and 101; the log is there again at pass 201
+    for (size_t i = 0; i < fake.dialogs.size(); ++i) {
+        EXPECT_EQ(fake.dialogs[i].title, one_refresh[i % 4].first);
+        EXPECT_EQ(fake.dialogs[i].text, one_refresh[i % 4].second);
+    }
+    EXPECT_TRUE(drawn_at_pass_201);
+    EXPECT_TRUE(prompt_shown());
+    EXPECT_GE(fake.now_ms, pass_start(215));
+    EXPECT_EQ(fake.end_calls, 1);
+}
+
 TEST_P(CycleFixture, CloseRequestedDuringADialogTakesEffectAfterYes) {
     dir.write("heard.log", "");  // the leading item meets the end of the file
     fake.on_dialog = [&](const FakeDialog&) { fake.link.close_requested = true; };

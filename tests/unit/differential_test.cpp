@@ -133,9 +133,9 @@ std::string compare_runs(uint64_t seed, bool hostile) {
     // Most runs have the program's hook, which runs only while something is up; the others run it
     // at every boundary, so that no shortcut that leaves boundaries out may be taken.
     fast.quiet_hook = literal.quiet_hook = fast.flush_every == 0 && random.chance(85);
-    // Where the user answers No: at once for a missing log (it reports at every pass for ever).
+    // Where the user answers No: for a missing log, now and then within its four reports.
     fast.answer_no_at = literal.answer_no_at =
-        missing_log ? static_cast<size_t>(random.between(1, 40))
+        missing_log ? static_cast<size_t>(random.between(1, 8))
                     : (hostile && random.chance(20) ? static_cast<size_t>(random.between(1, 30)) : 1000000);
     if (hostile && random.chance(30)) {  // control byte 7 pauses through the hook (and flushes first)
         for (Run* run : {&fast, &literal}) {

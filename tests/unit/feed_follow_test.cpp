@@ -80,6 +80,9 @@ TEST(FeedFollow, AFileCutShortIsReadAgainFromItsStart) {
 }
 
 TEST(FeedFollow, AFileMovedAsideIsReadToItsEndThenTheNewOne) {
+    if (!keep_followed_file_open())
+        GTEST_SKIP() << "Windows: the file is not held open between looks, so what was appended to it after the "
+                        "last look and before its move is not reached";
     Following f;
     replace(f.path, "");
     f.start(FollowStart::at_end);

@@ -50,7 +50,8 @@ TEST(FeedLine, EachFormatAndEachKindOfLine) {
         {"120007  -3  0.1 1200 +  CQ K1ABC FN42", "CQ K1ABC FN42", "FT4", 43207, -3, "1200", "", {}},
         {"1201 -21  1.1  722 #  CQ DX PJ4/K1ABC FK52", "CQ DX PJ4/K1ABC FK52", "JT65", 43260, -21, "722", "", {}},
         {"1202 -25  0.2 1100 @  K1ABC W9XYZ EN37", "K1ABC W9XYZ EN37", "JT9", 43320, -25, "1100", "", {}},
-        {"120300 -18  0.4 1000 :  CQ K1ABC FN42", "CQ K1ABC FN42", "Q65", 43380, -18, "1000", "", {}},
+        {"0000 -11 -0.2 1500 :  K1ABC W9XYZ EN37                      q3 ", "K1ABC W9XYZ EN37", "Q65", 0, -11,
+         "1500", "", {}},  // as jt9 -3 printed it for a q65sim recording
         {"120000 -14  0.3 1501 ~  K1ABC W9XYZ -12       a1", "K1ABC W9XYZ -12", "FT8", 43200, -14, "1501", "", {}},
         {"<DecodeFinished>   0   1      0", nullptr, "", 0, 0, "", "", PassedOver::decoder_note},
         // not decodes

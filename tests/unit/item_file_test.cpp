@@ -360,7 +360,7 @@ TEST_F(ItemFileTest, OperationsOnANumberThatIsNotOpen) {
         EXPECT_EQ(failures.pending_failure, 52);
         failures.pending_failure = 0;
 
-        EXPECT_FALSE(at_end_of_file(files, number));
+        EXPECT_TRUE(at_end_of_file(files, number));  // nothing to read: a loop on it ends
         EXPECT_EQ(failures.pending_failure, 52);
         failures.pending_failure = 0;
 

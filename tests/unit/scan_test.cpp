@@ -446,23 +446,23 @@ TEST_F(ScanFixture, SnrOverflowLeavesSixthItemForTheNextRecord) {
     EXPECT_EQ(state.current.item6, "b");
 }
 
-TEST_F(ScanFixture, UnopenableLogAlternatesEndTestAndRecordReports) {
-    settings.log_path = dir.file("missing.log");
-    answer_no_at = 9;
+TEST_F(ScanFixture, UnopenableLogCostsFourReportsAndDrawsNothing) {
+    // The stale record of the last scan is not drawn again: the failing end test ends the scan.
+    write_log(log_of({first_record, record("W1AW", "FT8", "10:00:00", 0)}));
+    scan();
+    close_file(files, 1);
+    reports.clear();
     ExpectedPicture expected = picture_now();
-    EXPECT_THROW(scan(), StopScan);
-    EXPECT_EQ(reports, (std::vector<Report>{{261, 53}, {262, 52}, {263, 52}, {264, 52}, {266, 52}, {264, 52},
-                                            {266, 52}, {264, 52}, {266, 52}}));
+    const ScanState before = state;
+    settings.log_path = dir.file("missing.log");
+    scan();
+    EXPECT_EQ(reports, (std::vector<Report>{{261, 53}, {262, 52}, {263, 52}, {264, 52}}));
     EXPECT_FALSE(file_one_open(files));
-    // Each pass after Yes draws the stale record, here the empty one of a fresh start. Its empty
-    // call and time equal those of the record before, 0 s apart: an echo.
-    const std::string empty_call;
-    for (int pass = 0; pass < 2; ++pass) {
-        latest_spot(expected, "   0 dB    ");
-        echo_line(expected, &empty_call);
-        echo_spot(expected, 32, 215);
-    }
     EXPECT_EQ(difference(expected), "");
+    EXPECT_EQ(state.current.call, before.current.call);
+    EXPECT_EQ(state.prev_call, before.prev_call);
+    EXPECT_EQ(state.seconds, before.seconds);
+    EXPECT_EQ(state.other_calls, "");
 }
 
 TEST_F(ScanFixture, ScanStateCarriesFromOneScanToTheNext) {

@@ -51,6 +51,44 @@ TEST_F(SettingsFixture, EchoSwitchIsOnOnlyForY) {
     }
 }
 
+// Some editors save a UTF-8 byte-order mark first: it is no part of the log's path. Only a whole
+// mark at the very start is passed over.
+TEST_F(SettingsFixture, AByteOrderMarkAtTheStartIsNoPartOfTheFirstItem) {
+    const std::string bom = "\xEF\xBB\xBF";
+    const struct {
+        std::string bytes;
+        std::string log_path, echo_display;
+    } cases[] = {
+        {bom + "heard.log\r\nY\r\nG4OWN\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n", "heard.log", "Y"},
+        {bom + "  \"C:\\my logs\\all,1.txt\"\nY\nG\n1\n2\n3\n4\n5\n6\n", "C:\\my logs\\all,1.txt", "Y"},
+        {bom + bom + "log\nY\nG\n1\n2\n3\n4\n5\n6\n", bom + "log", "Y"},
+        {"\xEF\xBBlog\nY\nG\n1\n2\n3\n4\n5\n6\n", "\xEF\xBBlog", "Y"},
+        {"log\n" + bom + "Y\nG\n1\n2\n3\n4\n5\n6\n", "log", bom + "Y"},
+    };
+    for (const auto& c : cases) {
+        dir.write("Hearmap.SET", c.bytes);
+        read_settings(program);
+        EXPECT_EQ(program.settings.log_path, c.log_path);
+        EXPECT_EQ(program.settings.echo_display, c.echo_display);
+        EXPECT_TRUE(fake.dialogs.empty());
+    }
+    // A file of the mark alone holds no item.
+    dir.write("Hearmap.SET", bom);
+    read_settings(program);
+    EXPECT_EQ(fake.dialogs.size(), 9u);
+    EXPECT_EQ(program.settings.log_path, "");
+    // The heard log's bytes are read as they are: its mark belongs to its leading item.
+    dir.write("heard.log", bom + "HEARD\n");
+    FailureState failures;
+    ItemFiles files;
+    files.failures = &failures;
+    open_for_items(files, "heard.log", 1);
+    std::string leading;
+    read_text_item(files, 1, leading);
+    close_file(files, 1);
+    EXPECT_EQ(leading, bom + "HEARD");
+}
+
 TEST_F(SettingsFixture, FoundWhateverTheCaseOfItsNameOnDisk) {
     dir.write("hearmap.set", "log\nY\nG4OWN\n1\n2\n3\n4\n5\n6\n");
     read_settings(program);

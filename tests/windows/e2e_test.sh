@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # End-to-end tests of a Windows build under wine and a private Xvfb: hearmap.exe's window found by
 # its caption and showing what hearmap-render.exe draws, hearmap-render.exe drawing what the Linux
-# renderer draws, the menu bar opening notepad, a failure dialog answered with the keyboard, and
-# every ending with exit code 0.
+# renderer draws, the menu bar opening notepad, a failure dialog answered with the keyboard, a
+# heard log that is not there, the close box while a launched interpreter never ends, and every
+# ending with exit code 0.
 #
 #   tests/windows/e2e_test.sh 64|32 full|smoke WIN_BUILD_DIR LINUX_BUILD_DIR SOURCE_DIR
 #
@@ -165,6 +166,29 @@ fi
 expect_exit "No in a failure dialog"
 
 if [ "$mode" = full ]; then
+  # --- a heard log that is not there: four reports answered Yes, then Esc and a key end it --------
+  mkdir -p "$work/fixtures/missing-log"
+  printf 'nowhere.log\r\nY\r\nG4HMP\r\nK1JT\r\n\r\nDL1ABC\r\n\r\n\r\nW1AW\r\n' >"$work/fixtures/missing-log/Hearmap.SET"
+  start_windows_program "$work/fixtures/missing-log"
+  window=$(find_window "$caption_pattern" 20)
+  last=none answered=0
+  for code in 53 52 52 52; do
+    dialog=$(timeout 20 sh -c "while :; do xdotool search --name '^Unhandled Error #$code\$' 2>/dev/null | grep -vx '$last' && exit 0; sleep 0.1; done" | head -n 1)
+    [ -n "$dialog" ] || { fail "$label: missing log: no dialog #$code after $answered answers"; break; }
+    answer_dialog "$dialog" Return
+    last=$dialog answered=$((answered + 1))
+  done
+  if [ -n "$window" ] && [ $answered = 4 ]; then
+    sleep 1
+    more=$(xdotool search --name '^Unhandled Error' 2>/dev/null | grep -vx "$last")
+    [ -z "$more" ] || fail "$label: missing log: a fifth dialog after four answers Yes"
+    press "$window" 320 300 Escape
+    sleep 1
+    screenshot "$window" "$work/prompt.png" && keep_shot "$work/prompt.png" "$label-missing-log-prompt.png"
+    press "$window" 320 300 a
+  fi
+  expect_exit "a missing log, four answers Yes, Esc and a key"
+
   # --- the close box, and Ctrl+Break --------------------------------------------------------------
   start_windows_program "$work/fixtures/echoes"
   window=$(find_window "$caption_pattern" 20)
@@ -184,6 +208,35 @@ if [ "$mode" = full ]; then
     expect_exit "Ctrl+Break"
   else
     fail "$label: no window for Ctrl+Break"
+  fi
+
+  # --- a launched interpreter that never ends -----------------------------------------------------
+  # A program named CMD.exe in the program's folder is found before the system's: here a copy of
+  # hearmap.exe, which runs until it is ended. While the launch waits on it, the close box still
+  # ends the program.
+  mkdir -p "$work/fixtures/hanging-interpreter"
+  cp -r "$work/fixtures/demo"/. "$work/fixtures/hanging-interpreter/"
+  cp "$release/hearmap.exe" "$work/fixtures/hanging-interpreter/CMD.exe"
+  start_windows_program "$work/fixtures/hanging-interpreter"
+  window=$(find_window "$caption_pattern" 20)
+  if [ -n "$window" ] && wait_for_windows_picture "$window" 20; then
+    menu_y=$((($(identify -format '%h' "$shot") - 480) / 2))
+    xdotool mousemove --window "$window" 40 "$menu_y" mousedown 1
+    sleep 0.85
+    xdotool mouseup 1
+    deadline=$(($(date +%s) + 20))  # the stand-in interpreter's window shows that it runs
+    until [ "$(xdotool search --name "$caption_pattern" 2>/dev/null | wc -l)" -ge 2 ] || [ "$(date +%s)" -gt $deadline ]; do
+      sleep 0.2
+    done
+    [ "$(xdotool search --name "$caption_pattern" 2>/dev/null | wc -l)" -ge 2 ] ||
+      fail "$label: the held menu item did not start the stand-in interpreter"
+    /usr/bin/python3 "$source_dir/tests/e2e/wm_ask.py" close "$window"
+    expect_exit "the close box while a launched interpreter runs on"
+    for stand_in in $(xdotool search --name "$caption_pattern" 2>/dev/null); do
+      kill -9 "$(xdotool getwindowpid "$stand_in" 2>/dev/null)" 2>/dev/null
+    done
+  else
+    fail "$label: no window for the launched interpreter that never ends"
   fi
 fi
 

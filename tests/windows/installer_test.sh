@@ -4,7 +4,7 @@
 #   - the installer run silently as the user (no administrator): the files in
 #     %LOCALAPPDATA%\Programs\Hearmap, the Start-menu shortcuts, the entry in Apps (HKCU);
 #   - Hearmap started through the shortcut's target shows what hearmap-render.exe draws, with the
-#     program's icon on its window;
+#     program's icon on its window; on a screen scaled to 150 %, the same picture at 960 x 720;
 #   - an upgrade over the installed one replaces the programs and keeps an edited Hearmap.SET;
 #   - the silent uninstall (the entry's QuietUninstallString) leaves only the user's files, and
 #     no entry in Apps.
@@ -88,9 +88,17 @@ PYTHON
 cat "$work/resources.out"
 
 # --- the install, silently, as the user ------------------------------------------------------------
-start_x
-"$WINESERVER" -p
-"$wine_loader" cmd /c ver </dev/null >/dev/null 2>&1  # wine's services, holding none of our pipes
+start_x 1280x1024  # room for the window at 150 %, framed
+wine_ready() {
+  "$WINESERVER" -p
+  "$wine_loader" cmd /c ver </dev/null >/dev/null 2>&1  # wine's services, holding none of our pipes
+}
+restart_wine() {
+  "$WINESERVER" -k 2>/dev/null
+  "$WINESERVER" -w 2>/dev/null
+  wine_ready
+}
+wine_ready
 
 windows_folder() {  # a %VARIABLE% of wine's -> the unix path of that folder
   local folder
@@ -108,6 +116,7 @@ menu=$programs_menu/Hearmap
 remove_installation() {
   rm -rf "$target" "$menu"
   "$wine_loader" reg delete "$uninstall_key" /f >/dev/null 2>&1
+  "$wine_loader" reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f >/dev/null 2>&1
 }
 remove_installation
 trap 'remove_installation; "$WINESERVER" -k 2>/dev/null; cleanup' EXIT
@@ -221,6 +230,41 @@ PYTHON
   sleep 0.5
   press "$window" 320 300 a
   expect_exit "Esc and a key in the installed program"
+fi
+
+# --- on a screen scaled to 150 % ------------------------------------------------------------------
+# The program is system DPI aware and scales the picture itself: at wine's 144 pixels per inch the
+# picture is 960 x 720, each pixel repeated (as ImageMagick's -sample makes it).
+if [ "$mode" = full ]; then
+  # The scale as from the start of a session: wine's server and desktop start again with it.
+  "$wine_loader" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1
+  restart_wine
+  (cd "$work" && exec "$wine_loader" "$windows_target\hearmap.exe" >"$work/program.out" 2>"$work/program.err") &
+  program_pid=$!
+  window=$(find_window "$caption_pattern" 30)
+  render_windows "$target"
+  convert "$work/render-win.png" -sample 960x720 "$work/render-150.png"
+  scaled=no
+  deadline=$(($(date +%s) + 20))
+  while [ -n "$window" ] && [ "$(date +%s)" -le $deadline ]; do
+    if screenshot "$window" "$shot" && [ "$(identify -format '%w' "$shot")" = 960 ] &&
+       cmp -s <(convert "$shot" -gravity south -crop 960x720+0+0 +repage -depth 8 rgb:-) \
+              <(convert "$work/render-150.png" -depth 8 rgb:-); then
+      scaled=yes
+      break
+    fi
+    sleep 0.3
+  done
+  if [ $scaled = yes ]; then
+    keep_shot "$shot" "$label-window-150.png"
+  else
+    fail "$label: at 150 % the window is not hearmap-render.exe's picture at 960 x 720"
+    [ -n "$window" ] && keep_shot "$shot" "$label-window-150-differs.png"
+  fi
+  [ -n "$window" ] && /usr/bin/python3 "$source_dir/tests/e2e/wm_ask.py" close "$window"
+  expect_exit "the close box at 150 %"
+  "$wine_loader" reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f >/dev/null 2>&1
+  restart_wine
 fi
 
 # --- an upgrade over it keeps the edited settings ----------------------------------------------------

@@ -225,4 +225,57 @@ TEST_F(WindowsFileTest, AWrittenFileReplacesTheOldOneAndLeavesNothingBeside) {
     EXPECT_EQ(names, std::vector<std::string>{"chart.png"});
 }
 
+// Today's editors save UTF-8: a path whose bytes are UTF-8 beyond ASCII names the file of that
+// name, whatever the ANSI code page holds; other bytes are taken in the ANSI code page as before.
+TEST_F(WindowsFileTest, PathsInUtf8BeyondAsciiOpenTheFileOfThatName) {
+    const std::wstring folder(dir.path.begin(), dir.path.end());  // the temporary folder's name is ASCII
+    auto make_wide = [&](const std::wstring& name, const std::string& bytes) {
+        HANDLE file = CreateFileW((folder + L"\\" + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        DWORD written = 0;
+        WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+        CloseHandle(file);
+    };
+    ASSERT_TRUE(CreateDirectoryW((folder + L"\\J\u00e9r\u00f4me").c_str(), nullptr));
+    make_wide(L"K\u00f6ln.log", "koeln,1");
+    make_wide(L"\u30ed\u30b0.txt", "log,2");             // no ANSI code page of the West holds these
+    make_wide(L"\U0001F4FB.log", "radio,3");              // beyond the Basic Multilingual Plane
+    make_wide(L"J\u00e9r\u00f4me\\\u00c5se.log", "in a folder,4");
+    const struct {
+        const char* name;
+        const char* first_item;
+    } cases[] = {{"K\xc3\xb6ln.log", "koeln"},
+                 {"\xe3\x83\xad\xe3\x82\xb0.txt", "log"},
+                 {"\xf0\x9f\x93\xbb.log", "radio"},
+                 {"J\xc3\xa9r\xc3\xb4me/\xc3\x85se.log", "in a folder"}};
+    for (const auto& c : cases) {
+        open_for_items(files, file(c.name), 1);
+        EXPECT_EQ(failures.pending_failure, 0) << c.name;
+        failures.pending_failure = 0;
+        EXPECT_EQ(next_item(), c.first_item);
+        close_file(files, 1);
+    }
+    EXPECT_EQ(open_code(file("K\xc3\xb6ln-nicht-da.log")), file_not_found);
+    EXPECT_EQ(open_code(file("N\xc3\xa9" "ant\\x.log")), path_not_found);
+
+    // Not UTF-8 (a lone 0xF6, a lead byte without its follower): the ANSI code page's name, as before.
+    for (const char* name : {"\xf6.log", "a\xc3(.log"}) {
+        HANDLE made = CreateFileA(file(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(made, INVALID_HANDLE_VALUE) << name;
+        DWORD written = 0;
+        WriteFile(made, "ansi", 4, &written, nullptr);
+        CloseHandle(made);
+        open_for_items(files, file(name), 1);
+        EXPECT_EQ(failures.pending_failure, 0) << name;
+        failures.pending_failure = 0;
+        EXPECT_EQ(next_item(), "ansi") << name;
+        close_file(files, 1);
+    }
+
+    // A written file of such a name (hearmap-render's picture) is made under that name too.
+    EXPECT_EQ(platform_replace_file(file("K\xc3\xb6ln.png"), "picture"), "");
+    EXPECT_NE(GetFileAttributesW((folder + L"\\K\u00f6ln.png").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
 }  // namespace

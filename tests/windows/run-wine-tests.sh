@@ -13,8 +13,8 @@
 #
 # This machine's kernel may run no 32-bit x86 code. Then 32-bit wine runs through qemu's user
 # emulator: qemu 10 from Debian's bookworm-backports (Debian 12's qemu 7.2 cannot run wine),
-# fetched through a private sources list (from the machine's own Debian mirror) into build-win32/qemu/ and registered for i386 programs
-# (binfmt_misc) only while the tests run. HEARMAP_WINE32_QEMU=1 uses qemu even where the kernel
+# fetched through a private sources list (from the machine's own Debian mirror) into
+# build-win32/qemu/ and registered for i386 programs (binfmt_misc) only while the tests run. HEARMAP_WINE32_QEMU=1 uses qemu even where the kernel
 # runs 32-bit programs itself (to try the emulated setup on such a machine).
 set -uo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)

@@ -1,5 +1,6 @@
 // The program's window: the surface presented through a 640 x 480 texture drawn as one quad with
-// nearest filtering, so that every surface pixel is one window pixel. The window thread runs its
+// nearest filtering, so that every surface pixel is one window pixel, or a square of 2 x 2 or 3 x 3
+// on a desktop scaled to 200 % or 300 % (the window's scale, window_scale.h). The window thread runs its
 // own event loop around glutMainLoopEvent and sleeps until there is something to do: an X event, a
 // snapshot that differs from the one shown, or a request of the program thread. A picture that
 // has not changed is never drawn again (except on expose), so an idle Hearmap costs almost
@@ -9,14 +10,17 @@
 
 #include <GL/freeglut.h>
 #include <GL/glx.h>
+#include <X11/Xresource.h>
 #include <X11/Xutil.h>
 #include <poll.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "desktop/bios_keys.h"
 #include "desktop/x11/event_hooks.h"
 #include "desktop/x11/presenter.h"
+#include "desktop/x11/window_scale.h"
 
 namespace {
 
@@ -35,8 +39,29 @@ bool drain_key_presses(Presenter& presenter) {
     return any;
 }
 
+int wanted_width(const Presenter& presenter) { return surface_width * presenter.scale; }
 int wanted_height(const Presenter& presenter) {
-    return (presenter.shown.selected ? surface_height : startup_height) + presenter.top_margin;
+    return (presenter.shown.selected ? surface_height : startup_height) * presenter.scale + presenter.top_margin;
+}
+
+// The desktop's resolution as it tells its programs: the resource Xft.dpi that the desktop (or
+// `xrdb`) puts on the root window; 96, the desktop's 100 %, where it gives none.
+double desktop_dpi(Display* display) {
+    double dpi = 96;
+    const char* resources = XResourceManagerString(display);
+    if (!resources) return dpi;
+    XrmInitialize();
+    XrmDatabase database = XrmGetStringDatabase(resources);
+    if (!database) return dpi;
+    char* type = nullptr;
+    XrmValue value{};
+    if (XrmGetResource(database, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr) {
+        char* end = nullptr;
+        const double given = std::strtod(value.addr, &end);
+        if (end != value.addr && given > 0 && given < 10000) dpi = given;
+    }
+    XrmDestroyDatabase(database);
+    return dpi;
 }
 
 bool upload_snapshot(Presenter& presenter) {
@@ -159,14 +184,16 @@ void display(void* data) {
         glEnable(GL_TEXTURE_2D);
         glBindTexture(GL_TEXTURE_2D, presenter.texture);
         glBegin(GL_QUADS);
+        const float width = static_cast<float>(surface_width * presenter.scale);
+        const float height = static_cast<float>(surface_height * presenter.scale);
         glTexCoord2f(0, 0);
         glVertex2f(0, top);
         glTexCoord2f(1, 0);
-        glVertex2f(surface_width, top);
+        glVertex2f(width, top);
         glTexCoord2f(1, 1);
-        glVertex2f(surface_width, top + surface_height);
+        glVertex2f(width, top + height);
         glTexCoord2f(0, 1);
-        glVertex2f(0, top + surface_height);
+        glVertex2f(0, top + height);
         glEnd();
         glDisable(GL_TEXTURE_2D);
     }
@@ -180,8 +207,8 @@ void reshape(int width, int height, void* data) {
     if (presenter.main_window_gone) return;
     presenter.client_width = width;
     presenter.client_height = height;
-    if (width != surface_width || height != wanted_height(presenter))
-        glutReshapeWindow(surface_width, wanted_height(presenter));
+    if (width != wanted_width(presenter) || height != wanted_height(presenter))
+        glutReshapeWindow(wanted_width(presenter), wanted_height(presenter));
     glutPostRedisplay();
     presenter.glut_work_posted = true;
 }
@@ -191,11 +218,12 @@ void reshape(int width, int height, void* data) {
 void fit_window_to_picture(Presenter& presenter) {
     const int height = wanted_height(presenter);
     if (presenter.main_window_gone) return;
-    if (presenter.client_height == height && presenter.client_width == surface_width) return;
+    const int width = wanted_width(presenter);
+    if (presenter.client_height == height && presenter.client_width == width) return;
     glutSetWindow(presenter.main_window);
     set_fixed_size_hints(presenter.display, presenter.main_x_window, glutGet(GLUT_WINDOW_X),
-                         glutGet(GLUT_WINDOW_Y), surface_width, height);
-    glutReshapeWindow(surface_width, height);
+                         glutGet(GLUT_WINDOW_Y), width, height);
+    glutReshapeWindow(width, height);
     presenter.glut_work_posted = true;
 }
 
@@ -257,8 +285,14 @@ void create_app_window(Presenter& presenter) {
     presenter.main_window = glutCreateWindow("Untitled");
     presenter.display = glXGetCurrentDisplay();
     presenter.main_x_window = glXGetCurrentDrawable();
-    set_fixed_size_hints(presenter.display, presenter.main_x_window, window_x, window_y, surface_width,
-                         startup_height);
+    // The display is known only once freeglut has made a window; it is sized for the scale before
+    // the window manager takes it on (below).
+    const int screen = DefaultScreen(presenter.display);
+    presenter.scale = window_scale_for(desktop_dpi(presenter.display), surface_width, surface_height + menu_bar_height,
+                                       DisplayWidth(presenter.display, screen), DisplayHeight(presenter.display, screen));
+    if (presenter.scale != 1) glutReshapeWindow(wanted_width(presenter), wanted_height(presenter));
+    set_fixed_size_hints(presenter.display, presenter.main_x_window, window_x, window_y, wanted_width(presenter),
+                         wanted_height(presenter));
     set_class_hint(presenter.display, presenter.main_x_window);
     show_again_with_hints(presenter.display, presenter.main_x_window);
 

@@ -20,6 +20,7 @@
 
 #include "desktop/desktop.h"
 #include "desktop/surface_snapshot.h"
+#include "desktop/x11/dialog_view.h"
 #include "desktop/x11/menu_bar_view.h"
 #include "desktop/x11/notices.h"
 #include "desktop/x11/program_requests.h"
@@ -37,13 +38,9 @@ struct DialogWindow {
     Window x_window = 0;
     DialogRequest request;
     bool for_program = false;  // the program waits for its answer; else a notice
-    std::vector<std::string> lines;
-    int width = 0, height = 0;
-    int focused = 0;   // the button Enter and Space press; 0 is the default (Yes or OK)
-    int pressed = -1;  // the button the mouse went down on, -1 when none
-    bool pressed_inside = false;
+    DialogView view;           // in its own pixels, each shown as a square of `scale` window pixels
+    int scale = 1;
     int armed_key = -1;  // the key pressed in the dialog, which answers when it is let go
-    std::vector<uint8_t> canvas;  // RGBA, bottom row first, as glDrawPixels takes it
 };
 
 // A key press as the X server reported it, waiting for translation.
@@ -75,9 +72,12 @@ struct Presenter {
     GLuint texture = 0;
     Snapshot shown;  // the snapshot in the texture
     std::vector<uint8_t> texture_rgba = std::vector<uint8_t>(surface_width * surface_height * 4);
+    // Window pixels per surface pixel, from the desktop's resolution (window_scale.h): the picture,
+    // the bar and the message box are shown that many times larger, each pixel a square.
+    int scale = 1;
     int client_width = surface_width;
     int client_height = 400;
-    // Rows above the picture kept free for a menu bar drawn across the top of the window.
+    // Window rows above the picture kept free for a menu bar drawn across the top of the window.
     int top_margin = 0;
     MenuBarView bar_view;  // the bar the program attached; no items before it did
     GLuint bar_texture = 0;
