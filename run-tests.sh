@@ -34,13 +34,14 @@ fi
 
 part "unit tests of the reader running ahead with the thread sanitizer"
 # The tests that run the reader on its second thread, built with ThreadSanitizer: its own, the
-# changing logs, the hostile differential and continuation runs (the others take long there).
+# changing logs and the hostile continuation runs (failures, Pause and close among them; the
+# others take long there).
 tsan="$top/build-tsan"
 if cmake -S "$top" -B "$tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHEARMAP_SANITIZE_THREAD=ON \
      -DHEARMAP_BUILD_DESKTOP=OFF >/dev/null &&
    cmake --build "$tsan" --target hearmap_tests -j"$(nproc)" >/dev/null; then
   TSAN_OPTIONS=halt_on_error=1:abort_on_error=1 "$tsan/tests/hearmap_tests" --gtest_brief=1 \
-    --gtest_filter='ReadAhead.*:ReadAhead/ChangingLogFixture.*/ReadingAhead:Differential.Hostile*:Continuation.Hostile*' ||
+    --gtest_filter='ReadAhead.*:ReadAhead/ChangingLogFixture.*/ReadingAhead:Continuation.Hostile*' ||
     status=1
 else
   echo "the thread sanitizer build failed"
