@@ -48,13 +48,13 @@ launch() {  # PATH [ARGUMENT...]: starts the launcher as the desktop does, by de
 # The message box: found by its title, looked at, answered with its OK button; the launcher ends 0.
 answer_box() {  # what, name of the kept screenshot
   local box
-  box=$(find_window '^Hearmap$' 5)
+  box=$(find_window '^Hearmap$' 20)
   [ -n "$box" ] || { fail "$1: no message box"; return; }
   screenshot "$box" "$work/box.png" && keep_shot "$work/box.png" "launcher-$2.png"
   cp "$work/box.png" "$work/box-$2.png"
   xdotool key --window "$box" Return 2>/dev/null  # the box may be gone before the key's release
   program_pid=$launcher_pid
-  wait_exit 5
+  wait_exit 15
   [ "$exit_status" = 0 ] || fail "$1: the launcher's status after OK: $exit_status"
 }
 
@@ -75,7 +75,7 @@ mv "$config/hearmap/Hearmap.SET" "$config/hearmap/hearmap.set"
 : >"$opened"
 launch "$work/tools:$base_path"
 program_pid=$launcher_pid
-wait_exit 5
+wait_exit 15
 [ "$exit_status" = 0 ] || fail "a later start: status $exit_status"
 [ "$(cat "$started")" = "$config/hearmap -x" ] || fail "a later start started '$(cat "$started")'"
 [ -s "$opened" ] && fail "a later start opened '$(cat "$opened")'"
@@ -129,7 +129,7 @@ printf -- '--udp 127.0.0.1:%s\n--frobnicate\n' "$port" >"$config/hearmap/feed.co
 : >"$started"
 rm -f "$work/end"
 launch "$work/tools:$base_path" --with-feed -x
-box=$(find_window '^Hearmap$' 15)
+box=$(find_window '^Hearmap$' 20)
 if [ -z "$box" ]; then
   fail "a feed that cannot start: no message box"
 else

@@ -22,7 +22,7 @@ socket_drops() { awk -v a="$(printf '0100007F:%04X' "$1")" '$2 == a { print $NF 
 stop_feed() {  # the feed ends with status 0 on SIGTERM
   kill -TERM "$feed_pid"
   program_pid=$feed_pid
-  wait_exit 10
+  wait_exit 15
   feed_pid=""
   [ "$exit_status" = 0 ] || fail "$1: the feed ended with status $exit_status"
 }

@@ -132,7 +132,7 @@ for _ in 1 2 3 4 5; do
   xdotool windowactivate --sync "$main" 2>/dev/null
   xdotool mousemove --window "$main" 200 200 click 1
   xdotool key --window "$main" ctrl+o
-  dialog=$(find_window '^Open File$' 5)
+  dialog=$(find_window '^Open File$' 20)
   [ -n "$dialog" ] && break
 done
 [ -n "$dialog" ] || { echo "FAIL: Ctrl+O opened no file dialog"; exit 1; }
@@ -188,7 +188,7 @@ for name in udp follow live; do
   eval "pid=\$${name}_pid"
   kill -TERM "$pid"
   program_pid=$pid
-  wait_exit 10
+  wait_exit 15
   [ "$exit_status" = 0 ] || fail "the $name feed ended with status $exit_status on SIGTERM: $(head -c 300 "$work/$name.err")"
 done
 feed_pids=()

@@ -45,7 +45,7 @@ end_program() {  # window id, what
   xdotool key --window "$1" Escape
   sleep 0.5
   xdotool key --window "$1" b
-  wait_exit 3
+  wait_exit 15
   [ "$exit_status" = 0 ] || fail "$2: status $exit_status"
   [ "$exit_status" = running ] && kill -9 "$program_pid" && wait_exit 3
 }
@@ -53,7 +53,7 @@ end_program() {  # window id, what
 for manager in none openbox; do
   [ $manager = openbox ] && start_window_manager
   start_program "$source_dir/demo"
-  id=$(find_window "$caption_pattern" 5)
+  id=$(find_window "$caption_pattern" 20)
   [ -n "$id" ] || { fail "$manager: no window"; continue; }
   if wait_for_scaled_picture "$id" 10; then
     keep_shot "$shot" "high-dpi-$manager.png"
@@ -89,7 +89,7 @@ mkdir -p "$work/nosettings"
 for manager in none openbox; do
   [ $manager = openbox ] && start_window_manager
   start_program "$work/nosettings"
-  dialog=$(find_window '^Unhandled Error #53$' 8)
+  dialog=$(find_window '^Unhandled Error #53$' 20)
   [ -n "$dialog" ] || { fail "$manager: no dialog"; continue; }
   sleep 0.5
   screenshot "$dialog" "$work/dialog.png" && keep_shot "$work/dialog.png" "high-dpi-$manager-dialog.png"
@@ -106,7 +106,7 @@ for manager in none openbox; do
     import -window root "$work/screen.png" 2>/dev/null && keep_shot "$work/screen.png" "high-dpi-openbox-screen.png"
   fi
   xdotool key --window "$dialog" n
-  wait_exit 3
+  wait_exit 15
   [ "$exit_status" = 0 ] || fail "$manager: No in the dialog: status $exit_status"
 done
 

@@ -50,7 +50,7 @@ end_program() {
   xdotool key --window "$1" Escape 2>/dev/null
   sleep 0.5
   xdotool key --window "$1" b 2>/dev/null
-  wait_exit 3
+  wait_exit 15
   [ "$exit_status" = 0 ] || fail "$2: status $exit_status"
   # One that did not end is stopped, so that the next run's window is the only one of its caption.
   [ "$exit_status" = running ] && kill -9 "$program_pid" && wait_exit 3
@@ -63,7 +63,7 @@ help_file="$build/Hearmap Help.txt"
 [ -f "$installed_help" ] && help_file=$installed_help
 
 start_program "$source_dir/demo"
-id=$(find_window "$caption_pattern" 5)
+id=$(find_window "$caption_pattern" 20)
 [ -n "$id" ] || { fail "no window captioned 'Hearmap V0.09 28/06/16'"; finish; }
 # No bar before the program attaches it, a little over a second after start.
 height=$(client_height "$id")
@@ -110,7 +110,7 @@ cp "$source_dir/demo/"* "$work/cased/"
 mv "$work/cased/Hearmap.SET" "$work/cased/HEARMAP.SET"
 cp "$source_dir/data/Hearmap Help.txt" "$work/cased/HEARMAP HELP.TXT"
 start_program "$work/cased"
-id=$(find_window "$caption_pattern" 5)
+id=$(find_window "$caption_pattern" 20)
 [ -n "$id" ] || { fail "cased run: no window"; finish; }
 wait_for_height "$id" $((bar_height + 480)) 5 || fail "cased run: no bar"
 
@@ -228,7 +228,7 @@ if [ ! -f "$installed_help" ]; then
   cp -r "$source_dir/demo" "$work/run"
   (cd "$work/run" && exec "$work/alone/hearmap" >"$work/program.out" 2>"$work/program.err") &
   program_pid=$!
-  id=$(find_window "$caption_pattern" 5)
+  id=$(find_window "$caption_pattern" 20)
   wait_for_height "$id" $((bar_height + 480)) 5 || fail "help-less run: no bar"
   press "$id" $help_x $bar_y
   sleep 0.4

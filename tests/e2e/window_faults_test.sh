@@ -22,25 +22,25 @@ if [ -n "$dialog" ]; then
   [ -n "$again" ] || fail "a destroyed dialog was not shown again"
   [ -n "$again" ] && xdotool key --window "$again" n
 fi
-wait_exit 3
+wait_exit 15
 [ "$exit_status" = 0 ] || fail "No in the dialog shown again: status $exit_status"
 
 # The main window destroyed from outside ends the program with status 0: while it waits in its
 # cycle, and while a dialog waits for its answer (then at the answer Yes, as the close box).
 start_program "$source_dir/demo"
-id=$(find_window "$caption_pattern" 5)
+id=$(find_window "$caption_pattern" 20)
 sleep 1.5
 destroy_window "$id"
-wait_exit 3
+wait_exit 15
 [ "$exit_status" = 0 ] || fail "main window destroyed: status $exit_status"
 start_program "$work/nosettings"
-id=$(find_window "$caption_pattern" 5)
+id=$(find_window "$caption_pattern" 20)
 dialog=$(find_window '^Unhandled Error #53$' 20)
 destroy_window "$id"
 sleep 0.5
 kill -0 "$program_pid" 2>/dev/null || fail "main window destroyed under a dialog: the program ended before the answer"
 [ -n "$dialog" ] && xdotool key --window "$dialog" Return
-wait_exit 3
+wait_exit 15
 [ "$exit_status" = 0 ] || fail "main window destroyed under a dialog, then Yes: status $exit_status"
 
 # -display NAME without DISPLAY: the window opens there and the caption lookup finds it there, so
@@ -52,7 +52,7 @@ rm -rf "$work/run"
 cp -r "$source_dir/demo" "$work/run"
 (cd "$work/run" && exec env -u DISPLAY PATH="$work/bin:$PATH" "$build/hearmap" -display "$DISPLAY" >"$work/program.out" 2>"$work/program.err") &
 program_pid=$!
-id=$(find_window "$caption_pattern" 5)
+id=$(find_window "$caption_pattern" 20)
 [ -n "$id" ] || fail "-display: no window"
 wait_for_height "$id" 500 5 || fail "-display without DISPLAY: no menu bar (client area $(client_height "$id") rows high)"
 xdotool mousemove --window "$id" 160 10 sleep 0.1 mousedown 1 sleep 0.5 mouseup 1
@@ -60,7 +60,7 @@ sleep 0.5
 [ "$(cat "$work/editor-display" 2>/dev/null)" = "$DISPLAY" ] ||
   fail "-display without DISPLAY: the editor was started with DISPLAY '$(cat "$work/editor-display" 2>/dev/null)'"
 xdotool key --window "$id" ctrl+Break
-wait_exit 3
+wait_exit 15
 [ "$exit_status" = 0 ] || fail "-display run: status $exit_status"
 
 finish

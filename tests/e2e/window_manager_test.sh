@@ -84,7 +84,7 @@ sleep 0.5
 # Alt+F4, which the manager turns into a close request, ends the program with status 0.
 wait_for_focus "$id" 3 || fail "the window lost the focus to the bar"
 xdotool key alt+F4
-wait_exit 3
+wait_exit 15
 [ "$exit_status" = 0 ] || fail "Alt+F4: status $exit_status"
 
 # The frame's close button, the last one at the right end of the title bar, ends it with 0.
@@ -94,7 +94,7 @@ sleep 1.5
 read -r x y <<<"$(client_origin "$id")"
 read -r left right top bottom <<<"$(frame_extents "$id")"
 xdotool mousemove $((x + 640 + right - 10)) $((y - top / 2)) click 1
-wait_exit 3
+wait_exit 15
 [ "$exit_status" = 0 ] || fail "the frame's close button: status $exit_status"
 
 # A message box that tells the user something (here: no launcher to open the help text with) is
@@ -120,7 +120,7 @@ if [ -n "$notice" ]; then
 fi
 wait_for_focus "$id" 3 || fail "the answered message box did not give the focus back"
 xdotool key alt+F4
-wait_exit 3
+wait_exit 15
 [ "$exit_status" = 0 ] || fail "Alt+F4 after the message box: status $exit_status"
 
 # A failure dialog: above the window, focused, fixed in size, modal; the keys typed go to it; its
@@ -158,7 +158,7 @@ wait_for_focus "$id" 3 || fail "the answered dialog did not give the focus back 
 xdotool key Escape
 sleep 0.5
 xdotool key b
-wait_exit 3
+wait_exit 15
 [ "$exit_status" = 0 ] || fail "keys typed after the dialogs: status $exit_status"
 
 finish

@@ -247,7 +247,16 @@ void refresh_while_writing(ChangingLogFixture& rig, int count, int pause_us, int
         // A log cut back to its leading item can also end within the leading item and the first
         // record of a scan.
         ASSERT_LE(reports.size(), truncate_every > 0 ? 2u : 1u);
-        for (const Report& r : reports) ASSERT_TRUE(allowed.count(r)) << r.first << " " << r.second;
+        // A cut can also join the bytes of a record read before it to those written after it, so
+        // that an item reads as a number out of range (6) or not a number at all: any failure of
+        // the record's items, but nothing else.
+        for (const Report& r : reports) {
+            if (truncate_every > 0) {
+                ASSERT_TRUE(r.first >= 262 && r.first <= 266) << r.first << " " << r.second;
+            } else {
+                ASSERT_TRUE(allowed.count(r)) << r.first << " " << r.second;
+            }
+        }
         half_read += static_cast<int>(reports.size());
     }
     EXPECT_EQ(rig.refresh(), std::vector<Report>{});

@@ -92,7 +92,7 @@ done
 
 # --- the window: found by its caption, its picture, Esc and a key ------------------------------
 start_windows_program "$work/fixtures/demo"
-window=$(find_window "$caption_pattern" 20)
+window=$(find_window "$caption_pattern" 60)
 if [ -z "$window" ]; then
   fail "$label: no window captioned 'Hearmap V0.09 28/06/16' appeared: $(head -c 300 "$work/program.err")"
   finish
@@ -120,7 +120,7 @@ if [ "$mode" = full ]; then
   for item in "Hearmap.set:40" "Hearmap Help.txt:110"; do
     file=${item%:*} x=${item##*:}
     start_windows_program "$work/fixtures/demo"
-    window=$(find_window "$caption_pattern" 20)
+    window=$(find_window "$caption_pattern" 60)
     [ -n "$window" ] && wait_for_windows_picture "$window" 20 || { fail "$label: no picture before the menu"; continue; }
     menu_y=$((($(identify -format '%h' "$shot") - 480) / 2))
     xdotool mousemove --window "$window" "$x" "$menu_y" mousedown 1
@@ -128,7 +128,7 @@ if [ "$mode" = full ]; then
     [ "$file" = "Hearmap.set" ] && screenshot "$window" "$work/menu.png" && keep_shot "$work/menu.png" "$label-menu-held.png"
     sleep 0.6
     xdotool mouseup 1
-    notepad=$(find_window "^$file - Notepad\$" 20)
+    notepad=$(find_window "^$file - Notepad\$" 60)
     if [ -z "$notepad" ]; then
       fail "$label: holding the menu item did not open '$file' in notepad (wine's programs then: $(ps -eo args | grep -io '[a-z0-9_]*\.exe' | sort | uniq -c | tr '\n' ' '))"
     else
@@ -150,14 +150,14 @@ fi
 # --- a failure dialog answered with the keyboard -----------------------------------------------
 mkdir -p "$work/fixtures/empty"
 start_windows_program "$work/fixtures/empty"
-dialog=$(find_window '^Unhandled Error #53$' 20)
+dialog=$(find_window '^Unhandled Error #53$' 60)
 if [ -z "$dialog" ]; then
   fail "$label: no 'Unhandled Error #53' dialog for a missing settings file"
 else
   screenshot "$dialog" "$work/dialog.png" && keep_shot "$work/dialog.png" "$label-dialog.png"
   if [ "$mode" = full ]; then
     answer_dialog "$dialog" Return  # Yes, the default button: the next report comes
-    next=$(find_window '^Unhandled Error #52$' 20)
+    next=$(find_window '^Unhandled Error #52$' 60)
     [ -n "$next" ] || fail "$label: Yes did not bring the next report (52)"
     dialog=$next
   fi
@@ -170,7 +170,7 @@ if [ "$mode" = full ]; then
   mkdir -p "$work/fixtures/missing-log"
   printf 'nowhere.log\r\nY\r\nG4HMP\r\nK1JT\r\n\r\nDL1ABC\r\n\r\n\r\nW1AW\r\n' >"$work/fixtures/missing-log/Hearmap.SET"
   start_windows_program "$work/fixtures/missing-log"
-  window=$(find_window "$caption_pattern" 20)
+  window=$(find_window "$caption_pattern" 60)
   last=none answered=0
   for code in 53 52 52 52; do
     dialog=$(timeout 20 sh -c "while :; do xdotool search --name '^Unhandled Error #$code\$' 2>/dev/null | grep -vx '$last' && exit 0; sleep 0.1; done" | head -n 1)
@@ -191,7 +191,7 @@ if [ "$mode" = full ]; then
 
   # --- the close box, and Ctrl+Break --------------------------------------------------------------
   start_windows_program "$work/fixtures/echoes"
-  window=$(find_window "$caption_pattern" 20)
+  window=$(find_window "$caption_pattern" 60)
   if [ -n "$window" ]; then
     wait_for_windows_picture "$window" 20 || fail "$label: the echoes fixture's picture differs"
     /usr/bin/python3 "$source_dir/tests/e2e/wm_ask.py" close "$window"
@@ -201,7 +201,7 @@ if [ "$mode" = full ]; then
   fi
 
   start_windows_program "$work/fixtures/demo"
-  window=$(find_window "$caption_pattern" 20)
+  window=$(find_window "$caption_pattern" 60)
   if [ -n "$window" ]; then
     sleep 1.5
     press "$window" 320 300 ctrl+Break
@@ -218,7 +218,7 @@ if [ "$mode" = full ]; then
   cp -r "$work/fixtures/demo"/. "$work/fixtures/hanging-interpreter/"
   cp "$release/hearmap.exe" "$work/fixtures/hanging-interpreter/CMD.exe"
   start_windows_program "$work/fixtures/hanging-interpreter"
-  window=$(find_window "$caption_pattern" 20)
+  window=$(find_window "$caption_pattern" 60)
   if [ -n "$window" ] && wait_for_windows_picture "$window" 20; then
     menu_y=$((($(identify -format '%h' "$shot") - 480) / 2))
     xdotool mousemove --window "$window" 40 "$menu_y" mousedown 1

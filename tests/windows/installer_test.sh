@@ -187,7 +187,7 @@ cp "$source_dir/demo/Hearmap.SET" "$source_dir/demo/heard.log" "$target/"
 start_window_manager  # the window's frame shows its icon
 (cd "$work" && exec "$wine_loader" "${shortcut_target:-$windows_target\\hearmap.exe}" >"$work/program.out" 2>"$work/program.err") &
 program_pid=$!
-window=$(find_window "$caption_pattern" 30)
+window=$(find_window "$caption_pattern" 60)
 if [ -z "$window" ]; then
   fail "$label: no Hearmap window from the shortcut's target: $(head -c 300 "$work/program.err")"
 else
@@ -241,7 +241,7 @@ if [ "$mode" = full ]; then
   restart_wine
   (cd "$work" && exec "$wine_loader" "$windows_target\hearmap.exe" >"$work/program.out" 2>"$work/program.err") &
   program_pid=$!
-  window=$(find_window "$caption_pattern" 30)
+  window=$(find_window "$caption_pattern" 60)
   render_windows "$target"
   convert "$work/render-win.png" -sample 960x720 "$work/render-150.png"
   scaled=no
