@@ -56,24 +56,6 @@ bool utf8_beyond_ascii(const std::string& bytes) {
     return beyond_ascii;
 }
 
-// A path as the system's functions take it. Today's editors (Notepad among them) save UTF-8, so a
-// path whose bytes are UTF-8 beyond ASCII is taken as that and given to the wide-character
-// functions; any other path is given as it is, in the ANSI code page, as ever.
-struct SystemPath {
-    std::string narrow;
-    std::wstring wide;  // empty when the narrow form is the one to use
-
-    explicit SystemPath(const std::string& native) : narrow(native) {
-        if (!utf8_beyond_ascii(native)) return;
-        const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, native.data(),
-                                               static_cast<int>(native.size()), nullptr, 0);
-        if (length <= 0) return;
-        wide.resize(static_cast<size_t>(length));
-        MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, native.data(), static_cast<int>(native.size()), &wide[0],
-                            length);
-    }
-};
-
 HANDLE create_file(const SystemPath& path, DWORD access, DWORD share, DWORD disposition) {
     if (!path.wide.empty())
         return CreateFileW(path.wide.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -94,6 +76,16 @@ std::string system_message(DWORD error) {
 }
 
 }  // namespace
+
+SystemPath::SystemPath(const std::string& native) : narrow(native) {
+    if (!utf8_beyond_ascii(native)) return;
+    const int length =
+        MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, native.data(), static_cast<int>(native.size()), nullptr, 0);
+    if (length <= 0) return;
+    wide.resize(static_cast<size_t>(length));
+    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, native.data(), static_cast<int>(native.size()), &wide[0],
+                        length);
+}
 
 int32_t failure_of_open_error(unsigned long error, const std::string& path) {
     switch (error) {

@@ -1,6 +1,7 @@
-// How the Windows file access turns the system's error codes into the program's failure codes
-// (platform_file_win32.cpp); apart so that the table can be checked for errors that a test cannot
-// make happen (a drive that is not ready, a region locked by another process).
+// What the Windows file access shares with the other Windows code: how a path is given to the
+// system, and how the system's error codes turn into the program's failure codes (apart so that the
+// table can be checked for errors that a test cannot make happen: a drive that is not ready, a
+// region locked by another process).
 #pragma once
 
 #include <cstdint>
@@ -10,3 +11,13 @@
 int32_t failure_of_open_error(unsigned long error, const std::string& path);
 // `error` is the system's last-error code of a refused ReadFile.
 int32_t failure_of_read_error(unsigned long error);
+
+// A path as the system's functions take it. Today's editors (Notepad among them) save UTF-8, so a
+// path whose bytes are UTF-8 beyond ASCII is taken as that and given to the wide-character
+// functions; any other path is given as it is, in the ANSI code page, as ever.
+struct SystemPath {
+    std::string narrow;
+    std::wstring wide;  // empty when the narrow form is the one to use
+
+    explicit SystemPath(const std::string& native);
+};

@@ -2,6 +2,8 @@
 
 #include "feed/file_identity.h"
 
+#include "base/platform_file_win32.h"
+
 #include <windows.h>
 
 bool identity_of_handle(PlatformFileHandle handle, FileIdentity& identity) {
@@ -14,9 +16,12 @@ bool identity_of_handle(PlatformFileHandle handle, FileIdentity& identity) {
 bool identity_of_path(const std::string& path, FileIdentity& identity) {
     // Opened for its attributes only, sharing everything: the decoder goes on writing, and may
     // rename or delete the file, while this looks.
-    HANDLE file = CreateFileA(native_path(path).c_str(), FILE_READ_ATTRIBUTES,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    const SystemPath system(native_path(path));
+    const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    HANDLE file = system.wide.empty() ? CreateFileA(system.narrow.c_str(), FILE_READ_ATTRIBUTES, share, nullptr,
+                                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)
+                                      : CreateFileW(system.wide.c_str(), FILE_READ_ATTRIBUTES, share, nullptr,
+                                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     const bool known = identity_of_handle(reinterpret_cast<PlatformFileHandle>(file), identity);
     CloseHandle(file);
