@@ -62,10 +62,12 @@ HANDLE create_file(const SystemPath& path, DWORD access, DWORD share, DWORD disp
     return CreateFileA(path.narrow.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-std::string system_message(DWORD error) {
+}  // namespace
+
+std::string system_message(unsigned long error) {
     char* text = nullptr;
     const DWORD length = FormatMessageA(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, static_cast<DWORD>(error),
         0, reinterpret_cast<char*>(&text), 0, nullptr);
     std::string message = length && text ? std::string(text, length) : "error " + std::to_string(error);
     LocalFree(text);
@@ -74,8 +76,6 @@ std::string system_message(DWORD error) {
         message.pop_back();
     return message;
 }
-
-}  // namespace
 
 SystemPath::SystemPath(const std::string& native) : narrow(native) {
     if (!utf8_beyond_ascii(native)) return;

@@ -9,6 +9,10 @@
 
 // `error` is the system's last-error code of a refused CreateFileA of the native path `path`.
 int32_t failure_of_open_error(unsigned long error, const std::string& path);
+// The system's own words for its last-error code `error`, without the line break and full stop
+// it ends them with.
+std::string system_message(unsigned long error);
+
 // `error` is the system's last-error code of a refused ReadFile.
 int32_t failure_of_read_error(unsigned long error);
 

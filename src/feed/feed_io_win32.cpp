@@ -6,6 +6,8 @@
 
 #include "feed/feed_io.h"
 
+#include "base/platform_file_win32.h"
+
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #include <iphlpapi.h>
@@ -25,18 +27,7 @@ namespace {
 std::atomic<bool> stop_asked{false};
 extern "C" void note_stop(int) { stop_asked = true; }
 
-std::string socket_message(int error) {
-    char* text = nullptr;
-    const DWORD length = FormatMessageA(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-        static_cast<DWORD>(error), 0, reinterpret_cast<char*>(&text), 0, nullptr);
-    std::string message = length && text ? std::string(text, length) : "error " + std::to_string(error);
-    LocalFree(text);
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' ' ||
-                                message.back() == '.'))
-        message.pop_back();
-    return message;
-}
+std::string socket_message(int error) { return system_message(static_cast<unsigned long>(error)); }
 
 // Standard input, read by its own thread: what it read waits here for read_input.
 struct InputQueue {
