@@ -232,31 +232,22 @@ TEST_P(ChangingLogFixture, ARecordHalfWrittenByTheWriterIsReadAsFarAsItGoes) {
     EXPECT_EQ(refresh(), std::vector<Report>{});
 }
 
-// Refreshes run one after the other while the writer writes. Whatever moment a scan meets, it
-// reports at most one failure: an item read that met the end of the file (code 62), which ends
-// that scan. Once the writer is done, a refresh is clean and shows the writer's last record.
+// Refreshes run one after the other while the writer writes. A scan that meets a record half
+// written reports 62 for the item that met the end of the file; when the writer finishes the
+// record before the scan's next end test, the scan reads on from the middle of it and its items
+// fall out of step with the records (digits of two records joined, a number item meeting text),
+// and a log cut back joins the bytes read before the cut to those written after it. So while the
+// writer writes, a scan reports only failures of reading the log's items, at the steps that read
+// them; once the writer is done, a refresh is clean and shows the writer's last record.
 void refresh_while_writing(ChangingLogFixture& rig, int count, int pause_us, int truncate_every = 0) {
     rig.dir.write("heard.log", "HEARD\n");
     WriterProcess writer;
     writer.start_writing(rig.log, count, pause_us, truncate_every);
-    const std::set<Report> allowed = {{262, 62}, {263, 62}, {266, 62}};
     int refreshes = 0, half_read = 0;
     while (writer.running()) {
         const std::vector<Report> reports = rig.refresh();
         ++refreshes;
-        // A log cut back to its leading item can also end within the leading item and the first
-        // record of a scan.
-        ASSERT_LE(reports.size(), truncate_every > 0 ? 2u : 1u);
-        // A cut can also join the bytes of a record read before it to those written after it, so
-        // that an item reads as a number out of range (6) or not a number at all: any failure of
-        // the record's items, but nothing else.
-        for (const Report& r : reports) {
-            if (truncate_every > 0) {
-                ASSERT_TRUE(r.first >= 262 && r.first <= 266) << r.first << " " << r.second;
-            } else {
-                ASSERT_TRUE(allowed.count(r)) << r.first << " " << r.second;
-            }
-        }
+        for (const Report& r : reports) ASSERT_TRUE(r.first >= 262 && r.first <= 266) << r.first << " " << r.second;
         half_read += static_cast<int>(reports.size());
     }
     EXPECT_EQ(rig.refresh(), std::vector<Report>{});
