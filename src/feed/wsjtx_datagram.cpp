@@ -64,14 +64,21 @@ DatagramResult passed(PassedOver reason) {
     return result;
 }
 
-DatagramResult read_decode(FieldReader& fields) {
-    DatagramResult result;
-    Decode& decode = result.decode;
+// The fields that a Decode and a WSPR Decode begin with alike: id, New, time, SNR, delta time.
+// False when the time is not a time of day.
+bool read_decode_head(FieldReader& fields, Decode& decode) {
     fields.utf8();  // id
     decode.is_new = fields.boolean();
     const bool time_ok = read_time(fields, decode);
     decode.snr = fields.qint32();
     fields.skip_double();  // delta time
+    return time_ok;
+}
+
+DatagramResult read_decode(FieldReader& fields) {
+    DatagramResult result;
+    Decode& decode = result.decode;
+    const bool time_ok = read_decode_head(fields, decode);
     decode.frequency = std::to_string(fields.quint32());
     decode.mode = mode_name(fields.utf8());
     decode.message = fields.utf8();
@@ -88,11 +95,7 @@ DatagramResult read_decode(FieldReader& fields) {
 DatagramResult read_wspr_decode(FieldReader& fields) {
     DatagramResult result;
     Decode& decode = result.decode;
-    fields.utf8();  // id
-    decode.is_new = fields.boolean();
-    const bool time_ok = read_time(fields, decode);
-    decode.snr = fields.qint32();
-    fields.skip_double();  // delta time
+    const bool time_ok = read_decode_head(fields, decode);
     decode.frequency = std::to_string(fields.quint64());
     fields.qint32();  // drift
     const std::string callsign = fields.utf8();

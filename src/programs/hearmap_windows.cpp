@@ -4,27 +4,11 @@
 // "Hearmap.SET" and the help text are looked for there.
 #include <windows.h>
 
-#include <string>
 #include <thread>
 
 #include "app/program.h"
 #include "desktop/win32/app_window.h"
 #include "desktop/win32/win32_desktop.h"
-
-namespace {
-
-void work_in_program_folder() {
-    char path[MAX_PATH * 4];
-    const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
-    if (length == 0 || length >= sizeof path) return;
-    std::string folder(path, length);
-    const size_t separator = folder.find_last_of("\\/");
-    if (separator == std::string::npos) return;
-    folder.resize(separator == 2 && folder[1] == ':' ? separator + 1 : separator);  // "C:\" keeps its backslash
-    SetCurrentDirectoryA(folder.c_str());
-}
-
-}  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     work_in_program_folder();
@@ -41,7 +25,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     app->surface = program->surface.get();
     seam->window = create_app_window(*app, instance);
     if (!seam->window) {
-        MessageBoxA(nullptr, "The window cannot be created.", "Hearmap", MB_OK | MB_ICONERROR);
+        say_window_cannot_be_created();
         return 1;
     }
 
