@@ -1,5 +1,6 @@
 #include "feed/heard_log.h"
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
 
@@ -41,7 +42,9 @@ std::string HeardLog::open() {
 }
 
 // Opens the log named by the path and learns the day it holds: none when it is new or holds only
-// its header, else the day it was last written.
+// its header, else the day it was last written, but never a day after today by the feed's clock:
+// a file stamped ahead of that clock (another machine's clock on a shared folder, a clock set
+// back) would otherwise make every decode of today a late one, and none would be written.
 std::string HeardLog::open_file() {
     close_log(handle_);
     handle_ = no_log_file;
@@ -50,14 +53,15 @@ std::string HeardLog::open_file() {
     if (!problem.empty()) return problem;
     const std::string header = heard_log_header(version_);
     day_ = unknown_day;
+    const int64_t now = clock_();
     if (size == 0) {
         const std::string written = append_to_log(handle_, header);
         if (!written.empty()) return written;
     } else if (size > header.size()) {
         UtcDay modified;
-        if (log_modification_day(path_, modified)) day_ = modified;
+        if (log_modification_day(path_, modified)) day_ = std::min(modified, day_of_moment(now));
     }
-    last_name_check_ = clock_();
+    last_name_check_ = now;
     return "";
 }
 

@@ -113,17 +113,33 @@ TEST(FeedLog, WithoutRotationOneLogTakesEveryDay) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 1);
 }
 
+// Sets the file's modification time to a moment in seconds since 1970 (UTC).
+void set_modified(const std::string& path, int64_t unix_seconds) {
+    const auto moment = std::chrono::system_clock::from_time_t(static_cast<time_t>(unix_seconds));
+    std::filesystem::last_write_time(
+        path, std::filesystem::file_time_type::clock::now() + (moment - std::chrono::system_clock::now()));
+}
+
 TEST(FeedLog, AnExistingLogHoldsTheDayItWasLastWritten) {
     LogInDir t;
     { std::ofstream(t.path, std::ios::binary) << header << "K1ABC,CQ K1ABC FN42,22:00:00,1500,-10,FT8\r\n"; }
-    // Last written on the 15th.
-    const auto fifteenth = std::chrono::system_clock::from_time_t(static_cast<time_t>((the_16th - 1) * 86400 + 79200));
-    std::filesystem::last_write_time(
-        t.path, std::filesystem::file_time_type::clock::now() + (fifteenth - std::chrono::system_clock::now()));
+    set_modified(t.path, (the_16th - 1) * 86400 + 79200);  // last written on the 15th
     ASSERT_EQ(t.log.open(), "");
     EXPECT_EQ(t.log.day(), the_16th - 1);
     ASSERT_EQ(t.log.write(decode_at(43200), "W9XYZ"), WriteOutcome::written);
     EXPECT_NE(contents(t.dir.path + "/heard-2026-12-15.txt").find("22:00:00"), std::string::npos);
+}
+
+TEST(FeedLog, ALogStampedAheadOfTheClockHoldsToday) {
+    // Written on a machine whose clock runs days ahead (a shared folder): today's decodes still go
+    // into it instead of being passed over as late ones.
+    LogInDir t;
+    { std::ofstream(t.path, std::ios::binary) << header << "K1ABC,CQ K1ABC FN42,11:00:00,1500,-10,FT8\r\n"; }
+    set_modified(t.path, (the_16th + 2) * 86400 + 3600);
+    ASSERT_EQ(t.log.open(), "");
+    EXPECT_EQ(t.log.day(), the_16th);
+    EXPECT_EQ(t.log.write(decode_at(43200), "W9XYZ"), WriteOutcome::written);
+    EXPECT_NE(contents(t.path).find("W9XYZ,CQ K1ABC FN42,12:00:00"), std::string::npos);
 }
 
 TEST(FeedLog, ALogDeletedOrMovedByOthersIsStartedAnew) {
