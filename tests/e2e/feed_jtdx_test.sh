@@ -77,8 +77,9 @@ xdotool windowactivate --sync "$dialog" 2>/dev/null
 xdotool type --delay 5 "$work/wav/261216_120000.wav"
 xdotool key Return
 
-# The decode as JTDX wrote it: 20261216_120000  SNR  DT  FREQ ~ MESSAGE. The SNR is measured on a
-# noisy recording, so it is taken from there (within 2 dB of -12).
+# The decode as JTDX wrote it: YYYYMMDD_120000  SNR  DT  FREQ ~ MESSAGE, the time of the
+# recording's name and the date of the day it was decoded. The SNR is measured on a noisy
+# recording, so it is taken from there (within 2 dB of -12).
 decode_lines() { cat "$jtdx_folder"/*_ALL.TXT 2>/dev/null | grep ' ~ ' ; }
 if ! wait_for 60 eval 'decode_lines >/dev/null'; then
   screenshot root "$work/jtdx.png"; keep_shot "$work/jtdx.png" feed-jtdx-no-decode.png
@@ -86,7 +87,7 @@ if ! wait_for 60 eval 'decode_lines >/dev/null'; then
 fi
 line=$(decode_lines | head -n 1)
 read -r stamp snr _ frequency mark message <<<"$line"
-[ "$stamp $frequency $mark $message" = "20261216_120000 1500 ~ CQ K1ABC FN42" ] || fail "JTDX wrote '$line'"
+[ "${stamp#????????_} $frequency $mark $message" = "120000 1500 ~ CQ K1ABC FN42" ] || fail "JTDX wrote '$line'"
 [ "$snr" -ge -14 ] && [ "$snr" -le -10 ] || fail "JTDX measured $snr dB for -12 dB: $line"
 grep -q "Reading wav file 261216_120000.wav" "$jtdx_folder"/*_ALL.TXT || fail "JTDX's file has no note of the recording"
 record="K1ABC,CQ K1ABC FN42,12:00:00,1500,$snr,FT8"
