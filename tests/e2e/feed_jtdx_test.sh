@@ -5,14 +5,16 @@
 # it. JTDX writes a file a month, YYYYMM_ALL.TXT in ~/.local/share/JTDX, which is not there yet
 # when the feed starts: the feed finds the folder, waits for the month's file, and writes one
 # record for each decode; JTDX's other lines (its band lines, one with its version, and its note
-# "Reading wav file") are passed over as what they are, none as "no decode". The recording's name
-# gives the decode its time (12:00:00).
+# "Reading wav file") are passed over as what they are, none as "no decode". JTDX also sends the
+# decode to its UDP server, a port of the test's own, where a second feed writes the same record.
+# The recording's name gives the decode its time (12:00:00).
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh" "$1" "$2"
 for tool in jtdx ft8sim; do
   command -v $tool >/dev/null || { echo "FAIL: $tool is missing (Debian's jtdx and wsjtx; scripts/setup.sh test installs them)"; exit 1; }
 done
 feed_pid=""
+udp_pid=""
 jtdx_pid=""
 stop_all() {
   if [ -n "$jtdx_pid" ]; then
@@ -23,6 +25,7 @@ stop_all() {
     [ -n "$helpers" ] && kill $helpers 2>/dev/null
   fi
   [ -n "$feed_pid" ] && kill "$feed_pid" 2>/dev/null
+  [ -n "$udp_pid" ] && kill "$udp_pid" 2>/dev/null
   cleanup
 }
 trap stop_all EXIT
@@ -54,6 +57,19 @@ wait_for 10 grep -q "^hearmap-feed: appending to " "$work/feed.err" ||
 grep -Eq "^hearmap-feed: waiting for $jtdx_folder/[0-9]{6}_ALL\.TXT to appear$" "$work/feed.err" ||
   fail "the feed does not wait for JTDX's month file: $(cat "$work/feed.err")"
 grep -q "the decodes of the month files of $jtdx_folder$" "$work/feed.err" || fail "the feed says: $(cat "$work/feed.err")"
+
+# The UDP feed, on a free port (tried again when another program takes it meanwhile), and JTDX's
+# settings: its UDP server is that port.
+for attempt in 1 2 3; do
+  udp_port=$(python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+  "$build/hearmap-feed" --udp "127.0.0.1:$udp_port" --no-rotate --stats --log "$work/udp.log" >"$work/udp.out" 2>"$work/udp.err" &
+  udp_pid=$!
+  wait_for 10 eval 'grep -q "^hearmap-feed: appending to " "$work/udp.err" || ! kill -0 $udp_pid 2>/dev/null'
+  kill -0 "$udp_pid" 2>/dev/null && break
+  udp_pid=""
+done
+[ -n "$udp_pid" ] || { echo "FAIL: the UDP feed did not start: $(cat "$work/udp.err")"; exit 1; }
+printf '[Configuration]\nUDPServer=127.0.0.1\nUDPServerPort=%s\n' "$udp_port" >"$home/.config/JTDX.ini"
 
 # A home, temporary folder and runtime folder of its own, so that it neither meets nor disturbs
 # another JTDX (or WSJT-X) on this machine.
@@ -92,13 +108,15 @@ read -r stamp snr _ frequency mark message <<<"$line"
 grep -q "Reading wav file 261216_120000.wav" "$jtdx_folder"/*_ALL.TXT || fail "JTDX's file has no note of the recording"
 record="K1ABC,CQ K1ABC FN42,12:00:00,1500,$snr,FT8"
 
-# One record for each decode JTDX wrote.
-records() { if [ -f "$work/heard.log" ]; then grep -c "^K1ABC," "$work/heard.log"; else echo 0; fi; }
+# One record for each decode JTDX wrote, from its file and from its datagrams.
+records() { if [ -f "$work/$1.log" ]; then grep -c "^K1ABC," "$work/$1.log"; else echo 0; fi; }
 decodes=$(decode_lines | wc -l)
-wait_for 10 eval '[ "$(records)" -ge "$decodes" ]'
-[ "$(records)" = "$decodes" ] || fail "the feed wrote $(records) records for $decodes decodes"
-[ "$(grep -v "^Hearmap heard log" "$work/heard.log" | sort -u)" = "$record"$'\r' ] ||
-  fail "the feed wrote '$(cat -A "$work/heard.log")', expected '$record'"
+wait_for 10 eval '[ "$(records heard)" -ge "$decodes" ] && [ "$(records udp)" -ge "$decodes" ]'
+for name in heard udp; do
+  [ "$(records $name)" = "$decodes" ] || fail "the $name feed wrote $(records $name) records for $decodes decodes"
+  [ "$(grep -v "^Hearmap heard log" "$work/$name.log" | sort -u)" = "$record"$'\r' ] ||
+    fail "the $name feed wrote '$(cat -A "$work/$name.log" 2>/dev/null)', expected '$record'"
+done
 
 # SIGTERM ends the feed with status 0 and its figures: every line of JTDX's file read as what it is.
 lines=$(cat "$jtdx_folder"/*_ALL.TXT | wc -l)
