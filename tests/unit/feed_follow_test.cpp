@@ -169,7 +169,7 @@ struct FollowingMonths {
     int lost = 0;
     std::unique_ptr<MonthFilesFollower> follower;
 
-    std::string file(const char* name) const { return dir.path + "/" + name; }
+    std::string file(const char* name) const { return path_in_folder(dir.path, name); }
     void start(FollowStart start) {
         follower = std::make_unique<MonthFilesFollower>(
             dir.path, start, [this] { return now; }, [this](std::string_view line) { lines.emplace_back(line); },
