@@ -52,6 +52,13 @@ start_x() {  # [WIDTHxHEIGHT[xDEPTH]] [Xvfb option...]
   xdpyinfo >/dev/null 2>&1 || { echo "cannot start Xvfb: $(cat "$work/xvfb.log")"; exit 1; }
 }
 
+# Stops the X server start_x started (and the window manager on it), so that another can start.
+stop_x() {
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  wm_pid="" xvfb_pid=""
+}
+
 # Starts openbox, a small window manager from Debian, with its stock settings (Alt+F4 closes a
 # window, new windows take the focus) and none of the user's.
 start_window_manager() {
