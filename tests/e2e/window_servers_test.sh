@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The window on the X servers operators meet besides a local 24-bit one: a server without GLX
 # (most remote and small-board displays), a 16-bit screen, and a display reached over TCP that
-# offers no MIT-SHM (as over ssh -X), there at 1x and 2x. On each the picture is hearmap-render's,
-# a dialog is shown and answered, the bar works, keys reach the program and the close box ends it.
+# offers no MIT-SHM (as over ssh -X), there at 1x and 2x; and a local one at 3x. On each the
+# picture is hearmap-render's (scaled, each pixel a square), it comes back whole when the window is
+# shown again, a dialog is shown and answered, the bar works, keys reach the program and the close
+# box ends it.
 # The picture goes through shared memory exactly where the server is local and offers it.
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh" "$1" "$2"
@@ -28,16 +30,16 @@ wait_for_close_picture() {  # window id, seconds
   done
   return 1
 }
-# The 2x picture below the bar against hearmap-render's scaled twice.
-wait_for_double_picture() {  # window id, seconds
+# The picture below the bar at a scale against hearmap-render's scaled as many times.
+wait_for_scaled_picture() {  # window id, scale, seconds
+  local width=$((640 * $2)) height=$((480 * $2)) deadline=$(($(date +%s) + $3)) shot_height
   "$build/hearmap-render" "$work/run" "$work/render.png" 2>/dev/null
-  convert "$work/render.png" -scale 200% -depth 8 rgb:- >"$work/render-2x.rgb"
-  local deadline=$(($(date +%s) + $2)) height
+  convert "$work/render.png" -scale "$((100 * $2))%" -depth 8 rgb:- >"$work/render-scaled.rgb"
   while [ "$(date +%s)" -le $deadline ]; do
     if screenshot "$1" "$shot"; then
-      height=$(identify -format '%h' "$shot")
-      cmp -s <(convert "$shot" -crop "1280x960+0+$((height - 960))" +repage -depth 8 rgb:-) "$work/render-2x.rgb" &&
-        return 0
+      shot_height=$(identify -format '%h' "$shot")
+      cmp -s <(convert "$shot" -crop "${width}x$height+0+$((shot_height - height))" +repage -depth 8 rgb:-) \
+        "$work/render-scaled.rgb" && return 0
     fi
     sleep 0.3
   done
@@ -55,7 +57,7 @@ export PATH="$work/bin:$PATH"
 while IFS="|" read -r -u 3 name screen options picture scale shared; do
   # shellcheck disable=SC2086  # the options are words
   start_x "$screen" $options
-  [ "$scale" = 2 ] && printf 'Xft.dpi: 192\n' | xrdb -merge
+  [ "$scale" -gt 1 ] && printf 'Xft.dpi: %s\n' $((96 * scale)) | xrdb -merge
   echo "$name: DISPLAY=$DISPLAY"
 
   # The picture, and where it went through.
@@ -65,7 +67,7 @@ while IFS="|" read -r -u 3 name screen options picture scale shared; do
   case $picture in
     exact) wait_for_picture "$id" 15 || fail "$name: the picture is not hearmap-render's" ;;
     close) wait_for_close_picture "$id" 15 || fail "$name: the picture is not hearmap-render's in 16 bits" ;;
-    double) wait_for_double_picture "$id" 15 || fail "$name: the picture is not hearmap-render's scaled twice" ;;
+    scaled) wait_for_scaled_picture "$id" "$scale" 15 || fail "$name: the picture is not hearmap-render's scaled $scale times" ;;
   esac
   keep_shot "$shot" "server-$name.png"
   if [ "$shared" = yes ]; then shares_memory || fail "$name: the picture does not go through shared memory"
@@ -76,7 +78,7 @@ while IFS="|" read -r -u 3 name screen options picture scale shared; do
   case $picture in
     exact) wait_for_picture "$id" 5 || fail "$name: the picture did not come back after the window was shown again" ;;
     close) wait_for_close_picture "$id" 5 || fail "$name: the picture did not come back after the window was shown again" ;;
-    double) wait_for_double_picture "$id" 5 || fail "$name: the picture did not come back after the window was shown again" ;;
+    scaled) wait_for_scaled_picture "$id" "$scale" 5 || fail "$name: the picture did not come back after the window was shown again" ;;
   esac
 
   # The bar's first item opens the settings file in the editor.
@@ -119,7 +121,8 @@ done 3<<'SERVERS'
 no-glx|1024x768|-extension GLX|exact|1|yes
 16-bit|1280x1024x16||close|1|yes
 tcp-no-shm|1024x768|-extension MIT-SHM -listen tcp|exact|1|no
-tcp-no-shm-2x|1600x1200|-extension MIT-SHM -listen tcp|double|2|no
+tcp-no-shm-2x|1600x1200|-extension MIT-SHM -listen tcp|scaled|2|no
+local-3x|2400x1800||scaled|3|yes
 SERVERS
 
 finish
