@@ -29,6 +29,7 @@ TEST(PixelFormat, EachChannelKeepsItsTopBitsInItsMasksPlace) {
         {rgb565, {0xAA, 0, 0xFF}, (0xAAu >> 3) << 11 | 0x1F},
         {rgb565, {0x07, 0x03, 0x07}, 0},  // below each channel's smallest step: nothing
         {PixelFormat{2, 0x7C00, 0x03E0, 0x001F, false}, {0xFF, 0x80, 0x08}, 0x7C00 | 0x10u << 5 | 0x01},
+        {PixelFormat{4, 0x3FF00000, 0x000FFC00, 0x000003FF, false}, {0xFF, 0x80, 0}, 0x3FF00000 | 0x202u << 10},
     };
     for (const auto& c : cases)
         EXPECT_EQ(pixel_value(c.format, c.colour), c.pixel)

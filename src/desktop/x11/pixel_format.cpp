@@ -10,7 +10,9 @@ uint32_t channel(uint8_t value, uint32_t mask) {
     while (!((mask >> shift) & 1)) ++shift;
     int bits = 0;
     while ((mask >> (shift + bits)) & 1) ++bits;
-    const uint32_t top = bits >= 8 ? static_cast<uint32_t>(value) << (bits - 8) : static_cast<uint32_t>(value) >> (8 - bits);
+    // Wider channels (10 bits) repeat the value's top bits below it, so that 255 stays full.
+    const uint32_t top = bits >= 8 ? static_cast<uint32_t>(value) << (bits - 8) | static_cast<uint32_t>(value) >> (16 - bits)
+                                   : static_cast<uint32_t>(value) >> (8 - bits);
     return (top << shift) & mask;
 }
 
