@@ -5,7 +5,8 @@
 # picture is hearmap-render's (scaled, each pixel a square), it comes back whole when the window is
 # shown again, a dialog is shown and answered, the bar works, keys reach the program and the close
 # box ends it.
-# The picture goes through shared memory exactly where the server is local and offers it.
+# The picture goes through shared memory exactly where the server is local and offers it: a TCP
+# display that offers MIT-SHM may be another machine's (ssh -X), whose memory is not ours.
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh" "$1" "$2"
 
@@ -121,6 +122,7 @@ done 3<<'SERVERS'
 no-glx|1024x768|-extension GLX|exact|1|yes
 16-bit|1280x1024x16||close|1|yes
 tcp-no-shm|1024x768|-extension MIT-SHM -listen tcp|exact|1|no
+tcp-shm-offered|1024x768|-listen tcp|exact|1|no
 tcp-no-shm-2x|1600x1200|-extension MIT-SHM -listen tcp|scaled|2|no
 local-3x|2400x1800||scaled|3|yes
 SERVERS
