@@ -38,9 +38,9 @@ def cpu_ns(pid):
     return total
 
 
-def find_window(connection, pid):
-    """The top-level window (or one a level below, under a window manager) of the process."""
-    pid_atom = connection.intern_atom('_NET_WM_PID')
+def find_window(connection):
+    """The program's window, found by its caption among the top-level windows (or a level or two
+    below them, under a window manager)."""
     name_atom = connection.intern_atom('WM_NAME')
     def search(window, depth):
         try:
@@ -92,7 +92,7 @@ def main():
         window = None
         deadline = start + 30
         while time.monotonic() < deadline:
-            window = window or find_window(connection, program.pid)
+            window = window or find_window(connection)
             if window is not None and picture_matches(window, reference):
                 figures['first_picture_ms'] = (time.monotonic() - start) * 1000
                 break
