@@ -16,8 +16,7 @@ top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${2:-$top/build}
 source "$top/scripts/ensure-packages.sh"
 
-packages=(g++ cmake make pkg-config libpng-dev libxxhash-dev freeglut3-dev libglew-dev libgl-dev
-          libx11-dev xdg-utils)
+packages=(g++ cmake make pkg-config libpng-dev libxxhash-dev libx11-dev libxext-dev xdg-utils)
 if [ "$purpose" = test ]; then
   packages+=(googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils x11-apps x11-xserver-utils
              imagemagick file python3 python3-xlib openbox clang-14 libclang-rt-14-dev time
