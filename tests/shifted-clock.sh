@@ -38,6 +38,9 @@ case $when in
   [+-]*) shift_args=(-f "$when") ;;
   *) shift_args=("$when") ;;
 esac
+# A clock moved already (an end-to-end test that moves its own clock, run under a moved clock) is
+# replaced, not moved again: faketime reckons the shift on the real clock.
 status=0
-PATH="$real_clock:$PATH" FAKETIME_DONT_FAKE_MONOTONIC=1 FAKE_UTIME=1 faketime "${shift_args[@]}" "$@" || status=$?
+env -u LD_PRELOAD -u FAKETIME -u FAKETIME_SHARED PATH="$real_clock:$PATH" FAKETIME_DONT_FAKE_MONOTONIC=1 FAKE_UTIME=1 \
+  faketime "${shift_args[@]}" "$@" || status=$?
 exit $status
