@@ -118,7 +118,7 @@ expect_launcher_ends() {  # what
   program_pid=""
 }
 expect_feed_ends() {  # what
-  wait_for 15 udp_closed "$port" || fail "$label: $1: the launcher's feed runs on after Hearmap ended"
+  wait_for 15 udp_closed "$port" || fail "$label: $1: the launcher's feed runs on"
   kill -0 "$hand_feed_pid" 2>/dev/null && udp_listening "$hand_port" ||
     fail "$label: $1: the feed started by hand has ended"
 }
