@@ -1,8 +1,10 @@
 #include "desktop/win32/feed_launch.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
+#include <string_view>
 #include <thread>
 
 #include "base/feed_options.h"
