@@ -44,6 +44,7 @@ udp_listening() { awk -v a="$(printf '0100007F:%04X' "$1")" '$2 == a { found = 1
 udp_closed() { ! udp_listening "$1"; }
 records() { if [ -f "$1" ]; then grep -c "^W[0-9]*Z," "$1"; else echo 0; fi; }
 send_decode() { python3 "$source_dir/tools/feed_load.py" udp "$1" 1000 0.001 >/dev/null; }  # one: CQ W0Z FN42
+window_names() { for w in $(xdotool search --name . 2>/dev/null); do xdotool getwindowname "$w" 2>/dev/null; done | sort -u | tr '\n' ';'; }
 windows_folder() {  # a %VARIABLE% of wine's -> the unix path of that folder
   local folder
   folder=$("$wine_loader" cmd /c echo "%$1%" 2>/dev/null | tr -d '\r')
@@ -112,9 +113,13 @@ open_entry() {
   launcher_pid=$!
   program_pid=$launcher_pid
 }
+# The launcher's own process (wine names it by its Windows path), apart from "start /wait".
+launcher_running() { pgrep -f 'Programs.Hearmap.hearmap-with-feed\.exe' >/dev/null; }
 expect_launcher_ends() {  # what
   wait_exit 20
-  [ "$exit_status" != running ] || { fail "$label: $1: the launcher runs on after Hearmap ended"; kill -9 "$launcher_pid" 2>/dev/null; }
+  [ "$exit_status" != running ] || { fail "$label: $1: the launcher runs on"; kill -9 "$launcher_pid" 2>/dev/null; }
+  wait_for 10 eval '! launcher_running' ||
+    fail "$label: $1: hearmap-with-feed.exe runs on (windows: $(window_names))"
   program_pid=""
 }
 expect_feed_ends() {  # what
@@ -186,7 +191,7 @@ else
 fi
 window=$(find_window "$caption_pattern" 60)
 if [ -z "$window" ]; then
-  fail "$label: Hearmap did not start after the box"
+  fail "$label: Hearmap did not start after the box (windows: $(window_names))"
 else
   wait_for_windows_picture "$window" 30 "$target" || fail "$label: Hearmap without a feed does not chart its log"
   /usr/bin/python3 "$source_dir/tests/e2e/wm_ask.py" close "$window"
