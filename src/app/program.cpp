@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "app/woken_waits.h"
+#include "spotlog/settings_file.h"
 
 namespace {
 
@@ -138,23 +139,7 @@ std::string read_key(Program& program) {
 }
 
 void read_settings(Program& program) {
-    ItemFiles& files = program.files;
-    Settings& settings = program.settings;
-    open_for_items(files, settings_file_name, settings_file);
-    pass_utf8_byte_order_mark(files, settings_file);
-    step_boundary(program, step_open_settings);
-    read_text_item(files, settings_file, settings.log_path);
-    step_boundary(program, step_settings_item[1]);
-    read_text_item(files, settings_file, settings.echo_display);
-    step_boundary(program, step_settings_item[2]);
-    read_text_item(files, settings_file, settings.own_call);
-    step_boundary(program, step_settings_item[3]);
-    for (int k = 1; k <= 6; ++k) {
-        read_text_item(files, settings_file, settings.watch_calls[k]);
-        step_boundary(program, step_settings_item[3 + k]);
-    }
-    close_file(files, settings_file);
-    step_boundary(program, step_close_settings);
+    read_settings_file(program.files, settings_file, program.settings, program_step_boundary(program));
 }
 
 void run_refresh(Program& program) {

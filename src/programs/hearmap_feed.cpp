@@ -12,9 +12,9 @@
 #include "feed/file_follower.h"
 #include "feed/heard_log.h"
 #include "feed/line_splitter.h"
-#include "feed/settings_log_path.h"
 #include "feed/udp_endpoint.h"
 #include "feed/utc_day.h"
+#include "spotlog/settings_file.h"
 
 namespace {
 
@@ -162,10 +162,6 @@ int main(int argc, char** argv) {
     if (log_path.empty()) {
         const SettingsLogPath named = settings_log_path();
         if (!named.problem.empty()) return failure(named.problem + "; give the heard log with --log FILE");
-        if (named.byte_order_mark)
-            say("note: Hearmap.SET begins with a UTF-8 byte order mark, which hearmap reads as part of the log's "
-                "name; save Hearmap.SET without it (as ANSI or as UTF-8 without BOM) so that hearmap finds " +
-                named.item);
         log_path = named.path;
     }
     HeardLog log(log_path, HEARMAP_VERSION, options.rotate, system_utc_seconds);
