@@ -171,7 +171,7 @@ void end_with_prompt(Program& program) {
     close_all_files(program.files);
     // The bottom text row is emptied and the prompt written at its start.
     fill_box(surface, 0, (text_rows - 1) * glyph_height, surface_width - 1, surface_height - 1,
-             surface.background_index);
+             surface.text.background_index);
     locate_text(surface, text_rows, 1);
     print_text(surface, "Press any key to continue");
     show_surface(program);

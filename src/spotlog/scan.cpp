@@ -270,31 +270,34 @@ size_t scan_records(ScanContext& scan) {
     }
 }
 
-// The scan's steps, or the continuation that runs them.
-void scan_by_steps(ScanContext& scan) {
-    // Shortcut (scan_continuation.cpp): the log read from where the scan of an earlier refresh
-    // stopped, when its part before that is unchanged and everything else the earlier scan
-    // depended on is the same; it runs the steps below itself.
-    if (scan.shortcuts.continued_scans) {
-        scan_continuing(scan, ScanSteps{start_scan, open_log, read_first_records, scan_one_pass, scan_records});
-        return;
-    }
-    start_scan(scan);
-    open_log(scan);
-    read_first_records(scan);
-    scan_records(scan);
-}
-
 }  // namespace
 
-void scan_spot_log(ScanContext& scan) {
-    // Shortcut (scan_read_ahead.cpp): the reader that may run ahead during the scan is stopped when
-    // a boundary acts and when the scan ends.
-    if (scan.shortcuts.read_ahead) {
-        scan_with_read_ahead(scan, scan_by_steps);
-        return;
+// The steps in the rules' order. The shortcuts that stand beside the whole scan rather than beside
+// one step are objects the scan opens first and asks on the way: the reader running ahead, and the
+// continuation from an earlier scan's checkpoint. Both put their hooks in front of the scan's step
+// boundaries, so `scan` is a copy of what the caller gave.
+void scan_spot_log(ScanContext& given) {
+    ScanContext scan = given;
+    // Shortcut (scan_read_ahead.cpp): a reader that the scan starts to read the log ahead on a
+    // second thread is stopped when a boundary acts and when the scan ends.
+    ScanReadAhead read_ahead(scan);
+    // Shortcut (scan_continuation.cpp): the log read on from where the scan of an earlier refresh
+    // stopped, when its part before that is unchanged and everything else the earlier scan depended
+    // on is the same.
+    ScanContinuation continuation(scan);
+
+    start_scan(scan);
+    open_log(scan);
+    size_t passes = 0;
+    if (!continuation.take_up_checkpoint(scan, passes)) {
+        read_first_records(scan);
+        if (scan_one_pass(scan)) {
+            passes = 1;
+            continuation.first_pass_made(scan);
+        }
     }
-    scan_by_steps(scan);
+    if (passes > 0) passes += scan_records(scan);
+    continuation.keep_checkpoint(scan, passes);
 }
 
 int32_t seconds_of_day(std::string_view time_text) {

@@ -71,7 +71,7 @@ TEST_F(FrameFixture, ColourSchemeAfterPrepareDisplay) {
                               {255, 85, 85},   {255, 85, 255}, {255, 255, 255}, {0, 0, 0}};
     for (int i = 0; i < 16; ++i) EXPECT_EQ(surface->palette[i], expected[i]) << "index " << i;
     EXPECT_EQ(surface_difference(*surface, ExpectedPicture()), "");
-    EXPECT_EQ(surface->foreground_index, 15);
+    EXPECT_EQ(surface->text.foreground_index, 15);
 }
 
 TEST_F(FrameFixture, EmptySettingsDrawFrameScalesAndBareLegend) {

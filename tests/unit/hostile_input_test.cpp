@@ -139,8 +139,8 @@ TEST_F(HostileFixture, ThousandsOfMixedControlBytesInCalls) {
     EXPECT_EQ(fake.now_ms - before, bells * 250);
     EXPECT_EQ(program.scan.other_calls, other_calls);
     const DrawingSurface& surface = *program.surface;
-    EXPECT_TRUE(surface.cursor_row >= 1 && surface.cursor_row <= 30 && surface.cursor_column >= 1 &&
-                surface.cursor_column <= 80);
+    EXPECT_TRUE(surface.text.cursor_row >= 1 && surface.text.cursor_row <= 30 && surface.text.cursor_column >= 1 &&
+                surface.text.cursor_column <= 80);
 }
 
 TEST_F(HostileFixture, SnrsOfHundredsOfDigitsOrHugeExponents) {

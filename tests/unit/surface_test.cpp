@@ -48,9 +48,9 @@ struct SurfaceTest : ::testing::Test {
         init_surface(surface);
     }
     void expect_cursor(int row, int column, bool held) {
-        EXPECT_EQ(surface.cursor_row, row);
-        EXPECT_EQ(surface.cursor_column, column);
-        EXPECT_EQ(surface.cursor_held, held);
+        EXPECT_EQ(surface.text.cursor_row, row);
+        EXPECT_EQ(surface.text.cursor_column, column);
+        EXPECT_EQ(surface.text.cursor_held, held);
     }
 };
 
@@ -62,8 +62,8 @@ struct State {
     bool held, selected;
     explicit State(DrawingSurface& s)
         : pixels((flush_surface(s), &s.pixels[0][0]), &s.pixels[0][0] + sizeof s.pixels),
-          palette(&s.palette[0].red, &s.palette[0].red + sizeof s.palette), row(s.cursor_row),
-          column(s.cursor_column), fg(s.foreground_index), bg(s.background_index), held(s.cursor_held),
+          palette(&s.palette[0].red, &s.palette[0].red + sizeof s.palette), row(s.text.cursor_row),
+          column(s.text.cursor_column), fg(s.text.foreground_index), bg(s.text.background_index), held(s.text.cursor_held),
           selected(s.selected.load()) {}
     bool operator==(const State& o) const {
         return pixels == o.pixels && palette == o.palette && row == o.row && column == o.column && fg == o.fg &&
@@ -84,14 +84,14 @@ TEST_F(SurfaceTest, InitSurfaceResetsEverythingAndSelectsTheScreen) {
     set_text_colour(surface, 4);
     locate_text(surface, 12, 50);
     print_text(surface, letters(31));
-    surface.background_index = 2;
+    surface.text.background_index = 2;
     init_surface(surface);
 
     EXPECT_EQ(surface_difference(surface, ExpectedPicture{}), "");
     for (int i = 0; i < 16; ++i) EXPECT_EQ(surface.palette[i], vga_colours[i]) << i;
     for (int i = 0; i < 16; ++i) EXPECT_EQ(default_palette[i], vga_colours[i]) << i;
-    EXPECT_EQ(surface.foreground_index, 15);
-    EXPECT_EQ(surface.background_index, 0);
+    EXPECT_EQ(surface.text.foreground_index, 15);
+    EXPECT_EQ(surface.text.background_index, 0);
     expect_cursor(1, 1, false);
 }
 
@@ -101,14 +101,14 @@ TEST_F(SurfaceTest, ClearSurfaceFillsWithBackgroundAndHomesTheCursorOnly) {
     fill_box(surface, 0, 0, 100, 100, 7);
     set_text_colour(surface, 4);
     set_palette_entry(surface, 2, 1);
-    surface.background_index = 3;
+    surface.text.background_index = 3;
     clear_surface(surface);
 
     ExpectedPicture expected;
     expected.fill(0, 0, 639, 479, 3);
     EXPECT_EQ(surface_difference(surface, expected), "");
     expect_cursor(1, 1, true);
-    EXPECT_EQ(surface.foreground_index, 4);
+    EXPECT_EQ(surface.text.foreground_index, 4);
     EXPECT_EQ(surface.palette[2], (Rgb{4, 0, 0}));
 }
 
@@ -537,7 +537,7 @@ void stripes(DrawingSurface& surface, ExpectedPicture& expected) {
 TEST_F(SurfaceTest, LineBreakOnRow29ScrollsRows1To29AndKeepsRow30) {
     ExpectedPicture striped;
     stripes(surface, striped);
-    surface.background_index = 3;
+    surface.text.background_index = 3;
     locate_text(surface, 29, 1);
     print_text(surface, "A\nB");
 
@@ -689,7 +689,7 @@ TEST_F(SurfaceTest, InvalidRowsColumnsAndColoursFailWithCode5) {
     expect_cursor(1, 1, false);
     set_text_colour(surface, 0);
     set_text_colour(surface, 15);
-    EXPECT_EQ(surface.foreground_index, 15);
+    EXPECT_EQ(surface.text.foreground_index, 15);
     EXPECT_EQ(failures.pending_failure, 0);
 }
 
