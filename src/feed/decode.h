@@ -21,26 +21,35 @@ struct Decode {
     bool off_air = false;     // decoded from a recording the user opened, not from the radio
 };
 
+// WSJT-X's messages that bring no decode: the reason they are passed over, the number of their type
+// in a datagram and their name in WSJT-X's documentation (NetworkMessage.hpp). The one list of
+// them: the reasons below, the datagram reader's types and the --stats lines are made from it.
+// Types 2 (Decode) and 10 (WSPR Decode) bring decodes and are read.
+#define HEARMAP_WSJTX_MESSAGES_PASSED_OVER(X)       \
+    X(heartbeat, 0, "Heartbeat")                    \
+    X(status, 1, "Status")                          \
+    X(clear, 3, "Clear")                            \
+    X(reply, 4, "Reply")                            \
+    X(qso_logged, 5, "QSO Logged")                  \
+    X(close, 6, "Close")                            \
+    X(replay, 7, "Replay")                          \
+    X(halt_tx, 8, "Halt Tx")                        \
+    X(free_text, 9, "Free Text")                    \
+    X(location, 11, "Location")                     \
+    X(logged_adif, 12, "Logged ADIF")               \
+    X(highlight_callsign, 13, "Highlight Callsign") \
+    X(switch_configuration, 14, "Switch Configuration") \
+    X(configure, 15, "Configure")
+
 // Why something was not written. One list, one text each (the --stats lines).
 enum class PassedOver : int {
     // datagrams
     not_wsjtx,          // no magic number: not a WSJT-X message at all
     schema,             // a schema other than 2 and 3
     truncated,          // ends inside a field that the type needs
-    heartbeat,
-    status,
-    clear,
-    reply,
-    qso_logged,
-    close,
-    replay,
-    halt_tx,
-    free_text,
-    location,
-    logged_adif,
-    highlight_callsign,
-    switch_configuration,
-    configure,
+#define HEARMAP_PASSED_OVER_MESSAGE(name, type, text) name,
+    HEARMAP_WSJTX_MESSAGES_PASSED_OVER(HEARMAP_PASSED_OVER_MESSAGE)
+#undef HEARMAP_PASSED_OVER_MESSAGE
     other_type,         // a type this program does not know (newer WSJT-X, JTDX's own)
     bad_time,           // a decode whose time is not a time of day (null QTime)
     // lines
