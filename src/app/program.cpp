@@ -159,6 +159,10 @@ void refresh_as_the_cycle_does(Program& program) {
     step_boundary(program, no_step);
 }
 
+void prepare_display_as_the_program_does(Program& program) {
+    prepare_display(*program.surface, program.chart, program_step_boundary(program));
+}
+
 void end_now(Program& program) {
     close_all_files(program.files);
     show_surface(program);
@@ -200,7 +204,7 @@ void run_program(Program& program) {
     step_boundary(program, no_step);
     build_menu_bar(program.desktop, program.program_title);
     step_boundary(program, no_step);
-    prepare_display(*program.surface, program.chart, program_step_boundary(program));
+    prepare_display_as_the_program_does(program);
 
     for (;;) {
         poll_menu_bar(program.menu, program.desktop);

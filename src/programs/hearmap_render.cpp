@@ -177,7 +177,7 @@ int watch(HeadlessDesktop& headless, const std::string& output, double interval)
         if (!program) {
             program = std::make_unique<Program>(headless.desktop);
             try {
-                prepare_display(*program->surface, program->chart, program_step_boundary(*program));
+                prepare_display_as_the_program_does(*program);
             } catch (const ProgramEnded&) {
                 carried_on = false;
             }
@@ -261,7 +261,7 @@ int main(int argc, char** argv) {
     if (watching) return watch(headless, output, interval);
     Program program(headless.desktop);
     try {
-        prepare_display(*program.surface, program.chart, program_step_boundary(program));
+        prepare_display_as_the_program_does(program);
         for (long refresh = 0; refresh < refreshes; ++refresh)
             if (!refresh_once(program)) break;
     } catch (const ProgramEnded&) {

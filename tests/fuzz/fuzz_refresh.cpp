@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     program.files.read_ahead_block_size = 512;
     bool ended = false;
     try {
-        prepare_display(*program.surface, program.chart, program_step_boundary(program));
+        prepare_display_as_the_program_does(program);
         refresh_as_the_cycle_does(program);
     } catch (const ProgramEnded&) {
         ended = true;  // the failure answered No stays pending: the program is over

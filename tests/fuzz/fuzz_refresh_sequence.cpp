@@ -50,7 +50,7 @@ struct Running {
         program->files.read_ahead_from_size = 0;
         program->files.read_ahead_block_size = 256;
         program->files.read_ahead_blocks = 2;
-        prepare_display(*program->surface, program->chart, program_step_boundary(*program));
+        prepare_display_as_the_program_does(*program);
     }
     void refresh() {
         try {

@@ -154,7 +154,7 @@ struct ChangingLogFixture : ::testing::TestWithParam<bool> {
         program.files.read_ahead_block_size = 4096;
         program.files.read_ahead_blocks = 3;
         dir.write("Hearmap.SET", "heard.log\nY\nG4OWN\nW1\nW2\nW3\nW4\nW5\nW6\n");
-        prepare_display(*program.surface, program.chart, program_step_boundary(program));
+        prepare_display_as_the_program_does(program);
     }
     void TearDown() override { close_all_files(program.files); }
 

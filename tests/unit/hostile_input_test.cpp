@@ -24,7 +24,7 @@ struct HostileFixture : ::testing::Test {
     WorkingDirectory working{dir.path};
     Program program{fake.desktop};
 
-    void SetUp() override { prepare_display(*program.surface, program.chart, program_step_boundary(program)); }
+    void SetUp() override { prepare_display_as_the_program_does(program); }
     void TearDown() override { close_all_files(program.files); }
 
     void write_settings(const std::string& own, const std::string& watch1) {
@@ -226,7 +226,7 @@ TEST_F(HostileFixture, SettingsFilesOfRandomBytes) {
         fake.answers.assign(30, DialogAnswer::yes);
         fake.answers.push_back(DialogAnswer::no);
         Program fresh(fake.desktop);
-        prepare_display(*fresh.surface, fresh.chart, program_step_boundary(fresh));
+        prepare_display_as_the_program_does(fresh);
         bool ended = false;
         try {
             run_refresh(fresh);
