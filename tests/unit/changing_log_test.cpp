@@ -21,6 +21,7 @@
 #include "expected_picture.h"
 #include "fake/fake_desktop.h"
 #include "temp_dir.h"
+#include "program_in_temp_dir.h"
 
 namespace {
 
@@ -136,11 +137,8 @@ struct WriterProcess {
 // Each test runs twice: with the reader running ahead on a second thread (in small blocks, in logs
 // of any size), every refresh reading from the start; and with the program thread reading alone,
 // refreshes going on from their checkpoints.
-struct ChangingLogFixture : ::testing::TestWithParam<bool> {
-    TempDir dir;
-    FakeDesktop fake;
-    WorkingDirectory working{dir.path};
-    Program program{fake.desktop, shortcuts_reading_ahead(GetParam())};
+struct ChangingLogFixture : ::testing::TestWithParam<bool>, ProgramInTempDir {
+    ChangingLogFixture() : ProgramInTempDir(shortcuts_reading_ahead(GetParam())) {}
     std::string log = dir.file("heard.log");
 
     static Shortcuts shortcuts_reading_ahead(bool reading_ahead) {

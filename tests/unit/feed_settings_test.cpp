@@ -8,6 +8,7 @@
 #include "fake/fake_desktop.h"
 #include "spotlog/settings_file.h"
 #include "temp_dir.h"
+#include "program_in_temp_dir.h"
 
 namespace {
 
@@ -38,14 +39,10 @@ TEST(FeedSettings, TheFeedAndTheChartTakeTheSameLogName) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.bytes));
-        TempDir dir;
-        WorkingDirectory working{dir.path};
-        dir.write("Hearmap.SET", c.bytes);
-
-        FakeDesktop fake;
-        Program program{fake.desktop};
-        read_settings(program);
-        EXPECT_EQ(program.settings.log_path, c.item);
+        ProgramInTempDir chart;
+        chart.dir.write("Hearmap.SET", c.bytes);
+        read_settings(chart.program);
+        EXPECT_EQ(chart.program.settings.log_path, c.item);
 
         const SettingsLogPath named = settings_log_path();
         EXPECT_EQ(named.item, c.item);

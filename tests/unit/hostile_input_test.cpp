@@ -13,16 +13,13 @@
 #include "expected_picture.h"
 #include "fake/fake_desktop.h"
 #include "temp_dir.h"
+#include "program_in_temp_dir.h"
 
 namespace {
 
 using Report = std::pair<int, int>;  // step number, code
 
-struct HostileFixture : ::testing::Test {
-    TempDir dir;
-    FakeDesktop fake;
-    WorkingDirectory working{dir.path};
-    Program program{fake.desktop};
+struct HostileFixture : ::testing::Test, ProgramInTempDir {
 
     void SetUp() override { prepare_display_as_the_program_does(program); }
     void TearDown() override { close_all_files(program.files); }

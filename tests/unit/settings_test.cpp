@@ -4,14 +4,11 @@
 #include "app/program.h"
 #include "fake/fake_desktop.h"
 #include "temp_dir.h"
+#include "program_in_temp_dir.h"
 
 namespace {
 
-struct SettingsFixture : ::testing::Test {
-    TempDir dir;
-    FakeDesktop fake;
-    WorkingDirectory working{dir.path};
-    Program program{fake.desktop};
+struct SettingsFixture : ::testing::Test, ProgramInTempDir {
 
     std::vector<std::string> reports() const {
         std::vector<std::string> lines;
