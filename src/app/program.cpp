@@ -22,14 +22,11 @@ Desktop& complete(Desktop& desktop) {
 // Critical failures (the menu library at start-up) are reported at once and end the program.
 void report_critical_failure(void* context, int32_t code) {
     Program& program = *static_cast<Program*>(context);
-    program.desktop.show_dialog(program.desktop.context, "Critical Error", failure_message(code),
-                                DialogButtons::ok);
+    program.desktop.show_dialog(program.desktop.context, "Critical Error", failure_message(code), DialogButtons::ok);
     end_now(program);
 }
 
-void boundary_hook(void* context, uint32_t step_number) {
-    step_boundary(*static_cast<Program*>(context), step_number);
-}
+void boundary_hook(void* context, uint32_t step_number) { step_boundary(*static_cast<Program*>(context), step_number); }
 
 void surface_sleep(void* context, int64_t milliseconds) {
     Desktop& desktop = *static_cast<Desktop*>(context);
@@ -48,14 +45,18 @@ void set_window_title(Program& program, const std::string& title) {
 }
 
 ScanContext scan_context(Program& program) {
-    return ScanContext{program.settings, program.chart, program.scan, program.files,
-                       *program.surface, program_step_boundary(program), program.shortcuts};
+    return ScanContext{program.settings, program.chart,    program.scan,
+                       program.files,    *program.surface, program_step_boundary(program),
+                       program.shortcuts};
 }
 
 }  // namespace
 
 Program::Program(Desktop& desktop_seam, Shortcuts chosen)
-    : desktop(complete(desktop_seam)), shortcuts(chosen), surface(std::make_unique<DrawingSurface>(chosen)), files(chosen) {
+    : desktop(complete(desktop_seam)),
+      shortcuts(chosen),
+      surface(std::make_unique<DrawingSurface>(chosen)),
+      files(chosen) {
     failures.report_critical = report_critical_failure;
     failures.critical_context = this;
     surface->failures = &failures;
@@ -95,8 +96,7 @@ void step_boundary(Program& program, uint32_t step_number) {
 void report_failure(Program& program, uint32_t step_number) {
     const int32_t code = program.failures.pending_failure;
     const std::string title = "Unhandled Error #" + std::to_string(code);
-    const std::string text =
-        "Line:" + std::to_string(step_number) + "\n" + failure_message(code) + "\nContinue?";
+    const std::string text = "Line:" + std::to_string(step_number) + "\n" + failure_message(code) + "\nContinue?";
     show_surface(program);
     const DialogAnswer answer =
         program.desktop.show_dialog(program.desktop.context, title, text, DialogButtons::yes_no);
@@ -180,8 +180,7 @@ void end_with_prompt(Program& program) {
     print_text(surface, "Press any key to continue");
     show_surface(program);
     // Keys typed before the prompt appeared never end the program.
-    while (!read_key(program).empty()) {
-    }
+    while (!read_key(program).empty()) {}
     WindowLink& link = *program.desktop.link;
     for (;;) {
         sleep_ms(program, 100);

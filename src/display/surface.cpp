@@ -20,12 +20,14 @@
 #include "display/circle_points.h"
 #include "display/surface_pixels.h"
 
+// clang-format off
 const Rgb default_palette[16] = {
     {0, 0, 0},      {0, 0, 170},    {0, 170, 0},    {0, 170, 170},
     {170, 0, 0},    {170, 0, 170},  {170, 85, 0},   {170, 170, 170},
     {85, 85, 85},   {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
     {255, 85, 85},  {255, 85, 255}, {255, 255, 85}, {255, 255, 255},
 };
+// clang-format on
 
 namespace {
 
@@ -143,7 +145,8 @@ void scroll_text(DrawingSurface& surface) {
     before_pixels_change(surface, 0, 0, max_x, last_scrolled);
     const size_t row_bytes = sizeof surface.pixels[0];
     std::memmove(surface.pixels[0], surface.pixels[glyph_height], row_bytes * glyph_height * (scroll_rows - 1));
-    std::memset(surface.pixels[glyph_height * (scroll_rows - 1)], surface.text.background_index, row_bytes * glyph_height);
+    std::memset(surface.pixels[glyph_height * (scroll_rows - 1)], surface.text.background_index,
+                row_bytes * glyph_height);
     after_pixels_change(surface, 0, last_scrolled);
 }
 
@@ -187,15 +190,9 @@ void put_byte(DrawingSurface& surface, uint8_t byte, bool last_byte) {
         }
         break;
     case 10:
-    case 13:
-        line_break(surface);
-        break;
-    case 11:
-        row = 1, column = 1;
-        break;
-    case 12:
-        clear_surface(surface);
-        break;
+    case 13: line_break(surface); break;
+    case 11: row = 1, column = 1; break;
+    case 12: clear_surface(surface); break;
     case 28:  // never scrolls
         if (row < scroll_rows || column < text_columns) {
             if (++column > text_columns) column = 1, ++row;
@@ -212,8 +209,7 @@ void put_byte(DrawingSurface& surface, uint8_t byte, bool last_byte) {
     case 31:
         if (row >= 1 && row <= scroll_rows - 1) ++row;
         break;
-    default:
-        put_glyph(surface, byte, last_byte);
+    default: put_glyph(surface, byte, last_byte);
     }
 }
 
@@ -326,8 +322,7 @@ void draw_circle(DrawingSurface& surface, double centre_x, double centre_y, doub
     if (blocked(surface)) return;
     if (!std::isfinite(centre_x) || !std::isfinite(centre_y) || !std::isfinite(radius)) return;
     const double r = std::fabs(radius);
-    if (centre_x + r + 0.5 < 0 || centre_y + r + 0.5 < 0 || centre_x - r - 0.5 > max_x ||
-        centre_y - r - 0.5 > max_y)
+    if (centre_x + r + 0.5 < 0 || centre_y + r + 0.5 < 0 || centre_x - r - 0.5 > max_x || centre_y - r - 0.5 > max_y)
         return;
     if (r < 0.5) return;
     const uint8_t index = low_bits(colour);
@@ -353,8 +348,7 @@ void set_text_colour(DrawingSurface& surface, int32_t index) {
 }
 
 void print_bytes(DrawingSurface& surface, std::string_view text) {
-    for (size_t i = 0; i < text.size(); ++i)
-        put_byte(surface, static_cast<uint8_t>(text[i]), i + 1 == text.size());
+    for (size_t i = 0; i < text.size(); ++i) put_byte(surface, static_cast<uint8_t>(text[i]), i + 1 == text.size());
 }
 
 bool prints_as_glyphs(std::string_view text) {

@@ -18,9 +18,7 @@
 
 struct Rgb {
     uint8_t red = 0, green = 0, blue = 0;
-    bool operator==(const Rgb& other) const {
-        return red == other.red && green == other.green && blue == other.blue;
-    }
+    bool operator==(const Rgb& other) const { return red == other.red && green == other.green && blue == other.blue; }
 };
 
 // Where the next print starts and in which colours: one value, so that what is kept of it (the
@@ -77,8 +75,8 @@ struct DrawingSurface {
     void (*sleep_ms)(void* context, int64_t milliseconds) = nullptr;
     void* sleep_context = nullptr;
 
-    TextCells cells;            // text_as_cells: glyphs printed and not yet drawn
-    CircleShapes circle_shapes; // circle_shapes: the pixels of the radii drawn so far
+    TextCells cells;                     // text_as_cells: glyphs printed and not yet drawn
+    CircleShapes circle_shapes;          // circle_shapes: the pixels of the radii drawn so far
     ConcentricStamps concentric_stamps;  // concentric_circles: the pixels of runs of radii drawn so far
     // While set, every pixel and glyph the operations write is noted there (surface_overlay.h): the
     // continuation of scans keeps what a scan drew.
@@ -156,7 +154,8 @@ inline void after_drawing(DrawingSurface& surface) {
 }
 // Run after pixels of rows y0 to y1 changed: the stamps of their text rows move, and the revision.
 inline void after_pixels_change(DrawingSurface& surface, int y0, int y1) {
-    for (unsigned row = static_cast<unsigned>(y0) / glyph_height; row <= static_cast<unsigned>(y1) / glyph_height; ++row)
+    for (unsigned row = static_cast<unsigned>(y0) / glyph_height; row <= static_cast<unsigned>(y1) / glyph_height;
+         ++row)
         ++surface.row_stamps[row];
     after_drawing(surface);
 }

@@ -56,7 +56,8 @@ void draw_kept_glyphs(DrawingSurface& surface, int x0, int y0, int x1, int y1) {
     const int first = x0 / glyph_width, last = x1 / glyph_width;
     for (int row = y0 / glyph_height; row <= y1 / glyph_height; ++row) {
         if (!kept_between(cells, row, first, last)) continue;
-        for (int column = std::max<int>(first, cells.kept_from[row]); column <= std::min<int>(last, cells.kept_end[row] - 1); ++column)
+        for (int column = std::max<int>(first, cells.kept_from[row]);
+             column <= std::min<int>(last, cells.kept_end[row] - 1); ++column)
             if (cells.kept[row][column]) draw_kept_glyph(surface, row, column);
     }
 }

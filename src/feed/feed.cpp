@@ -66,10 +66,10 @@ void Feed::take_decode(const Decode& decode) {
     ++counts_.decodes;
     if (!decode.is_new) return counts_.pass(PassedOver::not_new);
     if (live_only_ && decode.off_air) return counts_.pass(PassedOver::off_air);
-    const std::string call = is_wspr_mode(decode.mode) ? wspr_sending_call(decode.wspr_call.empty()
-                                                                              ? first_word(decode.message)
-                                                                              : decode.wspr_call)
-                                                       : sending_call(decode.message);
+    const std::string call =
+        is_wspr_mode(decode.mode)
+            ? wspr_sending_call(decode.wspr_call.empty() ? first_word(decode.message) : decode.wspr_call)
+            : sending_call(decode.message);
     if (call.empty()) return counts_.pass(PassedOver::no_sending_call);
     switch (log_.write(decode, call)) {
     case WriteOutcome::written: ++counts_.records; break;

@@ -62,8 +62,7 @@ const char* const help_text =
     "SIGTERM and with 2 when OUT.png cannot be written.\n";
 
 int usage_error(const std::string& problem) {
-    std::fprintf(stderr, "hearmap-render: %s\n%sTry 'hearmap-render --help' for more.\n", problem.c_str(),
-                 usage_text);
+    std::fprintf(stderr, "hearmap-render: %s\n%sTry 'hearmap-render --help' for more.\n", problem.c_str(), usage_text);
     return 2;
 }
 
@@ -189,7 +188,8 @@ int watch(HeadlessDesktop& headless, const std::string& output, double interval)
             return 2;
         }
         if (!carried_on) {
-            std::fprintf(stderr, "hearmap-render: report %d of this refresh was answered No; the next refresh starts afresh\n",
+            std::fprintf(stderr,
+                         "hearmap-render: report %d of this refresh was answered No; the next refresh starts afresh\n",
                          headless.failures_reported);
             program.reset();
         }

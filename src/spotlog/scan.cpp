@@ -53,7 +53,11 @@ void draw_ring(ScanContext& scan, int64_t x, int64_t y, double radius, int32_t c
 void read_record(ScanContext& scan) {
     SpotRecord& record = scan.state.current;
     read_items(scan.files, log_file,
-               {{&record.call}, {&record.match_text}, {&record.time_text}, {&record.item4}, {nullptr, &record.snr},
+               {{&record.call},
+                {&record.match_text},
+                {&record.time_text},
+                {&record.item4},
+                {nullptr, &record.snr},
                 {&record.item6}});
 }
 
@@ -90,7 +94,8 @@ SpotMarks classify(const ScanContext& scan, std::string_view call) {
 // The call and match text are joined before the comparison, so where the item boundary falls
 // does not count.
 bool is_echo(const PassRecord& pass) {
-    if (!same_joined_texts(pass.record.call, pass.record.match_text, pass.prev_call, pass.prev_match_text)) return false;
+    if (!same_joined_texts(pass.record.call, pass.record.match_text, pass.prev_call, pass.prev_match_text))
+        return false;
     return within_echo_window(pass.numbers.seconds, pass.prev_seconds);
 }
 
@@ -126,7 +131,8 @@ std::string_view other_calls_slice(const std::string& other_calls, int32_t row) 
 void rewrite_other_calls_rows(ScanContext& scan) {
     for (int32_t row = first_other_calls_row; row <= last_other_calls_row; ++row) {
         print_at(scan.surface, {row, other_calls_column}, blanks(other_calls_row_width), scan.boundary);
-        print_at(scan.surface, {row, other_calls_column}, other_calls_slice(scan.state.other_calls, row), scan.boundary);
+        print_at(scan.surface, {row, other_calls_column}, other_calls_slice(scan.state.other_calls, row),
+                 scan.boundary);
     }
 }
 
@@ -156,7 +162,9 @@ struct SpotRings {
 
 SpotRings spot_rings(const SpotMarks& marks) {
     SpotRings spot;
-    auto ring = [&spot](int32_t radius, int32_t colour) { spot.rings[spot.count++] = CircleRing{static_cast<double>(radius), colour}; };
+    auto ring = [&spot](int32_t radius, int32_t colour) {
+        spot.rings[spot.count++] = CircleRing{static_cast<double>(radius), colour};
+    };
     for (int32_t radius : marker_ring_radii) ring(radius, marks.marker_colour);
     if (marks.marker_colour == own_colour) {
         for (int32_t radius : outer_ring_radii) ring(radius, own_ring_colour);

@@ -67,13 +67,16 @@ bool may_continue(const ScanContext& scan, const ScanCheckpoint& checkpoint) {
 // are the same, the reader goes on where that scan stopped.
 bool log_as_before(ItemFiles& files, ItemFile& file, const ScanCheckpoint& checkpoint) {
     ContentHash hash;
-    auto take = [](void* context, const uint8_t* bytes, size_t count) { hash_bytes(*static_cast<ContentHash*>(context), bytes, count); };
+    auto take = [](void* context, const uint8_t* bytes, size_t count) {
+        hash_bytes(*static_cast<ContentHash*>(context), bytes, count);
+    };
     if (!platform_look_at(file.handle, 0, checkpoint.position, take, &hash)) return false;
     const ContentHash before_position = hash;
     // The bytes from the position on (that scan may have read some of them) become the reader's
     // buffer, so that what is compared is what is read next.
     const uint64_t read_beyond = checkpoint.bytes_read - checkpoint.position;
-    std::vector<uint8_t> ahead(static_cast<size_t>(std::max<uint64_t>(read_beyond, std::max<size_t>(files.buffer_size, 1))));
+    std::vector<uint8_t> ahead(
+        static_cast<size_t>(std::max<uint64_t>(read_beyond, std::max<size_t>(files.buffer_size, 1))));
     int32_t failure = 0;
     const int64_t got = platform_read_at(file.handle, checkpoint.position, ahead.data(), ahead.size(), failure);
     if (got < 0 || static_cast<uint64_t>(got) < read_beyond) return false;
@@ -101,7 +104,8 @@ ScanContinuation::ScanContinuation(ScanContext& scan) {
     may = may_continue(scan, checkpoint);
     // The index of the other-calls list answers for the list it was built on: where that is the
     // checkpoint's list, it is kept aside for it before the scan's start empties both.
-    if (may && scan.state.other_calls == checkpoint.values.other_calls) std::swap(index, scan.state.kept.other_calls_index);
+    if (may && scan.state.other_calls == checkpoint.values.other_calls)
+        std::swap(index, scan.state.kept.other_calls_index);
 }
 
 // Notes what the surface's operations write until the scan ends, also when a boundary's hook ends
@@ -135,7 +139,8 @@ bool ScanContinuation::take_up_checkpoint(ScanContext& scan, size_t& passes) {
         checkpoint.drawing.pixels = checkpoint.drawn.pixels;
         checkpoint.drawing.exact = true;
         passes = checkpoint.passes;
-        first_pass = FirstPass{checkpoint.first_pass_read_seconds, checkpoint.first_pass_seconds, checkpoint.first_pass_echo};
+        first_pass =
+            FirstPass{checkpoint.first_pass_read_seconds, checkpoint.first_pass_seconds, checkpoint.first_pass_echo};
     } else {
         clear_overlay(checkpoint.drawing);
         if (file) trace_reading(*file);
@@ -164,8 +169,8 @@ void ScanContinuation::keep_checkpoint(ScanContext& scan, size_t passes) {
         !checkpoint.drawing.exact)
         return;
     const ReadTrace& trace = *file->trace;
-    const bool end_sought_for_partner = trace.ends_met == 1 && trace.partner_sought != 0 && file->at_end_flag &&
-                                        file->position == bytes_read(*file);
+    const bool end_sought_for_partner =
+        trace.ends_met == 1 && trace.partner_sought != 0 && file->at_end_flag && file->position == bytes_read(*file);
     if (trace.ends_met != 0 && !end_sought_for_partner) return;
 
     settle_overlay(scan.surface, checkpoint.drawing);

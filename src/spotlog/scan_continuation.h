@@ -81,13 +81,13 @@ struct ScanContinuation {
 private:
     static void watch(void* context, uint32_t step_number);
 
-    bool taken = false;      // the shortcut is taken in this scan
-    StepBoundary watched;    // the scan's boundary before this one watched it
-    bool acted = false;      // a boundary of this scan ran its hook (reported, held or ended)
-    TextState at_start;      // the surface's text state when the scan began
+    bool taken = false;    // the shortcut is taken in this scan
+    StepBoundary watched;  // the scan's boundary before this one watched it
+    bool acted = false;    // a boundary of this scan ran its hook (reported, held or ended)
+    TextState at_start;    // the surface's text state when the scan began
     int32_t seconds_before = 0;
-    bool may = false;        // all the checkpoint depends on, but the log, is as it was
-    SubstringIndex index;    // the other-calls list's index, kept aside for the checkpoint's list
+    bool may = false;      // all the checkpoint depends on, but the log, is as it was
+    SubstringIndex index;  // the other-calls list's index, kept aside for the checkpoint's list
     FirstPass first_pass;
     DrawingSurface* noted = nullptr;  // the surface whose drawing is noted, while it is
 };

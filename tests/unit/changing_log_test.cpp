@@ -192,7 +192,8 @@ struct ChangingLogFixture : ::testing::TestWithParam<bool>, ProgramInTempDir {
         std::vector<Report> found;
         for (size_t i = first; i < fake.dialogs.size(); ++i) {
             const FakeDialog& dialog = fake.dialogs[i];
-            found.push_back({std::stoi(dialog.text.substr(5)), std::stoi(dialog.title.substr(dialog.title.find('#') + 1))});
+            found.push_back(
+                {std::stoi(dialog.text.substr(5)), std::stoi(dialog.title.substr(dialog.title.find('#') + 1))});
         }
         return found;
     }
@@ -327,6 +328,8 @@ TEST_P(ChangingLogFixture, TruncatedDuringAScanThenBetweenScans) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ReadAhead, ChangingLogFixture, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "ReadingAhead" : "ProgramThreadAlone"; });
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "ReadingAhead" : "ProgramThreadAlone";
+                         });
 
 }  // namespace

@@ -20,7 +20,6 @@ namespace {
 using Report = std::pair<int, int>;  // step number, code
 
 struct HostileFixture : ::testing::Test, ProgramInTempDir {
-
     void SetUp() override { prepare_display_as_the_program_does(program); }
     void TearDown() override { close_all_files(program.files); }
 
@@ -35,8 +34,8 @@ struct HostileFixture : ::testing::Test, ProgramInTempDir {
         return ExpectedPicture(*program.surface);
     }
     void scan() {
-        ScanContext context{program.settings, program.chart, program.scan, program.files, *program.surface,
-                            program_step_boundary(program)};
+        ScanContext context{program.settings, program.chart,    program.scan,
+                            program.files,    *program.surface, program_step_boundary(program)};
         scan_spot_log(context);
         close_file(program.files, log_file);
     }
@@ -146,14 +145,10 @@ TEST_F(HostileFixture, SnrsOfHundredsOfDigitsOrHugeExponents) {
         int16_t value;
         bool overflow;
     } cases[] = {
-        {std::string(300, '0') + "7", 7, false},
-        {"0." + std::string(250, '0') + "1e251", 1, false},
-        {"1e-999999999999999999", 0, false},
-        {"1" + std::string(300, '0'), 0, true},
-        {"-" + std::string(400, '9'), 0, true},
-        {"1e999999999999999999", 0, true},
-        {"1e1000000000000000000", 0, true},
-        {"&H" + std::string(100, 'F'), 0, true},
+        {std::string(300, '0') + "7", 7, false}, {"0." + std::string(250, '0') + "1e251", 1, false},
+        {"1e-999999999999999999", 0, false},     {"1" + std::string(300, '0'), 0, true},
+        {"-" + std::string(400, '9'), 0, true},  {"1e999999999999999999", 0, true},
+        {"1e1000000000000000000", 0, true},      {"&H" + std::string(100, 'F'), 0, true},
     };
     write_settings("G4OWN", "W1");
     for (const auto& c : cases) {
@@ -181,7 +176,7 @@ TEST_F(HostileFixture, TimeTextsOfNoneOneAndThirtyCharacters) {
         int32_t seconds;
         int x;
     } cases[] = {
-        {"", 0, 32},                        // every slice empty
+        {"", 0, 32},                       // every slice empty
         {"7", 7 * 3600 + 7, 32 + 7 * 24},  // hours and the last two characters are "7"
         {thirty, 12 * 3600 + 34 * 60 + 56, 32 + 302},
     };

@@ -31,10 +31,12 @@ inline std::string surface_mismatch(DrawingSurface& fast, DrawingSurface& litera
                        std::to_string(fast.pixels[y][x]) + ", the other way " + std::to_string(literal.pixels[y][x]);
     if (std::memcmp(fast.palette, literal.palette, sizeof fast.palette) != 0) return "palette";
     if (fast.text.cursor_row != literal.text.cursor_row || fast.text.cursor_column != literal.text.cursor_column)
-        return "cursor " + std::to_string(fast.text.cursor_row) + "," + std::to_string(fast.text.cursor_column) + ", the other way " +
-               std::to_string(literal.text.cursor_row) + "," + std::to_string(literal.text.cursor_column);
+        return "cursor " + std::to_string(fast.text.cursor_row) + "," + std::to_string(fast.text.cursor_column) +
+               ", the other way " + std::to_string(literal.text.cursor_row) + "," +
+               std::to_string(literal.text.cursor_column);
     if (fast.text.cursor_held != literal.text.cursor_held) return "cursor_held";
-    if (fast.text.foreground_index != literal.text.foreground_index || fast.text.background_index != literal.text.background_index)
+    if (fast.text.foreground_index != literal.text.foreground_index ||
+        fast.text.background_index != literal.text.background_index)
         return "colours";
     return "";
 }
@@ -54,4 +56,3 @@ inline std::string state_mismatch(const ScanState& fast, const ScanState& litera
     if (fast.other_calls != literal.other_calls) return "other_calls";
     return "";
 }
-
