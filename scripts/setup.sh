@@ -20,7 +20,7 @@ source "$top/scripts/ensure-packages.sh"
 packages=(g++ cmake make pkg-config libpng-dev libxxhash-dev libx11-dev libxext-dev xdg-utils)
 if [ "$purpose" = test ]; then
   packages+=(googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils x11-apps x11-xserver-utils
-             imagemagick file python3 python3-xlib openbox clang-14 libclang-rt-14-dev time
+             imagemagick file python3 python3-xlib openbox clang-14 libclang-rt-14-dev clang-format-14 time
              dpkg-dev debhelper lintian desktop-file-utils appstream librsvg2-bin wsjtx
              jtdx libqt5websockets5 faketime)
 fi
