@@ -15,7 +15,7 @@ top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${2:-$top/build}
 source "$top/scripts/ensure-packages.sh"
 
-packages=(g++ cmake make pkg-config libpng-dev libxxhash-dev freeglut3-dev libglew-dev libgl-dev
+packages=(g++ cmake make ccache pkg-config libpng-dev libxxhash-dev freeglut3-dev libglew-dev libgl-dev
           libx11-dev xdg-utils)
 if [ "$purpose" = test ]; then
   packages+=(googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils x11-apps x11-xserver-utils
@@ -25,6 +25,8 @@ fi
 
 ensure_packages "${packages[@]}"
 
+# Compiles go through ccache, so that a tree built again, or anew, compiles only what changed.
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
   -DHEARMAP_BUILD_TESTS=$([ "$purpose" = test ] && echo ON || echo OFF) >/dev/null
 cmake --build "$build" -j"$(nproc)"

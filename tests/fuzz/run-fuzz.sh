@@ -15,8 +15,13 @@ build=${2:-$top/build-fuzz}
 targets=${FUZZ_TARGETS:-fuzz_item_reader fuzz_refresh fuzz_print_text fuzz_refresh_sequence fuzz_feed_datagram fuzz_feed_line}
 jobs=${FUZZ_JOBS:-1}
 
-CC=${CC:-clang-14} CXX=${CXX:-clang++-14} cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DHEARMAP_FUZZ=ON -DHEARMAP_BUILD_TESTS=OFF -DHEARMAP_BUILD_DESKTOP=OFF >/dev/null || exit 1
+# A new tree holds the fuzz targets alone; one made already keeps what else it holds (./run-tests.sh
+# fuzzes in its clang tree, which has the sanitized unit tests too).
+new_tree=()
+[ -f "$build/CMakeCache.txt" ] || new_tree=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DHEARMAP_BUILD_TESTS=OFF
+                                           -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+CC=${CC:-clang-14} CXX=${CXX:-clang++-14} cmake -S "$top" -B "$build" "${new_tree[@]}" \
+  -DHEARMAP_FUZZ=ON -DHEARMAP_BUILD_DESKTOP=OFF >/dev/null || exit 1
 # shellcheck disable=SC2086
 cmake --build "$build" -j"$(nproc)" --target $targets >/dev/null || {
   cmake --build "$build" -j1 --target $targets 2>&1 | tail -30
