@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds Hearmap and runs its whole test suite on this machine, the quick parts first so that a
 # fault shows within minutes: the unit and end-to-end tests (which start their own X server); the
-# unit tests again built with clang's address and undefined-behaviour sanitizers, and those of the
-# second thread with the thread sanitizer; the two Windows builds' tests under wine; the Debian
-# package (built and checked); a short run of every fuzz target. Installs what is missing first.
+# unit tests again under a clock moved to the turn of a year, built with clang's address and
+# undefined-behaviour sanitizers, and (those of the second thread) with the thread sanitizer; the
+# two Windows builds' tests under wine; the Debian package (built and checked); a short run of
+# every fuzz target. Installs what is missing first.
 # Every part runs even when an earlier one failed; the status says whether all passed, and a
 # table of each part's time ends the output.
 #
@@ -61,6 +62,11 @@ part "native unit and end-to-end tests"
 (cd "$top/build" && ctest --output-on-failure -j2 --timeout 600) || failed
 
 [ $quick = yes ] && finish
+
+part "unit tests under a clock moved to the first seconds of a new year"
+# A test that reads today's date or the time of day instead of a clock of its own fails here.
+(cd "$top/build" && "$top/tests/shifted-clock.sh" '2027-01-01 00:00:05 UTC' \
+   ctest --output-on-failure -j2 --timeout 600 -E '^(e2e|layers)\.') || failed
 
 part "address and undefined-behaviour sanitizers (clang)"
 # One clang tree holds the sanitized unit tests and the fuzz targets (fuzzed at the end). Also the

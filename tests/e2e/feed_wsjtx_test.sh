@@ -4,7 +4,7 @@
 # ft8sim (File > Open, Ctrl+O) and decodes it (its Decode button). It appends the decode to its
 # ALL.TXT and sends it to its UDP server port as a Decode message. Three feeds take it:
 #   - one listening on the UDP port writes the record once for each decode sent,
-#   - one following ALL.TXT (not there yet when it starts) writes the same record,
+#   - one following ALL.TXT (not there yet when it starts; --follow wsjtx) writes the same record,
 #   - one with --live-only writes nothing: a decode of a recording is an off-air one.
 # WSJT-X sends to one port; a small relay here hands each datagram, unchanged, to the two
 # listening feeds. The recording's name gives the decode its time (12:00:00).
@@ -97,7 +97,10 @@ for attempt in 1 2 3; do
   feed_pids=()
   grep -q "$udp_port\|$live_port" "$work/udp.err" "$work/live.err" || { echo "FAIL: the feeds did not start: $(cat "$work/udp.err" "$work/live.err")"; exit 1; }
 done
-start_feed follow --follow "$all_txt"
+# The ALL.TXT feed names WSJT-X's folder by the decoder's name, found in the scratch home.
+unset XDG_DATA_HOME
+HOME="$home" start_feed follow --follow wsjtx
+wait_for 10 grep -q "waiting for $all_txt to appear" "$work/follow.err" || fail "--follow wsjtx: $(cat "$work/follow.err")"
 start_relay "$udp_port" "$live_port"
 wait_for 10 test -s "$work/relay.port" || { echo "FAIL: the relay did not start"; exit 1; }
 
@@ -156,13 +159,15 @@ if ! decoded; then
   echo "FAIL: WSJT-X wrote no decode to ALL.TXT"; exit 1
 fi
 
-# The decode as WSJT-X wrote it: 261216_120000  DIAL Rx FT8  SNR  DT  FREQ  MESSAGE. The SNR is
-# measured on a noisy recording, so it is taken from there (within 2 dB of -12).
+# The decode as WSJT-X wrote it: 261216_120000  DIAL Rx FT8  SNR  DT  FREQ  MESSAGE. The SNR and
+# the frequency are measured on a recording whose noise differs at every run of ft8sim, so they
+# are taken from there (within 2 dB of -12 and 2 Hz of 1500).
 line=$(head -n 1 "$all_txt")
 read -r stamp _ rx mode snr _ frequency message <<<"$line"
-[ "$stamp $rx $mode $frequency $message" = "261216_120000 Rx FT8 1500 CQ K1ABC FN42" ] || fail "ALL.TXT has '$line'"
+[ "$stamp $rx $mode $message" = "261216_120000 Rx FT8 CQ K1ABC FN42" ] || fail "ALL.TXT has '$line'"
 [ "$snr" -ge -14 ] && [ "$snr" -le -10 ] || fail "WSJT-X measured $snr dB for -12 dB: $line"
-record="K1ABC,CQ K1ABC FN42,12:00:00,1500,$snr,FT8"
+[ "$frequency" -ge 1498 ] && [ "$frequency" -le 1502 ] || fail "WSJT-X measured $frequency Hz for 1500 Hz: $line"
+record="K1ABC,CQ K1ABC FN42,12:00:00,$frequency,$snr,FT8"
 
 # Every decode WSJT-X made (one, unless a click came during the decode) gives one record from
 # the UDP feed and one from the ALL.TXT feed, and none from the --live-only feed.
