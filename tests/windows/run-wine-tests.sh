@@ -183,8 +183,10 @@ no_qemu() { echo "32-bit programs cannot be run here (no qemu for i386 could be 
 if [ $stage = prepare ]; then
   # The one prefix, made with its 32-bit half while 32-bit programs can run.
   [ $qemu_ready = yes ] || no_qemu
+  start_xvfb
   start_wine 64
   stop_wine
+  stop_xvfb
   unregister_qemu
   exit $status
 fi
