@@ -176,8 +176,12 @@ run_unit_tests() {  # build_name bits jobs
 # 32-bit loader, under qemu where the kernel needs it.
 qemu_ready=no
 register_qemu && qemu_ready=yes
+# Whether 32-bit programs run through qemu: registered here, or by whoever registered it before.
 qemu_used=no
-[ -n "$binfmt_entry" ] && qemu_used=yes
+for entry in "$binfmt"/*; do
+  [ -f "$entry" ] && [ "$(head -n 1 "$entry")" = enabled ] && grep -q '^interpreter .*qemu-i386' "$entry" &&
+    qemu_used=yes
+done
 no_qemu() { echo "32-bit programs cannot be run here (no qemu for i386 could be registered)"; status=1; }
 
 if [ $stage = prepare ]; then
