@@ -179,7 +179,7 @@ register_qemu && qemu_ready=yes
 # Whether 32-bit programs run through qemu: registered here, or by whoever registered it before.
 qemu_used=no
 for entry in "$binfmt"/*; do
-  [ -f "$entry" ] && [ "$(head -n 1 "$entry")" = enabled ] && grep -q '^interpreter .*qemu-i386' "$entry" &&
+  [ -f "$entry" ] && [ "$(head -n 1 "$entry" 2>/dev/null)" = enabled ] && grep -q '^interpreter .*qemu-i386' "$entry" &&
     qemu_used=yes
 done
 no_qemu() { echo "32-bit programs cannot be run here (no qemu for i386 could be registered)"; status=1; }
