@@ -1,79 +1,136 @@
 #!/usr/bin/env bash
-# Builds Hearmap and runs its whole test suite on this machine: the unit tests, the end-to-end
-# tests (which start their own X server), the unit tests again built with the address and
-# undefined-behaviour sanitizers and those of the second thread with the thread sanitizer, the
-# Debian package (built and checked), the two Windows builds'
-# tests under wine, and a short run of every fuzz target. Installs what is missing first. Every
-# part runs even when an earlier one failed; the status says whether all passed.
+# Builds Hearmap and runs its whole test suite on this machine, the quick parts first so that a
+# fault shows within minutes: the unit and end-to-end tests (which start their own X server); the
+# unit tests again under a clock moved to the turn of a year, built with clang's address and
+# undefined-behaviour sanitizers, and (those of the second thread) with the thread sanitizer; the
+# two Windows builds' tests under wine; the Debian package (built and checked); a short run of
+# every fuzz target. Installs what is missing first.
+# Every part runs even when an earlier one failed; the status says whether all passed, and a
+# table of each part's time ends the output.
 #
+#   ./run-tests.sh            everything
+#   ./run-tests.sh --quick    the native build's unit and end-to-end tests only (the edit loop)
+#
+# Every tree compiles through ccache. The trees: build/ (the program and its tests), build-clang/
+# (sanitized unit tests and the fuzz targets, one clang tree), build-tsan/, build-win64/ and
+# build-win32/ (with the one wine prefix in build-wine/), build-deb/ (the package's kept tree).
 # HEARMAP_FUZZ_SECONDS sets how long each fuzz target runs (default 20; 0 skips fuzzing).
 set -uo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-"$top/scripts/setup.sh" test "$top/build" || exit 1
-status=0
-part() { echo; echo "== $* (at ${SECONDS} s) =="; }
+quick=no
+case "${1:-}" in
+  --quick) quick=yes ;;
+  "") ;;
+  *) echo "usage: $0 [--quick]" >&2; exit 2 ;;
+esac
 
-part "unit and end-to-end tests"
-(cd "$top/build" && ctest --output-on-failure -j2 --timeout 600) || status=1
+status=0
+part_titles=() part_times=() part_outcomes=()
+part_title="" part_started=0 part_status=0
+end_part() {
+  [ -n "$part_title" ] || return 0
+  part_titles+=("$part_title")
+  part_times+=($((SECONDS - part_started)))
+  part_outcomes+=("$([ $part_status -eq 0 ] && echo passed || echo FAILED)")
+  part_title=""
+}
+part() {  # title
+  end_part
+  part_title=$* part_started=$SECONDS part_status=0
+  echo; echo "== $* (at ${SECONDS} s) =="
+}
+failed() { part_status=1; status=1; }
+finish() {
+  end_part
+  echo
+  echo "Time of each part:"
+  local i
+  for i in "${!part_titles[@]}"; do
+    printf '  %-58s %5d s  %s\n' "${part_titles[$i]}" "${part_times[$i]}" "${part_outcomes[$i]}"
+  done
+  printf '  %-58s %5d s\n' "whole run" "$SECONDS"
+  echo
+  [ $status -eq 0 ] && echo "all tests passed in ${SECONDS} s" || echo "SOME TESTS FAILED (after ${SECONDS} s)"
+  exit $status
+}
+ccache=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+
+part "installs and the native build"
+"$top/scripts/setup.sh" test "$top/build" || { failed; finish; }
+
+part "native unit and end-to-end tests"
+(cd "$top/build" && ctest --output-on-failure -j2 --timeout 600) || failed
+
+[ $quick = yes ] && finish
 
 part "unit tests under a clock moved to the first seconds of a new year"
 # A test that reads today's date or the time of day instead of a clock of its own fails here.
 (cd "$top/build" && "$top/tests/shifted-clock.sh" '2027-01-01 00:00:05 UTC' \
-   ctest --output-on-failure -j2 --timeout 600 -E '^(e2e|layers)\.') || status=1
+   ctest --output-on-failure -j2 --timeout 600 -E '^(e2e|layers)\.') || failed
 
-part "unit tests with the address and undefined-behaviour sanitizers"
-# Also the end-to-end checks of odd paths and of a log changed by other processes, on the sanitized
-# hearmap-render (the 100 MB checks would measure the sanitizer's memory, not the program's).
-asan="$top/build-asan"
-if cmake -S "$top" -B "$asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHEARMAP_SANITIZE=ON \
+part "address and undefined-behaviour sanitizers (clang)"
+# One clang tree holds the sanitized unit tests and the fuzz targets (fuzzed at the end). Also the
+# end-to-end checks of odd paths and of a log changed by other processes, on the sanitized
+# hearmap-render (the 100 MB checks would measure the sanitizer's memory, not the program's). The
+# layer probes are the native build's: they look at include paths, the same in every tree.
+clang_tree="$top/build-clang"
+if cmake -S "$top" -B "$clang_tree" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${ccache[@]}" \
+     -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DHEARMAP_SANITIZE=ON -DHEARMAP_FUZZ=ON \
      -DHEARMAP_BUILD_DESKTOP=OFF >/dev/null &&
-   cmake --build "$asan" -j"$(nproc)" >/dev/null; then
+   cmake --build "$clang_tree" -j"$(nproc)" >/dev/null; then
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1
-  (cd "$asan" && ctest --output-on-failure -j2 --timeout 600 -E '^e2e\.') || status=1
-  (cd "$asan" && ctest --output-on-failure --timeout 600 -R '^e2e\.(odd_paths|log_under_change)_test$') || status=1
+  (cd "$clang_tree" && ctest --output-on-failure -j2 --timeout 600 -E '^(e2e|layers)\.') || failed
+  (cd "$clang_tree" && ctest --output-on-failure --timeout 600 -R '^e2e\.(odd_paths|log_under_change)_test$') || failed
   unset ASAN_OPTIONS UBSAN_OPTIONS
 else
   echo "the sanitizer build failed"
-  status=1
+  failed
 fi
 
-part "unit tests of the reader running ahead with the thread sanitizer"
+part "thread sanitizer: the reader running ahead"
 # The tests that run the reader on its second thread, built with ThreadSanitizer: its own, the
 # changing logs and the hostile continuation runs (failures, Pause and close among them; the
 # others take long there).
 tsan="$top/build-tsan"
-if cmake -S "$top" -B "$tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHEARMAP_SANITIZE_THREAD=ON \
+if cmake -S "$top" -B "$tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${ccache[@]}" -DHEARMAP_SANITIZE_THREAD=ON \
      -DHEARMAP_BUILD_DESKTOP=OFF >/dev/null &&
    cmake --build "$tsan" --target hearmap_tests -j"$(nproc)" >/dev/null; then
   TSAN_OPTIONS=halt_on_error=1:abort_on_error=1 "$tsan/tests/hearmap_tests" --gtest_brief=1 \
     --gtest_filter='ReadAhead.*:ReadAhead/ChangingLogFixture.*/ReadingAhead:Continuation.Hostile*' ||
-    status=1
+    failed
 else
   echo "the thread sanitizer build failed"
-  status=1
+  failed
 fi
 
-part "Debian package: dpkg-buildpackage, lintian, its contents and its hearmap-render"
-# The unit tests ran above, so the package build leaves them out (nocheck). Installing and removing
-# the package on a fresh Debian 12 takes a chroot and several minutes: scripts/check-package.sh.
+part "Windows: installs, the two builds, the wine prefix"
+if "$top/tests/windows/run-wine-tests.sh" --prepare; then
+  part "Windows: the 64-bit build under wine64"
+  "$top/tests/windows/run-wine-tests.sh" --prepared win64 || failed
+  part "Windows: the 32-bit build under wine (through qemu where needed)"
+  "$top/tests/windows/run-wine-tests.sh" --prepared win32 || failed
+else
+  failed
+fi
+
+part "Debian package: built, lintian, its contents and its hearmap-render"
+# Built in a kept tree (build-deb/), without optimization across libraries at link time, so that a
+# rerun compiles only what changed; the unit tests ran above, so the package build leaves them out
+# (nocheck). Installing and removing the package on a fresh Debian 12 takes a chroot and several
+# minutes: scripts/check-package.sh.
 mkdir -p "$top/build-deb"
-if DEB_BUILD_OPTIONS=nocheck "$top/scripts/build-deb.sh" "$top/build-deb" >"$top/build-deb/build.log" 2>&1; then
-  "$top/tests/package/check_deb.sh" "$(ls "$top"/build-deb/hearmap_*.deb)" "$top" || status=1
+if DEB_BUILD_OPTIONS=nocheck "$top/scripts/build-deb.sh" --incremental "$top/build-deb" >"$top/build-deb/build.log" 2>&1; then
+  "$top/tests/package/check_deb.sh" "$(ls "$top"/build-deb/hearmap_*.deb)" "$top" || failed
 else
   tail -n 40 "$top/build-deb/build.log"
   echo "the package build failed (whole log: build-deb/build.log)"
-  status=1
+  failed
 fi
-
-part "Windows builds: unit tests under wine"
-"$top/tests/windows/run-wine-tests.sh" || status=1
 
 fuzz_seconds=${HEARMAP_FUZZ_SECONDS:-20}
 if [ "$fuzz_seconds" -gt 0 ]; then
-  part "fuzzing, $fuzz_seconds s per target"
-  "$top/tests/fuzz/run-fuzz.sh" "$fuzz_seconds" "$top/build-fuzz" || status=1
+  part "fuzzing, $fuzz_seconds s per target, two at a time"
+  FUZZ_JOBS=2 "$top/tests/fuzz/run-fuzz.sh" "$fuzz_seconds" "$clang_tree" || failed
 fi
 
-echo
-[ $status -eq 0 ] && echo "all tests passed in ${SECONDS} s" || echo "SOME TESTS FAILED (after ${SECONDS} s)"
-exit $status
+finish

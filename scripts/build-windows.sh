@@ -17,10 +17,12 @@ tests=${HEARMAP_WINDOWS_TESTS:-ON}
 jobs=${HEARMAP_JOBS:-2}
 source "$top/scripts/ensure-packages.sh"
 
-packages=(cmake make dpkg-dev g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix libz-mingw-w64-dev libxxhash-dev
+packages=(cmake make ccache dpkg-dev g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix libz-mingw-w64-dev libxxhash-dev
           icoutils nsis)
 [ "$tests" = ON ] && packages+=(googletest)
 ensure_packages "${packages[@]}"
+# Every compile goes through ccache: a tree built again (or anew) compiles only what changed.
+ccache=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
 # Debian's libpng1.6 source, fetched once through a private sources list (from the machine's own
 # Debian mirror) and shared by both builds.
@@ -47,7 +49,7 @@ build_dependency() {  # name source_dir toolchain prefix cmake-options...
   [ -f "$prefix/.$name-built" ] && return
   echo "Building $name for $(basename "$toolchain" .cmake)"
   local work=$prefix/../$name
-  cmake -S "$source" -B "$work" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+  cmake -S "$source" -B "$work" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release "${ccache[@]}" \
     -DCMAKE_INSTALL_PREFIX="$prefix" "$@" >"$work.log" 2>&1 &&
   cmake --build "$work" -j"$jobs" >>"$work.log" 2>&1 &&
   cmake --install "$work" >>"$work.log" 2>&1 || { cat "$work.log"; exit 1; }
@@ -68,7 +70,7 @@ for build_name in "${builds[@]}"; do
     -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF
   [ "$tests" = ON ] && build_dependency googletest /usr/src/googletest "$toolchain" "$prefix" \
     -DBUILD_GMOCK=OFF -DINSTALL_GTEST=ON
-  cmake -S "$top" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+  cmake -S "$top" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release "${ccache[@]}" \
     -DHEARMAP_WINDOWS_DEPS="$prefix" -DHEARMAP_BUILD_TESTS="$tests" >/dev/null
   cmake --build "$build" -j"$jobs"
 done

@@ -17,7 +17,7 @@ top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${2:-$top/build}
 source "$top/scripts/ensure-packages.sh"
 
-packages=(g++ cmake make pkg-config libpng-dev libxxhash-dev libx11-dev libxext-dev xdg-utils)
+packages=(g++ cmake make ccache pkg-config libpng-dev libxxhash-dev libx11-dev libxext-dev xdg-utils)
 if [ "$purpose" = test ]; then
   packages+=(googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils x11-apps x11-xserver-utils
              imagemagick file python3 python3-xlib openbox clang-14 libclang-rt-14-dev clang-format-14 time
@@ -27,6 +27,8 @@ fi
 
 ensure_packages "${packages[@]}"
 
+# Compiles go through ccache, so that a tree built again, or anew, compiles only what changed.
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
   -DHEARMAP_BUILD_TESTS=$([ "$purpose" = test ] && echo ON || echo OFF) >/dev/null
 cmake --build "$build" -j"$(nproc)"

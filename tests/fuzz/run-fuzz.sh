@@ -17,8 +17,13 @@ all_targets=$(cd "$top/tests/fuzz" && for source in fuzz_*.cpp; do printf '%s ' 
 targets=${FUZZ_TARGETS:-$all_targets}
 jobs=${FUZZ_JOBS:-1}
 
-CC=${CC:-clang-14} CXX=${CXX:-clang++-14} cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DHEARMAP_FUZZ=ON -DHEARMAP_BUILD_TESTS=OFF -DHEARMAP_BUILD_DESKTOP=OFF >/dev/null || exit 1
+# A new tree holds the fuzz targets alone; one made already keeps what else it holds (./run-tests.sh
+# fuzzes in its clang tree, which has the sanitized unit tests too).
+new_tree=()
+[ -f "$build/CMakeCache.txt" ] || new_tree=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DHEARMAP_BUILD_TESTS=OFF
+                                           -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+CC=${CC:-clang-14} CXX=${CXX:-clang++-14} cmake -S "$top" -B "$build" "${new_tree[@]}" \
+  -DHEARMAP_FUZZ=ON -DHEARMAP_BUILD_DESKTOP=OFF >/dev/null || exit 1
 # shellcheck disable=SC2086
 cmake --build "$build" -j"$(nproc)" --target $targets >/dev/null || {
   cmake --build "$build" -j1 --target $targets 2>&1 | tail -30

@@ -18,19 +18,12 @@
 
 #include "display/frame.h"
 #include "heard_logs.h"
+#include "long_cases.h"
 #include "refresh_outcome.h"
 #include "spotlog/scan.h"
 #include "temp_dir.h"
 
 namespace {
-
-// Fewer sequences where the tests run emulated (the 32-bit Windows build runs under wine through
-// qemu, some twenty times slower); each is checked as fully.
-#if defined(_WIN32) && !defined(_WIN64)
-constexpr int sequence_share = 8;  // one in this many
-#else
-constexpr int sequence_share = 1;
-#endif
 
 using Report = std::pair<uint32_t, int32_t>;  // step number, failure code
 struct ProgramEnds {};                        // the user answered No, or closed the window
@@ -353,7 +346,7 @@ SequenceOutcome run_sequence(uint64_t seed, LogKind kind) {
 SequenceOutcome run_sequences(uint64_t first, uint64_t last, LogKind kind) {
     SequenceOutcome all;
     for (uint64_t seed = first; seed <= last; ++seed) {
-        if (seed % sequence_share != 0) continue;
+        if (!long_case_round_runs(seed)) continue;
         const SequenceOutcome outcome = run_sequence(seed, kind);
         all.refreshes += outcome.refreshes;
         all.continued += outcome.continued;

@@ -20,6 +20,7 @@
 #include "display/frame.h"
 #include "spotlog/scan.h"
 #include "heard_logs.h"
+#include "long_cases.h"
 #include "refresh_outcome.h"
 #include "temp_dir.h"
 
@@ -187,6 +188,7 @@ std::string compare_runs(uint64_t seed, bool hostile) {
 TEST(Differential, RealisticLogsDrawAndScanAsTheLiteralWay) {
     readers_started_in_runs = 0;
     for (uint64_t seed = 1; seed <= 150; ++seed) {
+        if (!long_case_round_runs(seed)) continue;
         const std::string problem = compare_runs(seed, false);
         ASSERT_EQ(problem, "") << "realistic log, seed " << seed;
     }
@@ -198,6 +200,7 @@ TEST(Differential, RealisticLogsDrawAndScanAsTheLiteralWay) {
 TEST(Differential, HostileLogsDrawAndScanAsTheLiteralWay) {
     readers_started_in_runs = 0;
     for (uint64_t seed = 1001; seed <= 1250; ++seed) {
+        if (!long_case_round_runs(seed)) continue;
         const std::string problem = compare_runs(seed, true);
         ASSERT_EQ(problem, "") << "hostile log, seed " << seed;
     }
@@ -622,6 +625,7 @@ struct OperationMaker {
 
 TEST(Differential, SurfaceOperationsMatchTheLiteralSurface) {
     for (uint64_t seed = 1; seed <= 300; ++seed) {
+        if (!long_case_round_runs(seed)) continue;
         Random random{seed * 7919};
         FailureState fast_failures, literal_failures;
         auto fast = std::make_unique<DrawingSurface>();

@@ -16,6 +16,7 @@
 
 #include "display/surface.h"
 #include "expected_picture.h"
+#include "long_cases.h"
 
 namespace {
 
@@ -758,18 +759,23 @@ TEST_F(SurfaceTest, EveryChangeOfPixelsOrPaletteMovesTheRevision) {
         [&] { clear_surface(surface); },
         [&] { init_surface(surface); },
     };
-    auto raw = [&] {
-        std::vector<uint8_t> all(&surface.pixels[0][0], &surface.pixels[0][0] + sizeof surface.pixels);
-        all.insert(all.end(), &surface.palette[0].red, &surface.palette[0].red + sizeof surface.palette);
-        return all;
+    // One copy of the pixels and palette, kept across the steps and compared in place: a fresh
+    // copy before and after every step cost more than the drawing itself.
+    const uint8_t* const pixels = &surface.pixels[0][0];
+    const uint8_t* const palette = &surface.palette[0].red;
+    std::vector<uint8_t> before(sizeof surface.pixels + sizeof surface.palette);
+    auto changed = [&] {
+        return std::memcmp(before.data(), pixels, sizeof surface.pixels) != 0 ||
+               std::memcmp(before.data() + sizeof surface.pixels, palette, sizeof surface.palette) != 0;
     };
-    for (int i = 0; i < 3000; ++i) {
+    for (int i = 0, steps = long_case_operations(3000); i < steps; ++i) {
         const int which = below(static_cast<int>(std::size(operations)));
-        const std::vector<uint8_t> before = raw();
+        std::memcpy(before.data(), pixels, sizeof surface.pixels);
+        std::memcpy(before.data() + sizeof surface.pixels, palette, sizeof surface.palette);
         const uint32_t revision = surface.revision.load();
         operations[which]();
         failures.pending_failure = 0;  // a bad argument fails with 5; drawing goes on
-        if (raw() != before) {
+        if (changed()) {
             ASSERT_NE(surface.revision.load(), revision) << "step " << i << ", operation " << which;
         }
     }

@@ -4,6 +4,14 @@
 # (with sudo when not root).
 #
 #   tests/windows/run-wine-tests.sh [win64] [win32]        (default: both)
+#   tests/windows/run-wine-tests.sh --prepare              builds both, installs wine, makes the prefix
+#   tests/windows/run-wine-tests.sh --prepared [win64] [win32]   the tests alone, on what --prepare made
+#
+# The unit tests run as a few shards, one wine process each (ctest in the build's tree); a failing
+# shard's output names its failing cases. Both builds run in one wine prefix (wine-env.sh).
+# Through qemu, the long randomized cases run one round in HEARMAP_WINE32_ONE_IN (default 8; the
+# tests read it as HEARMAP_LONG_CASES_ONE_IN): the 64-bit build runs them whole, and the 32-bit
+# code differs from it in the width of its pointers, not in its rules.
 #
 # Then the end-to-end tests under a private Xvfb (tests/windows/e2e_test.sh): in full on the 64-bit
 # build, as a smoke test (window, picture, one dialog, exit code) on the 32-bit build; the feed's
@@ -21,6 +29,11 @@ set -uo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 source "$top/tests/windows/wine-env.sh"
 source "$top/scripts/ensure-packages.sh"
+stage=all
+case "${1:-}" in
+  --prepare) stage=prepare; shift ;;
+  --prepared) stage=tests; shift ;;
+esac
 builds=("$@")
 [ ${#builds[@]} -gt 0 ] || builds=(win64 win32)
 status=0
@@ -29,8 +42,10 @@ sudo=""
 part() { echo; echo "== $* (at ${SECONDS} s) =="; }
 wants() { [[ " ${builds[*]} " == *" $1 "* ]]; }
 
-part "Windows builds"
-"$top/scripts/build-windows.sh" "${builds[@]}" || exit 1
+if [ $stage != tests ]; then
+  part "Windows builds"
+  "$top/scripts/build-windows.sh" "${builds[@]}" || exit 1
+fi
 
 part "wine"
 # 32-bit wine for the 32-bit build and for the installers of both.
@@ -72,12 +87,13 @@ register_qemu() {
   kernel_runs_i386
 }
 
-# Makes the prefix of one width when it is missing, keeps its wine server up while the tests run.
+# Makes the prefix when it is missing (always by the 64-bit loader, which gives it both halves),
+# keeps its wine server up while the tests run.
 start_wine() {  # 64|32
   wine_env "$1"
-  # A 64-bit prefix made while 32-bit programs could not run has no 32-bit half, which the
-  # installers (32-bit programs) need: it is made again.
-  if [ "$1" = 64 ] && [ -f "$WINEPREFIX/system.reg" ] && [ $qemu_ready = yes ] &&
+  # A prefix made while 32-bit programs could not run has no 32-bit half, which the 32-bit build
+  # and the installers (32-bit programs) need: it is made again.
+  if [ -f "$WINEPREFIX/system.reg" ] && [ $qemu_ready = yes ] &&
      [ ! -f "$WINEPREFIX/drive_c/windows/syswow64/kernel32.dll" ]; then
     echo "The wine prefix $WINEPREFIX has no 32-bit half: making it again"
     "$WINESERVER" -k 2>/dev/null
@@ -85,7 +101,8 @@ start_wine() {  # 64|32
   fi
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "Making the wine prefix $WINEPREFIX"
-    "$wine_loader" wineboot -i >/dev/null 2>&1
+    mkdir -p "$(dirname "$WINEPREFIX")"
+    /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1
     "$WINESERVER" -w
   fi
   "$WINESERVER" -p
@@ -146,17 +163,37 @@ run_unit_tests() {  # build_name bits jobs
   local started=$SECONDS
   start_xvfb
   start_wine "$2"
-  (cd "$top/build-$1" && ctest --output-on-failure -j"$3" --timeout 900) || status=1
+  local one_in=1
+  [ "$2" = 32 ] && [ $qemu_used = yes ] && one_in=${HEARMAP_WINE32_ONE_IN:-8}
+  (cd "$top/build-$1" && HEARMAP_LONG_CASES_ONE_IN=$one_in ctest --output-on-failure -j"$3" --timeout 1200) ||
+    status=1
   stop_wine
   stop_xvfb
-  echo "unit tests of build-$1 under wine: $((SECONDS - started)) s"
+  echo "unit tests of build-$1 under wine (one round in $one_in of the long randomized cases): $((SECONDS - started)) s"
 }
 
 # The installers are 32-bit programs (NSIS's), whichever build they install: they run through the
 # 32-bit loader, under qemu where the kernel needs it.
 qemu_ready=no
 register_qemu && qemu_ready=yes
+# Whether 32-bit programs run through qemu: registered here, or by whoever registered it before.
+qemu_used=no
+for entry in "$binfmt"/*; do
+  [ -f "$entry" ] && [ "$(head -n 1 "$entry" 2>/dev/null)" = enabled ] && grep -q '^interpreter .*qemu-i386' "$entry" &&
+    qemu_used=yes
+done
 no_qemu() { echo "32-bit programs cannot be run here (no qemu for i386 could be registered)"; status=1; }
+
+if [ $stage = prepare ]; then
+  # The one prefix, made with its 32-bit half while 32-bit programs can run.
+  [ $qemu_ready = yes ] || no_qemu
+  start_xvfb
+  start_wine 64
+  stop_wine
+  stop_xvfb
+  unregister_qemu
+  exit $status
+fi
 
 if wants win64; then
   part "unit tests of the 64-bit build under wine64"
