@@ -9,7 +9,8 @@
 # table of each part's time ends the output.
 #
 #   ./run-tests.sh            everything
-#   ./run-tests.sh --quick    the native build's unit and end-to-end tests only (the edit loop)
+#   ./run-tests.sh --quick    the native build's unit and end-to-end tests and the layout check only
+#                             (the edit loop)
 #
 # Every tree compiles through ccache. The trees: build/ (the program and its tests), build-clang/
 # (sanitized unit tests and the fuzz targets, one clang tree), build-tsan/, build-win64/ and
@@ -60,6 +61,9 @@ part "installs and the native build"
 
 part "native unit and end-to-end tests"
 (cd "$top/build" && ctest --output-on-failure -j2 --timeout 600) || failed
+
+part "layout of the C++ (clang-format, a dry run)"
+"$top/tests/format_check.sh" || failed
 
 [ $quick = yes ] && finish
 
