@@ -63,6 +63,9 @@ fi
 part "Windows builds: unit tests under wine"
 "$top/tests/windows/run-wine-tests.sh" || status=1
 
+part "ARM (arm64, armhf): cross builds under qemu, pictures against amd64's, packages, an arm64 root"
+"$top/tests/arm/run-arm-tests.sh" || status=1
+
 fuzz_seconds=${HEARMAP_FUZZ_SECONDS:-20}
 if [ "$fuzz_seconds" -gt 0 ]; then
   part "fuzzing, $fuzz_seconds s per target"

@@ -17,7 +17,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE BOTH)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
-set(PKG_CONFIG_EXECUTABLE ${HEARMAP_LINUX_TRIPLET}-pkg-config CACHE FILEPATH "pkg-config of the target architecture")
+# The machine's pkg-config reads the target architecture's .pc files only (the find modules that
+# ask it would otherwise get the machine's own libraries).
+set(ENV{PKG_CONFIG_LIBDIR} /usr/lib/${HEARMAP_LINUX_TRIPLET}/pkgconfig:/usr/share/pkgconfig)
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES HEARMAP_LINUX_TRIPLET HEARMAP_QEMU)
 
 # Programs built here (the unit tests when ctest lists and runs them) run under qemu's user

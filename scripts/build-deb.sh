@@ -3,19 +3,36 @@
 # copy of the source (what git tracks, with your changes, or the whole tree outside git), after
 # installing what the build needs from Debian's archive (with sudo when not root).
 #
-#   scripts/build-deb.sh [OUT_DIR]        # default: build-deb/ in the source tree
+#   scripts/build-deb.sh [--arch arm64|armhf] [OUT_DIR]     # default: build-deb/ in the source tree
 #
 # The package, its .changes and .buildinfo end up in OUT_DIR. The package build runs the unit
 # tests; DEB_BUILD_OPTIONS=nocheck leaves them out (and GoogleTest is then not needed).
+# --arch cross-builds the package of another architecture (the Raspberry Pi's) with Debian's cross
+# compiler and that architecture's -dev packages, installed beside the machine's own; its unit tests
+# are left out (tests/arm/run-arm-tests.sh runs them under qemu).
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-out=$(mkdir -p "${1:-$top/build-deb}" && cd "${1:-$top/build-deb}" && pwd)
 source "$top/scripts/ensure-packages.sh"
+arch=$(dpkg --print-architecture)
+cross=()
+if [ "${1:-}" = --arch ]; then
+  [ $# -ge 2 ] || { echo "build-deb.sh: --arch needs an architecture (arm64, armhf)" >&2; exit 2; }
+  [ "$2" = "$arch" ] || cross=(-a"$2")
+  arch=$2
+  shift 2
+fi
+out=$(mkdir -p "${1:-$top/build-deb}" && cd "${1:-$top/build-deb}" && pwd)
 
 profiles=()
 case " ${DEB_BUILD_OPTIONS:-} " in *" nocheck "*) profiles=(-Pnocheck) ;; esac
-
-ensure_packages dpkg-dev debhelper
+if [ ${#cross[@]} -gt 0 ]; then
+  profiles=(-Pnocheck,cross)
+  export DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:+$DEB_BUILD_OPTIONS }nocheck"
+  ensure_architecture "$arch"
+  ensure_packages dpkg-dev debhelper "crossbuild-essential-$arch"
+else
+  ensure_packages dpkg-dev debhelper
+fi
 
 # A clean copy of the source, in a directory named as dpkg-source expects.
 version=$(dpkg-parsechangelog -l "$top/debian/changelog" -S Version)
@@ -30,13 +47,14 @@ else
 fi
 cd "$work/hearmap-$version"
 
-if ! dpkg-checkbuilddeps "${profiles[@]}" 2>/dev/null; then
+if ! dpkg-checkbuilddeps "${cross[@]}" "${profiles[@]}" 2>/dev/null; then
   apt_get_as_root update -qq
-  apt_get_as_root build-dep -y -qq --no-install-recommends "${profiles[@]}" "$work/hearmap-$version"
+  apt_get_as_root build-dep -y -qq --no-install-recommends "${cross[@]}" "${profiles[@]}" "$work/hearmap-$version"
 fi
 
-dpkg-buildpackage -us -uc -b -j"$(nproc)" "${profiles[@]}"
-rm -f "$out"/hearmap*_*.deb "$out"/hearmap*_*.ddeb "$out"/hearmap_*.changes "$out"/hearmap_*.buildinfo
-mv "$work"/hearmap*_"$version"_*.*deb "$work"/hearmap_"$version"_*.changes "$work"/hearmap_"$version"_*.buildinfo "$out/"
+dpkg-buildpackage -us -uc -b -j"$(nproc)" "${cross[@]}" "${profiles[@]}"
+# Only this architecture's earlier build gives way: the others' packages may share OUT_DIR.
+rm -f "$out"/hearmap*_*_"$arch".deb "$out"/hearmap*_*_"$arch".ddeb "$out"/hearmap_*_"$arch".changes "$out"/hearmap_*_"$arch".buildinfo
+mv "$work"/hearmap*_"$version"_"$arch".*deb "$work"/hearmap_"$version"_"$arch".changes "$work"/hearmap_"$version"_"$arch".buildinfo "$out/"
 rm -rf "$work"
-echo "Built: $(ls "$out"/hearmap_"$version"_*.deb)"
+echo "Built: $(ls "$out"/hearmap_"$version"_"$arch".deb)"

@@ -25,8 +25,9 @@
 namespace {
 
 // Fewer sequences where the tests run emulated (the 32-bit Windows build runs under wine through
-// qemu, some twenty times slower); each is checked as fully.
-#if defined(_WIN32) && !defined(_WIN64)
+// qemu, some twenty times slower; the ARM builds under qemu's user emulator); each is checked as
+// fully.
+#if (defined(_WIN32) && !defined(_WIN64)) || defined(HEARMAP_TESTS_EMULATED)
 constexpr int sequence_share = 8;  // one in this many
 #else
 constexpr int sequence_share = 1;
