@@ -7,7 +7,8 @@
 # "run" installs what the program and its demo need; "test" adds the test tools (GoogleTest,
 # Xvfb and the X utilities the end-to-end tests drive the window with, clang for the sanitizer
 # and fuzzing builds, the Debian packaging tools and the validators of the desktop files, and
-# WSJT-X with its decoder jt9 and simulator ft8sim, which the feed's tests drive).
+# WSJT-X with its decoder jt9 and simulator ft8sim, and JTDX with the Qt library its package
+# leaves out, which the feed's tests drive).
 set -euo pipefail
 
 purpose=${1:-run}
@@ -15,12 +16,12 @@ top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${2:-$top/build}
 source "$top/scripts/ensure-packages.sh"
 
-packages=(g++ cmake make pkg-config libpng-dev libxxhash-dev freeglut3-dev libglew-dev libgl-dev
-          libx11-dev xdg-utils)
+packages=(g++ cmake make pkg-config libpng-dev libxxhash-dev libx11-dev libxext-dev xdg-utils)
 if [ "$purpose" = test ]; then
   packages+=(googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils x11-apps x11-xserver-utils
              imagemagick file python3 python3-xlib openbox clang-14 libclang-rt-14-dev time
-             dpkg-dev debhelper lintian desktop-file-utils appstream librsvg2-bin wsjtx)
+             dpkg-dev debhelper lintian desktop-file-utils appstream librsvg2-bin wsjtx
+             jtdx libqt5websockets5)
 fi
 
 ensure_packages "${packages[@]}"

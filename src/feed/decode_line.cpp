@@ -223,6 +223,12 @@ LineResult read_decode_line(std::string_view line, LineContext& context) {
 
     UtcDay day = unknown_day;
     int32_t seconds_of_day = 0;
+    // JTDX's notes of what it does ("Reading wav file ...") carry a number in brackets after the stamp.
+    if (first.back() == ')') {
+        const size_t bracket = first.find('(');
+        if (bracket != std::string_view::npos && read_underscore_stamp(first.substr(0, bracket), day, seconds_of_day))
+            return passed(PassedOver::decoder_note);
+    }
     if (read_underscore_stamp(first, day, seconds_of_day)) {
         const std::string_view second = words.peek();
         if (second == "Transmitting" || second == "Tx") return passed(PassedOver::transmitted);

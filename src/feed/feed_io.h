@@ -1,5 +1,6 @@
 // The system's side of the feed's sources: UDP sockets, standard input, and the wait for any of
-// them, a stop (SIGINT, SIGTERM, Ctrl+C) or a request for the counts (SIGUSR1). In
+// them, a stop (SIGINT, SIGTERM, Ctrl+C) or a request for the counts (SIGUSR1); where the
+// decoders keep their files. In
 // feed_io_posix.cpp (poll) and feed_io_win32.cpp (WSAPoll, and a thread that reads standard input).
 #pragma once
 
@@ -47,3 +48,8 @@ InputReady wait_for_input(const std::vector<UdpSocket>& sockets, bool watch_inpu
 // Reads what standard input holds now: the count of bytes, 0 at its end, -1 when nothing is
 // there yet.
 int64_t read_input(char* buffer, size_t size);
+
+// The folder in which the user's programs keep their data, as Qt's programs (WSJT-X, JTDX) find
+// it: $XDG_DATA_HOME or ~/.local/share on Linux, %LOCALAPPDATA% on Windows. "" when the
+// environment does not tell.
+std::string programs_data_home();

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <csignal>
 #include <cstring>
 
@@ -32,6 +33,15 @@ extern "C" void note_signal(int signal_number) {
 }  // namespace
 
 std::string start_network() { return ""; }
+
+std::string programs_data_home() {
+    // A relative XDG_DATA_HOME is to be ignored, as Qt does.
+    const char* data_home = std::getenv("XDG_DATA_HOME");
+    if (data_home && data_home[0] == '/') return data_home;
+    const char* home = std::getenv("HOME");
+    if (!home || !home[0]) return "";
+    return std::string(home) + (home[std::strlen(home) - 1] == '/' ? "" : "/") + ".local/share";
+}
 
 std::string open_udp_socket(const UdpEndpoint& endpoint, UdpSocket& socket_out, bool& in_use) {
     in_use = false;

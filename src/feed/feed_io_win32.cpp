@@ -71,6 +71,19 @@ bool input_waiting() {
 
 }  // namespace
 
+std::string programs_data_home() {
+    // Read wide and given on as UTF-8 when it goes beyond ASCII (a user name in another script),
+    // which the file functions take as UTF-8.
+    wchar_t wide[32768];
+    const DWORD length = GetEnvironmentVariableW(L"LOCALAPPDATA", wide, sizeof wide / sizeof wide[0]);
+    if (length == 0 || length >= sizeof wide / sizeof wide[0]) return "";
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
+    if (bytes <= 0) return "";
+    std::string text(static_cast<size_t>(bytes), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(length), &text[0], bytes, nullptr, nullptr);
+    return text;
+}
+
 std::string start_network() {
     WSADATA data;
     const int error = WSAStartup(MAKEWORD(2, 2), &data);

@@ -1,11 +1,22 @@
 #include "feed/file_follower.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <utility>
 #include <vector>
 
 #include "base/failure.h"
+#include "feed/utc_day.h"
 
 std::string followed_path(const std::string& path) { return resolve_path_any_case(native_path(path)); }
+
+std::string path_in_folder(const std::string& folder, const std::string& name) {
+    if (folder.empty()) return name;
+    const char last = folder.back();
+    if (last == '/' || last == '\\') return folder + name;
+    const bool backslashes = folder.find('\\') != std::string::npos && folder.find('/') == std::string::npos;
+    return folder + (backslashes ? "\\" : "/") + name;
+}
 
 FileFollower::FileFollower(std::string path, FollowStart start, std::function<void(std::string_view)> take,
                            std::function<void()> lost)
@@ -17,6 +28,13 @@ FileFollower::~FileFollower() { close_file(); }
 void FileFollower::close_file() {
     if (handle_ != no_platform_file) platform_close(handle_);
     handle_ = no_platform_file;
+}
+
+void FileFollower::finish() {
+    look();  // what came since the last look
+    if (lines_.discard()) lost_();
+    close_file();
+    closed_between_looks_ = false;
 }
 
 void FileFollower::read_to_end() {
@@ -85,4 +103,56 @@ std::string FileFollower::look() {
     read_to_end();
     end_look();
     return "";
+}
+
+MonthNumber month_of_moment(int64_t unix_seconds) {
+    const CivilDate date = date_of_day(day_of_moment(unix_seconds));
+    return date.year * 12 + date.month - 1;
+}
+
+std::string month_file_path(const std::string& folder, MonthNumber month) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%04lld%02lld_ALL.TXT", static_cast<long long>(month / 12),
+                  static_cast<long long>(month % 12 + 1));
+    return path_in_folder(folder, name);
+}
+
+namespace {
+
+bool month_file_is_there(const std::string& folder, MonthNumber month) {
+    FileIdentity identity;
+    return identity_of_path(followed_path(month_file_path(folder, month)), identity);
+}
+
+}  // namespace
+
+MonthNumber month_file_to_follow(const std::string& folder, int64_t unix_seconds) {
+    const MonthNumber month = month_of_moment(unix_seconds);
+    if (month_file_is_there(folder, month)) return month;
+    if (month_file_is_there(folder, month - 1)) return month - 1;
+    return month;
+}
+
+MonthFilesFollower::MonthFilesFollower(std::string folder, FollowStart start, std::function<int64_t()> utc_seconds,
+                                       std::function<void(std::string_view)> take, std::function<void()> lost)
+    : folder_(std::move(folder)), utc_seconds_(std::move(utc_seconds)), take_(std::move(take)),
+      lost_(std::move(lost)), month_(month_file_to_follow(folder_, utc_seconds_())), file_(follower_of(month_, start)) {}
+
+std::unique_ptr<FileFollower> MonthFilesFollower::follower_of(MonthNumber month, FollowStart start) const {
+    return std::make_unique<FileFollower>(month_file_path(folder_, month), start, take_, lost_);
+}
+
+std::string MonthFilesFollower::look() {
+    // The next month's file, or a later one when the clock has gone further (after a long sleep
+    // of the computer); looked for before the old file is read, so that the old one is read to
+    // the end the decoder wrote before it went over.
+    const MonthNumber latest = std::max(month_ + 1, month_of_moment(utc_seconds_()));
+    MonthNumber next = 0;
+    for (MonthNumber month = latest; month > month_ && next == 0; --month)
+        if (month_file_is_there(folder_, month)) next = month;
+    if (next == 0) return file_->look();
+    file_->finish();
+    month_ = next;
+    file_ = follower_of(month_, FollowStart::from_start);  // new: every line of it comes after the old ones
+    return file_->look();
 }

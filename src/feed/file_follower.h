@@ -1,11 +1,13 @@
 // Follows a decoder's ALL.TXT as it grows, as `tail -F` does: the lines appended since the last
 // look; a file cut short is read again from its start; a file moved aside or replaced is read to
 // its end and then the new one from its start; a file that is not there yet is waited for.
-// Polled: each look reads what came since the one before.
+// Polled: each look reads what came since the one before. JTDX writes a file a month instead
+// (YYYYMM_ALL.TXT); MonthFilesFollower follows the month's file and goes over to the next one.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -18,7 +20,19 @@ enum class FollowStart {
     from_start,  // the whole file first
 };
 
-class FileFollower {
+// What the feed follows, one file or a folder's month files.
+class LineFollower {
+public:
+    virtual ~LineFollower() = default;
+    // Looks once. Returns "" or, when the file is there but cannot be read, the reason.
+    virtual std::string look() = 0;
+    // The file followed now was there at the last look.
+    virtual bool is_open() const = 0;
+    // The file followed now.
+    virtual const std::string& path() const = 0;
+};
+
+class FileFollower final : public LineFollower {
 public:
     // `take` gets each whole line; `lost` is called for a line cut off (too long, or left
     // unfinished in a file that was cut short or replaced).
@@ -28,12 +42,12 @@ public:
     FileFollower(const FileFollower&) = delete;
     FileFollower& operator=(const FileFollower&) = delete;
 
-    // Looks once. Returns "" or, when the file is there but cannot be read, the reason.
-    std::string look();
+    std::string look() override;
+    bool is_open() const override { return handle_ != no_platform_file || closed_between_looks_; }
+    const std::string& path() const override { return path_; }
 
-    // The file was there at the last look (and is followed).
-    bool is_open() const { return handle_ != no_platform_file || closed_between_looks_; }
-    const std::string& path() const { return path_; }
+    // Reads the file to its end and lets it go: a line left unfinished at its end is lost.
+    void finish();
 
 private:
     void read_to_end();
@@ -49,6 +63,43 @@ private:
     uint64_t position_ = 0;
     bool closed_between_looks_ = false;  // the file was closed after the last look (Windows)
 };
+
+// A month as JTDX numbers its files: year * 12 + month - 1.
+using MonthNumber = int64_t;
+MonthNumber month_of_moment(int64_t unix_seconds);
+// "YYYYMM_ALL.TXT" of the month, in `folder`.
+std::string month_file_path(const std::string& folder, MonthNumber month);
+// The month file in `folder` that holds the decodes of the month of `unix_seconds`: that month's
+// file, or while it is not there yet and the month before's is, that one (the decoder's clock may
+// still be in the month before); 0 with neither.
+MonthNumber month_file_to_follow(const std::string& folder, int64_t unix_seconds);
+
+// Follows JTDX's month files in a folder: the file of the month the clock gives (or the month
+// before, see month_file_to_follow), and when a later month's file appears, the old one is read
+// to its end and the new one from its start, so that no line is lost or read twice.
+class MonthFilesFollower final : public LineFollower {
+public:
+    MonthFilesFollower(std::string folder, FollowStart start, std::function<int64_t()> utc_seconds,
+                       std::function<void(std::string_view)> take, std::function<void()> lost);
+
+    std::string look() override;
+    bool is_open() const override { return file_->is_open(); }
+    const std::string& path() const override { return file_->path(); }
+
+private:
+    std::unique_ptr<FileFollower> follower_of(MonthNumber month, FollowStart start) const;
+
+    std::string folder_;
+    std::function<int64_t()> utc_seconds_;
+    std::function<void(std::string_view)> take_;
+    std::function<void()> lost_;
+    MonthNumber month_;
+    std::unique_ptr<FileFollower> file_;
+};
+
+// `name` in `folder`, joined with the separator the folder's path already uses (a backslash in a
+// Windows path, else a slash).
+std::string path_in_folder(const std::string& folder, const std::string& name);
 
 // The path as the system finds it (the separators of the system, the case of the name on disk).
 std::string followed_path(const std::string& path);

@@ -1,5 +1,5 @@
 // Which file a path names, and which file an open handle is: the follower of ALL.TXT compares the
-// two to see the file moved aside or replaced. In file_identity_posix.cpp and _win32.cpp.
+// two to see the file moved aside or replaced. Whether a path names a folder. In file_identity_posix.cpp and _win32.cpp.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +15,9 @@ struct FileIdentity {
 
 bool identity_of_handle(PlatformFileHandle handle, FileIdentity& identity);
 bool identity_of_path(const std::string& path, FileIdentity& identity);
+
+// `path` names a folder (a directory, or a link to one).
+bool is_folder(const std::string& path);
 
 // Whether the follower keeps the file open from one look to the next. On POSIX systems it does:
 // a file moved aside is then read to its end through the open descriptor, however late the

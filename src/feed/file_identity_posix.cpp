@@ -18,6 +18,11 @@ bool identity_of_path(const std::string& path, FileIdentity& identity) {
     return true;
 }
 
+bool is_folder(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 bool keep_followed_file_open() { return true; }
 
 #endif

@@ -28,6 +28,13 @@ bool identity_of_path(const std::string& path, FileIdentity& identity) {
     return known;
 }
 
+bool is_folder(const std::string& path) {
+    const SystemPath system(native_path(path));
+    const DWORD attributes =
+        system.wide.empty() ? GetFileAttributesA(system.narrow.c_str()) : GetFileAttributesW(system.wide.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 bool keep_followed_file_open() { return false; }
 
 #endif

@@ -12,7 +12,7 @@ UtcDay day_of_date(int64_t year, unsigned month, unsigned day) {
     return era * 146097 + static_cast<int64_t>(day_of_era) - 719468;
 }
 
-std::string date_text(UtcDay days) {
+CivilDate date_of_day(UtcDay days) {
     days += 719468;
     const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
     const unsigned day_of_era = static_cast<unsigned>(days - era * 146097);
@@ -22,8 +22,13 @@ std::string date_text(UtcDay days) {
     const unsigned day = day_of_year - (153 * mp + 2) / 5 + 1;
     const unsigned month = mp < 10 ? mp + 3 : mp - 9;
     const int64_t year = static_cast<int64_t>(year_of_era) + era * 400 + (month <= 2);
+    return {year, month, day};
+}
+
+std::string date_text(UtcDay days) {
+    const CivilDate date = date_of_day(days);
     char text[32];
-    std::snprintf(text, sizeof text, "%04lld-%02u-%02u", static_cast<long long>(year), month, day);
+    std::snprintf(text, sizeof text, "%04lld-%02u-%02u", static_cast<long long>(date.year), date.month, date.day);
     return text;
 }
 

@@ -9,6 +9,12 @@
 // The day count of a date of the proleptic Gregorian calendar (1970-01-01 is 0).
 UtcDay day_of_date(int64_t year, unsigned month, unsigned day);
 
+struct CivilDate {
+    int64_t year;
+    unsigned month, day;  // 1 to 12, 1 to 31
+};
+CivilDate date_of_day(UtcDay day);
+
 // "YYYY-MM-DD" of a day count.
 std::string date_text(UtcDay day);
 

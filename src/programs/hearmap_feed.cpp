@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "feed/decoder_folders.h"
 #include "feed/feed.h"
 #include "feed/feed_io.h"
 #include "feed/file_follower.h"
@@ -18,8 +19,9 @@
 namespace {
 
 const char* const usage_text =
-    "Usage: hearmap-feed [--udp [ADDRESS:]PORT]... [--follow FILE]... [-] [--log FILE]\n"
-    "                    [--since today | --from-start] [--live-only] [--no-rotate] [--stats]\n";
+    "Usage: hearmap-feed [--udp [ADDRESS:]PORT]... [--follow wsjtx|jtdx|FOLDER|FILE]... [-]\n"
+    "                    [--log FILE] [--since today | --from-start] [--live-only]\n"
+    "                    [--no-rotate] [--stats]\n";
 
 const char* const help_text =
     "Appends one record of Hearmap's heard log for each decode of WSJT-X, JTDX or jt9, as the\n"
@@ -32,6 +34,14 @@ const char* const help_text =
     "                        with the other programs that listen to it\n"
     "  --follow FILE         the decoder's ALL.TXT, followed as it grows (also when it is moved\n"
     "                        aside, replaced, or appears later); read from its end\n"
+    "  --follow wsjtx        WSJT-X's ALL.TXT in its data folder (~/.local/share/WSJT-X;\n"
+    "                        on Windows %LOCALAPPDATA%\\WSJT-X)\n"
+    "  --follow jtdx         JTDX's month file YYYYMM_ALL.TXT in its data folder\n"
+    "                        (~/.local/share/JTDX; on Windows %LOCALAPPDATA%\\JTDX), going over\n"
+    "                        to the next month's file when JTDX starts it\n"
+    "  --follow FOLDER       the decoder's file in FOLDER, such as the folder of a named\n"
+    "                        configuration (\"WSJT-X - IC7300\"): month files when the folder's\n"
+    "                        name begins with JTDX or it holds this or last month's, else ALL.TXT\n"
     "  -                     lines as jt9 prints them, on standard input:  jt9 -8 ... | hearmap-feed -\n"
     "\n"
     "Options:\n"
@@ -83,7 +93,7 @@ struct Options {
 
 // A followed file and what its lines told so far.
 struct Followed {
-    std::unique_ptr<FileFollower> follower;
+    std::unique_ptr<LineFollower> follower;
     LineContext context;
     std::string complaint;  // the last problem said about it, so that it is said once
 };
@@ -117,7 +127,7 @@ int main(int argc, char** argv) {
             if (!problem.empty()) return usage_error("--udp " + text + ": " + problem);
             options.udp.push_back(endpoint);
         } else if (argument == "--follow") {
-            if (!value(text) || text.empty()) return usage_error("--follow needs a FILE");
+            if (!value(text) || text.empty()) return usage_error("--follow needs wsjtx, jtdx, a FOLDER or a FILE");
             options.follow.push_back(text);
         } else if (argument == "-") {
             if (options.standard_input) return usage_error("'-' is given twice");
@@ -193,16 +203,27 @@ int main(int argc, char** argv) {
 
     const UtcDay since = options.since_today ? day_of_moment(system_utc_seconds()) : unknown_day;
     std::vector<std::unique_ptr<Followed>> followed;
-    for (const std::string& path : options.follow) {
+    std::string followed_sources;
+    const std::string data_home = programs_data_home();
+    for (const std::string& argument : options.follow) {
+        const FollowTarget target = follow_target(argument, data_home, system_utc_seconds());
+        if (!target.problem.empty()) return failure("--follow " + argument + ": " + target.problem);
         auto entry = std::make_unique<Followed>();
         Followed* item = entry.get();
-        item->follower = std::make_unique<FileFollower>(
-            path, options.since_today || options.from_start ? FollowStart::from_start : FollowStart::at_end,
-            [&feed, item, since](std::string_view line) { feed.take_line(line, item->context, since); },
-            [&feed] { feed.pass(PassedOver::line_too_long); });
+        const FollowStart start =
+            options.since_today || options.from_start ? FollowStart::from_start : FollowStart::at_end;
+        auto take = [&feed, item, since](std::string_view line) { feed.take_line(line, item->context, since); };
+        auto lost = [&feed] { feed.pass(PassedOver::line_too_long); };
+        if (target.files == FollowedFiles::month_files)
+            item->follower = std::make_unique<MonthFilesFollower>(target.path, start, system_utc_seconds, take, lost);
+        else
+            item->follower = std::make_unique<FileFollower>(target.path, start, take, lost);
+        const std::string& path = item->follower->path();
         const std::string problem = item->follower->look();
         if (!problem.empty()) return failure("cannot read " + path + ": " + problem);
         if (!item->follower->is_open()) say("waiting for " + path + " to appear");
+        followed_sources += ", " + (target.files == FollowedFiles::month_files ? "the month files of " + target.path
+                                                                                : target.path);
         followed.push_back(std::move(entry));
     }
 
@@ -215,7 +236,7 @@ int main(int argc, char** argv) {
     std::string sources;
     for (const UdpEndpoint& endpoint : options.udp)
         sources += ", UDP " + address_text(endpoint.address) + ":" + std::to_string(endpoint.port);
-    for (const std::string& path : options.follow) sources += ", " + path;
+    sources += followed_sources;
     if (options.standard_input) sources += ", standard input";
     say("appending to " + log_path + " the decodes of " + sources.substr(2));
 

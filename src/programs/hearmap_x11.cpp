@@ -8,20 +8,14 @@
 // shared: the WindowLink (key queue and requests), ProgramRequests (caption, dialog, bar: posted and
 // waited for), Notices (messages nobody waits for), the SnapshotExchange (housekeeping to window),
 // the BarHighlight (window to program) and the WindowWaker (anyone to window).
-#include <GL/glew.h>
-
-#include <GL/freeglut.h>
-#include <X11/Xlib.h>
-#include <X11/Xatom.h>
-
 #include <cstdio>
 #include <cstring>
 #include <thread>
 
 #include "app/program.h"
 #include "desktop/x11/housekeeping.h"
-#include "desktop/x11/presenter.h"
 #include "desktop/x11/x11_desktop.h"
+#include "desktop/x11/x11_window.h"
 
 namespace {
 
@@ -39,44 +33,6 @@ const char* display_name(int argc, char** argv) {
     return nullptr;
 }
 
-bool window_gone = false;
-int note_gone_window(Display*, XErrorEvent* error) {
-    if (error->error_code == BadWindow) window_gone = true;
-    return 0;
-}
-
-// A window manager that ended without clearing up (killed, crashed) leaves its check window named
-// on the root window. freeglut asks that window for its properties at start and ends the program
-// when it is gone, so a stale name is taken away first; a manager that starts later names its
-// own again.
-void clear_stale_window_manager_check(Display* display) {
-    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
-    if (check == None) return;
-    const Window root = DefaultRootWindow(display);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, root, check, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) !=
-            Success ||
-        !data)
-        return;
-    const Window named = count == 1 && format == 32 ? *reinterpret_cast<Window*>(data) : None;
-    XFree(data);
-    if (named == None) return;
-    window_gone = false;
-    XSync(display, False);
-    const XErrorHandler previous = XSetErrorHandler(note_gone_window);
-    XWindowAttributes attributes;
-    XGetWindowAttributes(display, named, &attributes);
-    XSync(display, False);
-    XSetErrorHandler(previous);
-    if (window_gone) {
-        XDeleteProperty(display, root, check);
-        XSync(display, False);
-    }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -91,19 +47,6 @@ int main(int argc, char** argv) {
         }
     }
 
-    XInitThreads();  // before any other Xlib call: the process runs several threads
-    Display* probe = XOpenDisplay(display_name(argc, argv));
-    if (!probe) {
-        std::fprintf(stderr, "hearmap: cannot open the X display (is DISPLAY set?); "
-                             "hearmap-render draws the chart into a PNG without one\n");
-        return 1;
-    }
-    clear_stale_window_manager_check(probe);
-    glutInit(&argc, argv);
-    // Closed only now: an X server whose last client leaves resets itself and refuses
-    // connections meanwhile.
-    XCloseDisplay(probe);
-
     // All of it lives until the process ends: the program ends it with _exit from its own thread,
     // so nothing here is ever destroyed while another thread still uses it.
     auto* link = new WindowLink;
@@ -112,12 +55,17 @@ int main(int argc, char** argv) {
     auto* requests = new ProgramRequests(*waker);
     auto* notices = new Notices(*waker);
     auto* highlight = new BarHighlight;
-    auto* presenter = new Presenter(*link, *snapshots, *requests, *notices, *waker, *highlight);
-    create_app_window(*presenter);
+    Presenter* presenter =
+        open_program_window(display_name(argc, argv), *link, *snapshots, *requests, *notices, *waker, *highlight);
+    if (!presenter) {
+        std::fprintf(stderr, "hearmap: cannot open the X display (is DISPLAY set?); "
+                             "hearmap-render draws the chart into a PNG without one\n");
+        return 1;
+    }
 
     auto* seam = new X11Desktop;
-    seam->display_name = DisplayString(presenter->display);
-    seam->main_window = static_cast<uint32_t>(presenter->main_x_window);
+    seam->display_name = window_display_name(*presenter);
+    seam->main_window = program_window_id(*presenter);
     seam->link = link;
     seam->requests = requests;
     seam->highlight = highlight;

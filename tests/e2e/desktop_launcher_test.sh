@@ -5,8 +5,9 @@
 # message box and does not start Hearmap (which would report "File not found" at every refresh); a
 # later start runs Hearmap in the settings directory; without xdg-open the box says where the
 # files are. With --with-feed the real hearmap-feed runs beside Hearmap with the options of
-# feed.conf, takes a decode, and ends when Hearmap ends; a feed that cannot start is explained in
-# a box and Hearmap starts alone.
+# feed.conf, takes a decode (a datagram; a line of JTDX's month file, named with --follow jtdx),
+# and ends when Hearmap ends, also when Hearmap is killed; a feed that cannot start is explained
+# in a box and Hearmap starts alone.
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh" "$1" "$2"
 start_x
@@ -123,6 +124,37 @@ program_pid=$launcher_pid
 wait_exit 10
 [ "$exit_status" = 3 ] || fail "with the feed: the launcher's status is $exit_status, Hearmap's was 3"
 [ -n "$feed_pid" ] && kill -0 "$feed_pid" 2>/dev/null && fail "the feed runs on after Hearmap ended"
+
+# JTDX's month files by the decoder's name in feed.conf, and Hearmap killed (SIGKILL, as by a
+# crash or the out-of-memory killer): the feed ends with it all the same. The month file is named
+# for this month as the feed's clock reads it; at the turn of a month during the test the feed
+# starts with the month before's, which is there.
+unset XDG_DATA_HOME
+jtdx_folder="$HOME/.local/share/JTDX"
+mkdir -p "$jtdx_folder"
+month_file="$jtdx_folder/$(date -u +%Y%m)_ALL.TXT"
+printf '%s  14.074 MHz  FT8 JTDX v2.2.159000000\n' "$(date -u +%Y%m%d_%H%M%S)" >"$month_file"
+printf -- '--follow jtdx   # JTDX in its usual folder\n--log ~/my logs/jtdx.log\n' >"$config/hearmap/feed.conf"
+: >"$started"
+rm -f "$work/end"
+launch "$work/tools:$base_path" --with-feed -x
+wait_until 15 test -s "$started" || fail "with JTDX's feed: Hearmap was not started"
+feed_pid=$(ps -o pid=,comm= --ppid "$launcher_pid" | awk '$2 == "hearmap-feed" { print $1 }')
+hearmap_pid=$(ps -o pid=,comm= --ppid "$launcher_pid" | awk '$2 == "hearmap" { print $1 }')
+if [ -z "$feed_pid" ] || [ -z "$hearmap_pid" ]; then
+  fail "with JTDX's feed: the feed ($feed_pid) and Hearmap ($hearmap_pid) do not both run: $(cat "$HOME/.local/state/hearmap/feed.log" "$work/launcher.err" 2>/dev/null)"
+else
+  grep -q "^hearmap-feed: appending to .* the decodes of the month files of $jtdx_folder" "$HOME/.local/state/hearmap/feed.log" ||
+    fail "the feed of JTDX's files says: $(cat "$HOME/.local/state/hearmap/feed.log")"
+  printf '%s  -9  0.0 1500 ~ CQ K1ABC FN42\n' "$(date -u +%Y%m%d_%H%M%S)" >>"$month_file"
+  wait_until 10 grep -q "^K1ABC,CQ K1ABC FN42,[0-9:]*,1500,-9,FT8" "$HOME/my logs/jtdx.log" ||
+    fail "the feed wrote no record of JTDX's decode: $(cat "$HOME/my logs/jtdx.log" 2>/dev/null)"
+  kill -KILL "$hearmap_pid"
+  program_pid=$launcher_pid
+  wait_exit 10
+  [ "$exit_status" = 137 ] || fail "Hearmap killed: the launcher's status is $exit_status, not 128 + 9"
+  wait_until 10 sh -c "! kill -0 $feed_pid 2>/dev/null" || fail "the feed runs on after Hearmap was killed"
+fi
 
 # A feed that cannot start (an option it does not know): a box says why, then Hearmap starts.
 printf -- '--udp 127.0.0.1:%s\n--frobnicate\n' "$port" >"$config/hearmap/feed.conf"

@@ -4,7 +4,7 @@
 # ft8sim (File > Open, Ctrl+O) and decodes it (its Decode button). It appends the decode to its
 # ALL.TXT and sends it to its UDP server port as a Decode message. Three feeds take it:
 #   - one listening on the UDP port writes the record once for each decode sent,
-#   - one following ALL.TXT (not there yet when it starts) writes the same record,
+#   - one following ALL.TXT (not there yet when it starts; --follow wsjtx) writes the same record,
 #   - one with --live-only writes nothing: a decode of a recording is an off-air one.
 # WSJT-X sends to one port; a small relay here hands each datagram, unchanged, to the two
 # listening feeds. The recording's name gives the decode its time (12:00:00).
@@ -97,7 +97,10 @@ for attempt in 1 2 3; do
   feed_pids=()
   grep -q "$udp_port\|$live_port" "$work/udp.err" "$work/live.err" || { echo "FAIL: the feeds did not start: $(cat "$work/udp.err" "$work/live.err")"; exit 1; }
 done
-start_feed follow --follow "$all_txt"
+# The ALL.TXT feed names WSJT-X's folder by the decoder's name, found in the scratch home.
+unset XDG_DATA_HOME
+HOME="$home" start_feed follow --follow wsjtx
+wait_for 10 grep -q "waiting for $all_txt to appear" "$work/follow.err" || fail "--follow wsjtx: $(cat "$work/follow.err")"
 start_relay "$udp_port" "$live_port"
 wait_for 10 test -s "$work/relay.port" || { echo "FAIL: the relay did not start"; exit 1; }
 

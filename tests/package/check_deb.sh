@@ -22,8 +22,11 @@ lintian --fail-on error,warning --display-info "$deb" 2>&1 | grep -v "^running w
 
 version=$(dpkg-deb -f "$deb" Version)
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libpng16-16 libglut3.12 libglew2.2 libstdc++6; do
+for library in libpng16-16 libx11-6 libxext6 libstdc++6; do
   [[ $depends == *"$library"* ]] || fail "Depends lacks $library: $depends"
+done
+for library in libglut libglew libgl1 libglx libopengl; do
+  [[ $depends != *"$library"* ]] || fail "Depends names $library: $depends"
 done
 [ "$(dpkg-deb -f "$deb" Recommends)" = xdg-utils ] || fail "Recommends is '$(dpkg-deb -f "$deb" Recommends)'"
 

@@ -1,6 +1,8 @@
 // Following a decoder's ALL.TXT on real files: growth, a line written in pieces, a file cut
-// short, moved aside, replaced, deleted, and one that appears later. Each look reads what came
-// since the last, so the tests look after each change instead of waiting.
+// short, moved aside, replaced, deleted, and one that appears later; JTDX's month files across
+// the turn of a month, on a clock of the test's own; what --follow makes of a decoder's name or a
+// folder. Each look reads what came since the last, so the tests look after each change instead
+// of waiting.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "feed/decoder_folders.h"
 #include "feed/file_follower.h"
+#include "feed/utc_day.h"
 #include "temp_dir.h"
 
 namespace {
@@ -134,6 +138,183 @@ TEST(FeedFollow, AnUnfinishedLineOfAReplacedFileAndTooLongLinesAreCounted) {
     append(f.path, std::string(5000, 'x') + "\nafter\n");
     EXPECT_EQ(f.look(), Lines{"after"});
     EXPECT_EQ(f.lost, 2);
+}
+
+int64_t moment(int64_t year, unsigned month, unsigned day, int32_t hours, int32_t minutes, int32_t seconds) {
+    return day_of_date(year, month, day) * 86400 + hours * 3600 + minutes * 60 + seconds;
+}
+
+TEST(FeedFollowMonths, TheMonthOfAMomentNamesItsFile) {
+    const struct {
+        int64_t moment;
+        const char* name;
+    } cases[] = {
+        {moment(2026, 12, 31, 23, 59, 59), "202612_ALL.TXT"}, {moment(2027, 1, 1, 0, 0, 0), "202701_ALL.TXT"},
+        {moment(2028, 2, 29, 12, 0, 0), "202802_ALL.TXT"},    {moment(2028, 3, 1, 0, 0, 0), "202803_ALL.TXT"},
+        {moment(2026, 9, 30, 23, 59, 59), "202609_ALL.TXT"},  {moment(1999, 10, 1, 0, 0, 0), "199910_ALL.TXT"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(month_file_path("", month_of_moment(c.moment)), c.name) << c.name;
+    EXPECT_EQ(month_of_moment(moment(2027, 1, 1, 0, 0, 0)), month_of_moment(moment(2026, 12, 31, 23, 59, 59)) + 1);
+    EXPECT_EQ(month_file_path("C:\\Users\\ham\\AppData\\Local\\JTDX", month_of_moment(moment(2026, 12, 1, 0, 0, 0))),
+              "C:\\Users\\ham\\AppData\\Local\\JTDX\\202612_ALL.TXT");
+    EXPECT_EQ(month_file_path("/home/ham/.local/share/JTDX/", month_of_moment(moment(2026, 12, 1, 0, 0, 0))),
+              "/home/ham/.local/share/JTDX/202612_ALL.TXT");
+}
+
+// A JTDX folder and a clock the test moves.
+struct FollowingMonths {
+    TempDir dir;
+    int64_t now = moment(2026, 12, 31, 23, 59, 30);
+    std::vector<std::string> lines;
+    int lost = 0;
+    std::unique_ptr<MonthFilesFollower> follower;
+
+    std::string file(const char* name) const { return path_in_folder(dir.path, name); }
+    void start(FollowStart start) {
+        follower = std::make_unique<MonthFilesFollower>(
+            dir.path, start, [this] { return now; }, [this](std::string_view line) { lines.emplace_back(line); },
+            [this] { ++lost; });
+        ASSERT_EQ(follower->look(), "");
+    }
+    std::vector<std::string> look() {
+        lines.clear();
+        EXPECT_EQ(follower->look(), "");
+        return lines;
+    }
+};
+
+TEST(FeedFollowMonths, AcrossTheTurnOfTheMonthNothingIsLostOrReadTwice) {
+    FollowingMonths f;
+    replace(f.file("202611_ALL.TXT"), "november\n");
+    replace(f.file("202612_ALL.TXT"), "20261231_235900  -9  0.0 1500 ~ CQ K1ABC FN42\n");
+    f.start(FollowStart::at_end);
+    EXPECT_EQ(f.follower->path(), f.file("202612_ALL.TXT"));
+    EXPECT_EQ(f.lines, Lines{});
+    append(f.file("202612_ALL.TXT"), "20261231_235915 december\n");
+    EXPECT_EQ(f.look(), Lines{"20261231_235915 december"});
+
+    // The clock turns; JTDX still writes the last period of December to its file, and has not
+    // started January's.
+    f.now = moment(2027, 1, 1, 0, 0, 3);
+    append(f.file("202612_ALL.TXT"), "20261231_235945 late");
+    EXPECT_EQ(f.look(), Lines{});
+    append(f.file("202612_ALL.TXT"), " in december\n");
+    EXPECT_EQ(f.look(), Lines{"20261231_235945 late in december"});
+
+    // The last line of December and January's file come between two looks: December's is read
+    // to its end first, then January's from its start.
+    append(f.file("202612_ALL.TXT"), "20261231_235959 last of december\n");
+    replace(f.file("202701_ALL.TXT"), "20270101_000000 first of january\n20270101_000015 second\n");
+    EXPECT_EQ(f.look(), (Lines{"20261231_235959 last of december", "20270101_000000 first of january",
+                               "20270101_000015 second"}));
+    EXPECT_EQ(f.follower->path(), f.file("202701_ALL.TXT"));
+    append(f.file("202701_ALL.TXT"), "20270101_000030 third\n");
+    append(f.file("202612_ALL.TXT"), "written to december after january began\n");  // no longer followed
+    EXPECT_EQ(f.look(), Lines{"20270101_000030 third"});
+    EXPECT_EQ(f.look(), Lines{});
+    EXPECT_EQ(f.lost, 0);
+}
+
+TEST(FeedFollowMonths, TheFileToStartWith) {
+    // The files there, the month file followed first (from its start, so its lines tell which).
+    const struct {
+        std::vector<const char*> files;
+        const char* followed;
+        Lines read;
+    } cases[] = {
+        {{"202612_ALL.TXT"}, "202612_ALL.TXT", {"202612"}},
+        {{"202611_ALL.TXT", "202612_ALL.TXT"}, "202612_ALL.TXT", {"202612"}},
+        // the decoder's clock still in November (or no decode yet in December)
+        {{"202611_ALL.TXT"}, "202611_ALL.TXT", {"202611"}},
+        {{"202610_ALL.TXT"}, "202612_ALL.TXT", {}},
+        {{}, "202612_ALL.TXT", {}},
+    };
+    for (const auto& c : cases) {
+        FollowingMonths f;
+        f.now = moment(2026, 12, 1, 0, 0, 10);
+        for (const char* name : c.files) replace(f.file(name), std::string(name, 6) + "\n");
+        f.start(FollowStart::from_start);
+        EXPECT_EQ(f.follower->path(), f.file(c.followed)) << c.followed;
+        EXPECT_EQ(f.lines, c.read) << c.followed;
+        EXPECT_EQ(f.follower->is_open(), !c.read.empty()) << c.followed;
+    }
+}
+
+TEST(FeedFollowMonths, WaitsForTheMonthsFileAndGoesOverToALaterOne) {
+    FollowingMonths f;
+    f.now = moment(2026, 11, 30, 12, 0, 0);
+    f.start(FollowStart::at_end);
+    EXPECT_FALSE(f.follower->is_open());
+    // A file that appears later is read whole.
+    replace(f.file("202611_ALL.TXT"), "first\n");
+    EXPECT_EQ(f.look(), Lines{"first"});
+    // A decoder whose clock runs ahead starts December's file before this clock turns.
+    replace(f.file("202612_ALL.TXT"), "december\n");
+    EXPECT_EQ(f.look(), Lines{"december"});
+    // Months later (the computer slept): the month's file, the ones between never made.
+    f.now = moment(2027, 3, 2, 8, 0, 0);
+    EXPECT_EQ(f.look(), Lines{});
+    replace(f.file("202703_ALL.TXT"), "march\n");
+    EXPECT_EQ(f.look(), Lines{"march"});
+    EXPECT_EQ(f.follower->path(), f.file("202703_ALL.TXT"));
+    // A clock put back does not go back to an old file.
+    f.now = moment(2027, 1, 15, 0, 0, 0);
+    append(f.file("202703_ALL.TXT"), "still march\n");
+    EXPECT_EQ(f.look(), Lines{"still march"});
+}
+
+TEST(FeedFollowMonths, ALineLeftUnfinishedInTheOldMonthIsCountedLost) {
+    FollowingMonths f;
+    replace(f.file("202612_ALL.TXT"), "");
+    f.start(FollowStart::at_end);
+    append(f.file("202612_ALL.TXT"), "whole\nunfinished");
+    f.now = moment(2027, 1, 1, 0, 0, 1);
+    replace(f.file("202701_ALL.TXT"), "january\n");
+    EXPECT_EQ(f.look(), (Lines{"whole", "january"}));
+    EXPECT_EQ(f.lost, 1);
+}
+
+TEST(FeedFollowTarget, NamesFoldersAndFiles) {
+    TempDir home;
+    const std::string data = home.path + "/share";
+    const int64_t now = moment(2026, 12, 18, 12, 0, 0);
+    for (const char* folder : {"/share", "/share/WSJT-X - IC7300", "/share/JTDX - FT991", "/share/Skimmer",
+                               "/share/Skimmer last month", "/share/Old"})
+        std::filesystem::create_directories(home.path + folder);
+    replace(home.path + "/share/Skimmer/202612_ALL.TXT", "");
+    replace(home.path + "/share/Skimmer last month/202611_ALL.TXT", "");
+    replace(home.path + "/share/Old/202610_ALL.TXT", "");
+    replace(home.path + "/a file", "");
+    const struct {
+        std::string argument, data_home, path;
+        FollowedFiles files;
+    } cases[] = {
+        {"wsjtx", data, data + "/WSJT-X/ALL.TXT", FollowedFiles::one_file},
+        {"WSJTX", data, data + "/WSJT-X/ALL.TXT", FollowedFiles::one_file},
+        {"jtdx", data, data + "/JTDX", FollowedFiles::month_files},
+        {"JTDX", data + "/", data + "/JTDX", FollowedFiles::month_files},
+        {"jtdx", "C:\\Users\\ham\\AppData\\Local", "C:\\Users\\ham\\AppData\\Local\\JTDX",
+         FollowedFiles::month_files},
+        {"wsjtx", "C:\\Users\\ham\\AppData\\Local", "C:\\Users\\ham\\AppData\\Local\\WSJT-X\\ALL.TXT",
+         FollowedFiles::one_file},
+        {data + "/WSJT-X - IC7300", "", data + "/WSJT-X - IC7300/ALL.TXT", FollowedFiles::one_file},
+        {data + "/JTDX - FT991/", "", data + "/JTDX - FT991/", FollowedFiles::month_files},
+        {data + "/Skimmer", "", data + "/Skimmer", FollowedFiles::month_files},
+        {data + "/Skimmer last month", "", data + "/Skimmer last month", FollowedFiles::month_files},
+        {data + "/Old", "", data + "/Old/ALL.TXT", FollowedFiles::one_file},
+        {home.path + "/a file", "", home.path + "/a file", FollowedFiles::one_file},
+        {home.path + "/not there", "", home.path + "/not there", FollowedFiles::one_file},
+        {"jtdx.txt", data, "jtdx.txt", FollowedFiles::one_file},
+    };
+    for (const auto& c : cases) {
+        const FollowTarget target = follow_target(c.argument, c.data_home, now);
+        EXPECT_EQ(target.problem, "") << c.argument;
+        EXPECT_EQ(target.path, c.path) << c.argument;
+        EXPECT_EQ(target.files, c.files) << c.argument;
+    }
+    const FollowTarget unknown = follow_target("jtdx", "", now);
+    EXPECT_NE(unknown.problem.find("JTDX"), std::string::npos) << unknown.problem;
+    EXPECT_EQ(unknown.path, "");
 }
 
 }  // namespace

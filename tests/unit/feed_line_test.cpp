@@ -45,6 +45,13 @@ TEST(FeedLine, EachFormatAndEachKindOfLine) {
         {"20261216_120100  Transmitting 14.074 MHz  FT8:  K1ABC W9XYZ -13", nullptr, "", 0, 0, "", "",
          PassedOver::transmitted},
         {"20261216_120000  14.074 MHz  FT8", nullptr, "", 0, 0, "", "", PassedOver::band_or_mode_line},
+        // as JTDX 2.2.159 wrote them at its start and for a recording opened in it
+        {"20261218_011841  14.074 MHz  FT8 JTDX v2.2.159000000", nullptr, "", 0, 0, "", "",
+         PassedOver::band_or_mode_line},
+        {"20261218_011908.925(0)  Reading wav file 261218_120000.wav", nullptr, "", 0, 0, "", "",
+         PassedOver::decoder_note},
+        {"20261218_120000  -9  0.0 1500 ~ CQ K1ABC FN42", "CQ K1ABC FN42", "FT8", 43200, -9, "1500", "2026-12-18", {}},
+        {"20261218_1200(0)  Reading", nullptr, "", 0, 0, "", "", PassedOver::not_a_decode_line},
         // jt9
         {"000001 -13  0.0 1500 ~  CQ K1ABC FN42", "CQ K1ABC FN42", "FT8", 1, -13, "1500", "", {}},
         {"120007  -3  0.1 1200 +  CQ K1ABC FN42", "CQ K1ABC FN42", "FT4", 43207, -3, "1200", "", {}},

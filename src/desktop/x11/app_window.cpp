@@ -1,43 +1,31 @@
-// The program's window: the surface presented through a 640 x 480 texture drawn as one quad with
-// nearest filtering, so that every surface pixel is one window pixel, or a square of 2 x 2 or 3 x 3
-// on a desktop scaled to 200 % or 300 % (the window's scale, window_scale.h). The window thread runs its
-// own event loop around glutMainLoopEvent and sleeps until there is something to do: an X event, a
-// snapshot that differs from the one shown, or a request of the program thread. A picture that
-// has not changed is never drawn again (except on expose), so an idle Hearmap costs almost
+// The program's window: the surface converted into the screen's pixel format at the window's
+// scale (window_scale.h), every surface pixel one window pixel or a square of 2 x 2 or 3 x 3 on a
+// desktop scaled to 200 % or 300 %, and put on the window as an image (window_image.h). The window
+// thread runs its own event loop over the X connection and the WindowWaker and sleeps until there
+// is something to do: an X event, a snapshot that differs from the one shown, or a request of the
+// program thread. Only the rows that changed are converted and sent; the window shows the last
+// picture again from our copy when the server asks (Expose), so an idle Hearmap costs almost
 // nothing. Once the program attaches its menu, the bar takes the top rows of the client area and
 // the picture stands whole below it.
-#include <GL/glew.h>
-
-#include <GL/freeglut.h>
-#include <GL/glx.h>
+#include <X11/Xatom.h>
 #include <X11/Xresource.h>
 #include <X11/Xutil.h>
 #include <poll.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
 #include "desktop/bios_keys.h"
-#include "desktop/x11/event_hooks.h"
 #include "desktop/x11/presenter.h"
 #include "desktop/x11/window_scale.h"
+#include "desktop/x11/x11_window.h"
 
 namespace {
 
 constexpr int window_x = 40, window_y = 40;
 constexpr int startup_height = 400;  // the blank 80 x 25 text screen before the surface exists
-
-// One at a time: a translation may read from the server and so note further presses.
-bool drain_key_presses(Presenter& presenter) {
-    bool any = false;
-    while (!presenter.key_presses.empty()) {
-        const RawKeyPress raw = presenter.key_presses.front();
-        presenter.key_presses.pop_front();
-        deliver_key_press(presenter.link, pressed_key_from_x(presenter.display, raw.keycode, raw.state));
-        any = true;
-    }
-    return any;
-}
 
 int wanted_width(const Presenter& presenter) { return surface_width * presenter.scale; }
 int wanted_height(const Presenter& presenter) {
@@ -64,34 +52,60 @@ double desktop_dpi(Display* display) {
     return dpi;
 }
 
-bool upload_snapshot(Presenter& presenter) {
-    if (!presenter.snapshots.take_newer(presenter.shown)) return false;
+// Puts the part of the picture within the window rectangle on the window.
+void show_picture_area(Presenter& presenter, int x, int y, int width, int height) {
+    if (presenter.main_window_gone || !presenter.shown.selected || !presenter.picture.image) return;
+    const int top = std::max(y, presenter.top_margin);
+    const int bottom = std::min(y + height, presenter.top_margin + presenter.picture.height);
+    const int right = std::min(x + width, presenter.picture.width);
+    if (top >= bottom || x >= right) return;
+    put_window_image(presenter.display, presenter.main_x_window, presenter.gc, presenter.picture, x,
+                     top - presenter.top_margin, x, top, right - x, bottom - top);
+}
+
+// The rows [first, end) in which two pictures differ; all of them when the palette differs.
+void changed_rows(const Snapshot& before, const Snapshot& after, int& first, int& end) {
+    first = 0;
+    end = surface_height;
+    if (!before.selected || !std::equal(std::begin(before.palette), std::end(before.palette), std::begin(after.palette)))
+        return;
+    auto row_differs = [&](int row) {
+        const size_t offset = static_cast<size_t>(row) * surface_width;
+        return std::memcmp(&before.pixels[offset], &after.pixels[offset], surface_width) != 0;
+    };
+    while (first < end && !row_differs(first)) ++first;
+    while (end > first && !row_differs(end - 1)) --end;
+}
+
+bool present_snapshot(Presenter& presenter) {
+    if (!presenter.snapshots.take_newer(presenter.incoming)) return false;
     if (presenter.main_window_gone) return true;
-    if (presenter.shown.selected) {
-        uint8_t* out = presenter.texture_rgba.data();
-        for (const uint8_t index : presenter.shown.pixels) {
-            const Rgb& colour = presenter.shown.palette[index & 15];
-            out[0] = colour.red;
-            out[1] = colour.green;
-            out[2] = colour.blue;
-            out[3] = 255;
-            out += 4;
-        }
-        glutSetWindow(presenter.main_window);
-        glBindTexture(GL_TEXTURE_2D, presenter.texture);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, surface_width, surface_height, GL_RGBA, GL_UNSIGNED_BYTE,
-                        presenter.texture_rgba.data());
+    int first = 0, end = 0;
+    if (presenter.incoming.selected) {
+        changed_rows(presenter.shown, presenter.incoming, first, end);
+        if (!presenter.picture.image)
+            make_window_image(presenter.display, presenter.target, wanted_width(presenter),
+                              surface_height * presenter.scale, presenter.picture);
+        convert_indexed_rows(presenter.target.format, presenter.incoming.pixels.data(), surface_width,
+                             presenter.incoming.palette, first, end, presenter.scale, presenter.picture.row(0),
+                             presenter.picture.image->bytes_per_line);
     }
+    std::swap(presenter.shown, presenter.incoming);
     fit_window_to_picture(presenter);
-    glutPostWindowRedisplay(presenter.main_window);
-    presenter.glut_work_posted = true;
+    show_picture_area(presenter, 0, presenter.top_margin + first * presenter.scale, wanted_width(presenter),
+                      (end - first) * presenter.scale);
     return true;
 }
 
 void set_caption(Presenter& presenter, const std::string& caption) {
     if (presenter.main_window_gone) return;
-    glutSetWindow(presenter.main_window);
-    glutSetWindowTitle(caption.c_str());
+    char* text = const_cast<char*>(caption.c_str());
+    XTextProperty property{};
+    if (XStringListToTextProperty(&text, 1, &property)) {
+        XSetWMName(presenter.display, presenter.main_x_window, &property);
+        XSetWMIconName(presenter.display, presenter.main_x_window, &property);
+        XFree(property.value);
+    }
     XSync(presenter.display, False);  // in place at the server before the caller goes on
 }
 
@@ -109,13 +123,12 @@ bool serve_program_request(Presenter& presenter) {
     } else {
         presenter.program_dialog_waiting = std::get<DialogRequest>(std::move(*request));
     }
-    presenter.glut_work_posted = true;
     return true;
 }
 
 // One message box at a time: the program's dialog first, then the notices in turn.
 bool open_next_dialog(Presenter& presenter) {
-    if (presenter.dialog.glut_window != 0) return false;
+    if (presenter.dialog.x_window != 0) return false;
     if (presenter.program_dialog_waiting) {
         DialogRequest request = std::move(*presenter.program_dialog_waiting);
         presenter.program_dialog_waiting.reset();
@@ -125,106 +138,87 @@ bool open_next_dialog(Presenter& presenter) {
     } else {
         return false;
     }
-    presenter.glut_work_posted = true;
     return true;
 }
 
-// Windows another program destroyed (freeglut takes no notice): the main window ends the program
-// as its close box does, and nothing is drawn on it again; a message box comes back with the same
-// question, since the program waits for its answer. Our own windows' ends are noted too and pass.
-bool serve_destroyed_windows(Presenter& presenter) {
-    if (presenter.destroyed_windows.empty()) return false;
-    std::vector<Window> destroyed;
-    destroyed.swap(presenter.destroyed_windows);
-    for (const Window window : destroyed) {
-        if (window == presenter.main_x_window && !presenter.main_window_gone) {
-            presenter.main_window_gone = true;
-            forget_window(window);
-            request_close(presenter.link);
-        } else if (presenter.dialog.glut_window != 0 && window == presenter.dialog.x_window) {
-            forget_window(window);
-            reopen_message_dialog(presenter);
-        }
-    }
-    return true;
-}
-
-bool serve_dialog_close(Presenter& presenter) {
-    if (!presenter.dialog_close_asked) return false;
-    presenter.dialog_close_asked = false;
-    if (presenter.dialog.glut_window != 0) close_message_dialog(presenter);
-    return true;
-}
-
-// Everything the window thread does besides freeglut's own event handling. Returns whether it did
-// anything (which may have given freeglut work or read further events).
+// Everything the window thread does besides handling X events. Returns whether it did anything
+// (which may have read further events).
 bool serve(Presenter& presenter) {
-    bool any = drain_key_presses(presenter);
-    any |= serve_destroyed_windows(presenter);
-    any |= serve_dialog_close(presenter);
-    any |= serve_program_request(presenter);
+    bool any = serve_program_request(presenter);
     any |= open_next_dialog(presenter);
-    any |= upload_snapshot(presenter);
+    any |= present_snapshot(presenter);
     return any;
 }
 
-void display(void* data) {
-    Presenter& presenter = *static_cast<Presenter*>(data);
-    if (presenter.main_window_gone) return;
-    glViewport(0, 0, presenter.client_width, presenter.client_height);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, presenter.client_width, presenter.client_height, 0, -1, 1);  // window pixels, y down
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    if (presenter.shown.selected) {
-        const float top = static_cast<float>(presenter.top_margin);
-        glEnable(GL_TEXTURE_2D);
-        glBindTexture(GL_TEXTURE_2D, presenter.texture);
-        glBegin(GL_QUADS);
-        const float width = static_cast<float>(surface_width * presenter.scale);
-        const float height = static_cast<float>(surface_height * presenter.scale);
-        glTexCoord2f(0, 0);
-        glVertex2f(0, top);
-        glTexCoord2f(1, 0);
-        glVertex2f(width, top);
-        glTexCoord2f(1, 1);
-        glVertex2f(width, top + height);
-        glTexCoord2f(0, 1);
-        glVertex2f(0, top + height);
-        glEnd();
-        glDisable(GL_TEXTURE_2D);
-    }
-    draw_menu_bar(presenter);
-    glutSwapBuffers();
+bool is_close_box(const Presenter& presenter, const XEvent& event) {
+    return event.xclient.message_type == presenter.wm_protocols && event.xclient.format == 32 &&
+           static_cast<Atom>(event.xclient.data.l[0]) == presenter.wm_delete_window;
 }
 
-// A size the user (or a window manager) gives the window is undone at once.
-void reshape(int width, int height, void* data) {
-    Presenter& presenter = *static_cast<Presenter*>(data);
-    if (presenter.main_window_gone) return;
-    presenter.client_width = width;
-    presenter.client_height = height;
-    if (width != wanted_width(presenter) || height != wanted_height(presenter))
-        glutReshapeWindow(wanted_width(presenter), wanted_height(presenter));
-    glutPostRedisplay();
-    presenter.glut_work_posted = true;
+void handle_main_event(Presenter& presenter, XEvent& event) {
+    switch (event.type) {
+    case Expose:
+        show_menu_bar_area(presenter, event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height);
+        show_picture_area(presenter, event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height);
+        break;
+    case ConfigureNotify:
+        // A size the user (or a window manager) gives the window is undone at once.
+        presenter.client_width = event.xconfigure.width;
+        presenter.client_height = event.xconfigure.height;
+        if (presenter.client_width != wanted_width(presenter) || presenter.client_height != wanted_height(presenter))
+            XResizeWindow(presenter.display, presenter.main_x_window, static_cast<unsigned>(wanted_width(presenter)),
+                          static_cast<unsigned>(wanted_height(presenter)));
+        break;
+    case KeyPress:
+        deliver_key_press(presenter.link, pressed_key_from_x(presenter.display, event.xkey.keycode, event.xkey.state));
+        break;
+    case ButtonPress:
+    case ButtonRelease:
+    case MotionNotify:
+        handle_bar_mouse(presenter, event);
+        break;
+    case ClientMessage:
+        // The close box asks the program to end and leaves every window up.
+        if (is_close_box(presenter, event)) request_close(presenter.link);
+        break;
+    case DestroyNotify:
+        // Destroyed by another program: that ends the program as the close box does, and nothing
+        // is drawn on the window again.
+        if (!presenter.main_window_gone) {
+            presenter.main_window_gone = true;
+            request_close(presenter.link);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void handle_event(Presenter& presenter, XEvent& event) {
+    if (event.type == MappingNotify) {
+        XRefreshKeyboardMapping(&event.xmapping);
+        return;
+    }
+    const Window window = event.xany.window;
+    if (window == presenter.main_x_window && window != 0) handle_main_event(presenter, event);
+    else if (presenter.dialog.x_window != 0 && window == presenter.dialog.x_window) handle_dialog_event(presenter, event);
 }
 
 }  // namespace
 
 void fit_window_to_picture(Presenter& presenter) {
-    const int height = wanted_height(presenter);
     if (presenter.main_window_gone) return;
+    const int height = wanted_height(presenter);
     const int width = wanted_width(presenter);
     if (presenter.client_height == height && presenter.client_width == width) return;
-    glutSetWindow(presenter.main_window);
-    set_fixed_size_hints(presenter.display, presenter.main_x_window, glutGet(GLUT_WINDOW_X),
-                         glutGet(GLUT_WINDOW_Y), width, height);
-    glutReshapeWindow(width, height);
-    presenter.glut_work_posted = true;
+    int x = window_x, y = window_y;
+    window_position(presenter.display, presenter.main_x_window, x, y);
+    set_fixed_size_hints(presenter.display, presenter.main_x_window, x, y, width, height);
+    XResizeWindow(presenter.display, presenter.main_x_window, static_cast<unsigned>(width),
+                  static_cast<unsigned>(height));
+    // Taken as given until the server says otherwise, so that a second call asks nothing again.
+    presenter.client_width = width;
+    presenter.client_height = height;
 }
 
 void set_fixed_size_hints(Display* display, Window window, int x, int y, int width, int height) {
@@ -238,26 +232,6 @@ void set_fixed_size_hints(Display* display, Window window, int x, int y, int wid
     XFree(hints);
 }
 
-void show_again_with_hints(Display* display, Window window, const std::vector<const char*>& states) {
-    XWithdrawWindow(display, window, DefaultScreen(display));
-    XMapWindow(display, window);
-    // Asked as a client asks for the state of a shown window: a message to the root window, which
-    // the manager handles after it has taken the window on again.
-    const Atom net_wm_state = XInternAtom(display, "_NET_WM_STATE", False);
-    for (const char* state : states) {
-        XEvent message{};
-        message.xclient.type = ClientMessage;
-        message.xclient.window = window;
-        message.xclient.message_type = net_wm_state;
-        message.xclient.format = 32;
-        message.xclient.data.l[0] = 1;  // add
-        message.xclient.data.l[1] = static_cast<long>(XInternAtom(display, state, False));
-        message.xclient.data.l[3] = 1;  // from an application
-        XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
-                   &message);
-    }
-}
-
 void set_class_hint(Display* display, Window window) {
     char name[] = "hearmap";
     char class_name[] = "Hearmap";
@@ -265,57 +239,100 @@ void set_class_hint(Display* display, Window window) {
     XSetClassHint(display, window, &hint);
 }
 
-unsigned make_pixel_texture(int width, int height, const void* rgba) {
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-    return texture;
+void window_position(Display* display, Window window, int& x, int& y) {
+    Window child = 0;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
 }
 
-void create_app_window(Presenter& presenter) {
-    glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
-    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE);
-    glutInitWindowPosition(window_x, window_y);
-    glutInitWindowSize(surface_width, startup_height);
-    presenter.main_window = glutCreateWindow("Untitled");
-    presenter.display = glXGetCurrentDisplay();
-    presenter.main_x_window = glXGetCurrentDrawable();
-    // The display is known only once freeglut has made a window; it is sized for the scale before
-    // the window manager takes it on (below).
-    const int screen = DefaultScreen(presenter.display);
-    presenter.scale = window_scale_for(desktop_dpi(presenter.display), surface_width, surface_height + menu_bar_height,
-                                       DisplayWidth(presenter.display, screen), DisplayHeight(presenter.display, screen));
-    if (presenter.scale != 1) glutReshapeWindow(wanted_width(presenter), wanted_height(presenter));
-    set_fixed_size_hints(presenter.display, presenter.main_x_window, window_x, window_y, wanted_width(presenter),
-                         wanted_height(presenter));
-    set_class_hint(presenter.display, presenter.main_x_window);
-    show_again_with_hints(presenter.display, presenter.main_x_window);
+Window create_program_window(Presenter& presenter, int x, int y, int width, int height, long more_events) {
+    Display* display = presenter.display;
+    XSetWindowAttributes attributes{};
+    attributes.background_pixel = pixel_value(presenter.target.format, Rgb{0, 0, 0});
+    attributes.border_pixel = 0;
+    attributes.colormap = presenter.target.colormap;
+    attributes.event_mask = ExposureMask | StructureNotifyMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask |
+                            Button1MotionMask | more_events;
+    const Window window = XCreateWindow(display, DefaultRootWindow(display), x, y, static_cast<unsigned>(width),
+                                        static_cast<unsigned>(height), 0, presenter.target.depth, InputOutput,
+                                        presenter.target.visual, CWBackPixel | CWBorderPixel | CWColormap | CWEventMask,
+                                        &attributes);
+    note_own_window(window);
+    XSetWMProtocols(display, window, &presenter.wm_delete_window, 1);
+    // Who runs the window, for managers and tools that ask (the process and its machine).
+    const long pid = static_cast<long>(getpid());
+    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&pid), 1);
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) == 0) {
+        char* name = host;
+        XTextProperty property{};
+        if (XStringListToTextProperty(&name, 1, &property)) {
+            XSetWMClientMachine(display, window, &property);
+            XFree(property.value);
+        }
+    }
+    set_class_hint(display, window);
+    XWMHints* hints = XAllocWMHints();
+    hints->flags = InputHint | StateHint;
+    hints->input = True;
+    hints->initial_state = NormalState;
+    XSetWMHints(display, window, hints);
+    XFree(hints);
+    return window;
+}
 
-    glewInit();
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    presenter.texture = make_pixel_texture(surface_width, surface_height, presenter.texture_rgba.data());
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+bool create_app_window(Presenter& presenter, const char* display_name) {
+    Display* display = XOpenDisplay(display_name);
+    if (!display) return false;
+    presenter.display = display;
+    install_x_error_handler();
+    if (!choose_image_target(display, presenter.target)) return false;
+    presenter.wm_protocols = XInternAtom(display, "WM_PROTOCOLS", False);
+    presenter.wm_delete_window = XInternAtom(display, "WM_DELETE_WINDOW", False);
 
-    install_event_hooks(presenter);
-    glutDisplayFuncUcall(display, &presenter);
-    glutReshapeFuncUcall(reshape, &presenter);
-    install_menu_bar_mouse(presenter);
-    XSync(presenter.display, False);
+    const int screen = DefaultScreen(display);
+    presenter.scale = window_scale_for(desktop_dpi(display), surface_width, surface_height + menu_bar_height,
+                                       DisplayWidth(display, screen), DisplayHeight(display, screen));
+    presenter.client_width = wanted_width(presenter);
+    presenter.client_height = wanted_height(presenter);
+    presenter.main_x_window =
+        create_program_window(presenter, window_x, window_y, presenter.client_width, presenter.client_height, 0);
+    presenter.gc = XCreateGC(display, presenter.main_x_window, 0, nullptr);
+    // The hints are in place before the window manager takes the window on: it offers neither to
+    // resize nor to maximise it.
+    set_fixed_size_hints(display, presenter.main_x_window, window_x, window_y, presenter.client_width,
+                         presenter.client_height);
+    set_caption(presenter, "Untitled");
+    XMapWindow(display, presenter.main_x_window);
+    XSync(display, False);
+    return true;
 }
 
 void run_window_loop(Presenter& presenter) {
-    pollfd watched[2] = {{ConnectionNumber(presenter.display), POLLIN, 0}, {presenter.waker.fd(), POLLIN, 0}};
+    Display* display = presenter.display;
+    pollfd watched[2] = {{ConnectionNumber(display), POLLIN, 0}, {presenter.waker.fd(), POLLIN, 0}};
     for (;;) {
-        presenter.glut_work_posted = false;
-        glutMainLoopEvent();  // every queued X event, then the redisplays and resizes asked for
-        if (serve(presenter) || presenter.glut_work_posted) continue;
-        if (XPending(presenter.display) > 0) continue;  // flushes our requests, reads what has come
+        while (XPending(display) > 0) {  // flushes our requests, reads what has come
+            XEvent event;
+            XNextEvent(display, &event);
+            handle_event(presenter, event);
+        }
+        if (serve(presenter)) continue;
+        if (XPending(display) > 0) continue;
         poll(watched, 2, -1);
         presenter.waker.clear();
     }
 }
+
+Presenter* open_program_window(const char* display_name, WindowLink& link, SnapshotExchange& snapshots,
+                               ProgramRequests& requests, Notices& notices, const WindowWaker& waker,
+                               BarHighlight& highlight) {
+    auto* presenter = new Presenter(link, snapshots, requests, notices, waker, highlight);
+    if (create_app_window(*presenter, display_name)) return presenter;
+    if (presenter->display) XCloseDisplay(presenter->display);
+    delete presenter;
+    return nullptr;
+}
+
+std::string window_display_name(const Presenter& presenter) { return DisplayString(presenter.display); }
+uint32_t program_window_id(const Presenter& presenter) { return static_cast<uint32_t>(presenter.main_x_window); }

@@ -45,11 +45,11 @@ const char* button_label(const DialogView& view, int index) {
     return index == 0 ? "Yes" : "No";
 }
 
-// The canvas is kept bottom row first, as glDrawPixels reads it; x and y count from the top left.
+// The canvas is kept top row first, as the window shows it; x and y count from the top left.
 void fill(DialogView& view, int x, int y, int width, int height, Rgb colour) {
     for (int row = std::max(y, 0); row < std::min(y + height, view.height); ++row) {
         for (int column = std::max(x, 0); column < std::min(x + width, view.width); ++column) {
-            uint8_t* pixel = &view.canvas[(static_cast<size_t>(view.height - 1 - row) * view.width + column) * 4];
+            uint8_t* pixel = &view.canvas[(static_cast<size_t>(row) * view.width + column) * 4];
             pixel[0] = colour.red;
             pixel[1] = colour.green;
             pixel[2] = colour.blue;
@@ -133,6 +133,6 @@ void paint_dialog(DialogView& view) {
 }
 
 Rgb dialog_pixel(const DialogView& view, int x, int y) {
-    const uint8_t* pixel = &view.canvas[(static_cast<size_t>(view.height - 1 - y) * view.width + x) * 4];
+    const uint8_t* pixel = &view.canvas[(static_cast<size_t>(y) * view.width + x) * 4];
     return Rgb{pixel[0], pixel[1], pixel[2]};
 }

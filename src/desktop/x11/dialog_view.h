@@ -21,7 +21,7 @@ struct DialogView {
     int focused = 0;    // the button Enter and Space press; 0 is the default (Yes or OK)
     int pressed = -1;   // the button the mouse went down on, -1 when none
     bool pressed_inside = false;
-    std::vector<uint8_t> canvas;  // RGBA, bottom row first, as glDrawPixels takes it
+    std::vector<uint8_t> canvas;  // RGBA, top row first
 };
 
 // The box for a title, a text and its buttons, laid out and painted.

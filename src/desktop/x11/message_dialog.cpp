@@ -1,16 +1,13 @@
-// The message box: a second freeglut window, transient for the program's window, marked as a
-// modal dialog kept above it. It shows the box of dialog_view.h at the window's scale and is answered
+// The message box: a window of its own, transient for the program's window, marked as a modal
+// dialog kept above it. It shows the box of dialog_view.h at the window's scale and is answered
 // only by one of its buttons (Yes and No, or OK), with the mouse or the keyboard: Enter and Space
 // press the focused button (Yes or OK at first), Y and N answer Yes and No, Tab and the arrows
 // move the focus, and Esc answers an OK box. It has the fixed size of a message box: a window
 // manager offers neither to resize nor to maximise nor to minimise it, and gives only an OK box a
 // close box, which answers OK.
-#include <GL/glew.h>
-
-#include <GL/freeglut.h>
-#include <GL/glx.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 #include <algorithm>
 #include <string>
@@ -23,99 +20,84 @@ namespace {
 // `scale` window pixels.
 int own_pixel(const DialogWindow& dialog, int window_coordinate) { return window_coordinate / dialog.scale; }
 
+void show(Presenter& presenter, int x, int y, int width, int height) {
+    DialogWindow& dialog = presenter.dialog;
+    const int right = std::min(x + width, dialog.image.width), bottom = std::min(y + height, dialog.image.height);
+    if (x >= right || y >= bottom) return;
+    put_window_image(presenter.display, dialog.x_window, presenter.gc, dialog.image, x, y, x, y, right - x, bottom - y);
+}
+
 void repaint(Presenter& presenter) {
-    paint_dialog(presenter.dialog.view);
-    glutPostWindowRedisplay(presenter.dialog.glut_window);
-    presenter.glut_work_posted = true;
+    DialogWindow& dialog = presenter.dialog;
+    paint_dialog(dialog.view);
+    convert_rgba_rows(presenter.target.format, dialog.view.canvas.data(), dialog.view.width, 0, dialog.view.height,
+                      dialog.scale, dialog.image.row(0), dialog.image.image->bytes_per_line);
+    show(presenter, 0, 0, dialog.image.width, dialog.image.height);
+}
+
+void destroy_dialog_window(Presenter& presenter) {
+    DialogWindow& dialog = presenter.dialog;
+    free_window_image(presenter.display, dialog.image);
+    if (dialog.x_window != 0) XDestroyWindow(presenter.display, dialog.x_window);
+    dialog.x_window = 0;
 }
 
 void answer(Presenter& presenter, int index) {
     const DialogAnswer given = dialog_button_answer(presenter.dialog.view, index);
     const bool for_program = presenter.dialog.for_program;
-    const int window = presenter.dialog.glut_window;
+    destroy_dialog_window(presenter);
     presenter.dialog = DialogWindow{};
-    glutDestroyWindow(window);
-    presenter.glut_work_posted = true;
     if (for_program) presenter.requests.serve(given);
 }
 
-void draw_dialog(void* data) {
-    Presenter& presenter = *static_cast<Presenter*>(data);
-    const DialogWindow& dialog = presenter.dialog;
-    if (dialog.glut_window == 0) return;
-    const DialogView& view = dialog.view;
-    glViewport(0, 0, view.width * dialog.scale, view.height * dialog.scale);
-    glClearColor(240 / 255.0f, 240 / 255.0f, 240 / 255.0f, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glWindowPos2i(0, 0);
-    // A whole-number zoom repeats each pixel into a square: the box stays exact, only larger.
-    glPixelZoom(static_cast<float>(dialog.scale), static_cast<float>(dialog.scale));
-    glDrawPixels(view.width, view.height, GL_RGBA, GL_UNSIGNED_BYTE, view.canvas.data());
-    glPixelZoom(1, 1);
-    glutSwapBuffers();
-}
-
-void keep_size(int width, int height, void* data) {
-    Presenter& presenter = *static_cast<Presenter*>(data);
-    const DialogWindow& dialog = presenter.dialog;
-    if (dialog.glut_window == 0) return;
-    const int wanted_width = dialog.view.width * dialog.scale, wanted_height = dialog.view.height * dialog.scale;
-    if (width != wanted_width || height != wanted_height) glutReshapeWindow(wanted_width, wanted_height);
-    glutPostRedisplay();
-    presenter.glut_work_posted = true;
-}
-
 // The answering keys act when they are let go, as a push button does, so that the key's release
-// never reaches a window that is no longer there. Tab moves the focus at once.
-void dialog_keyboard(unsigned char key, int, int, void* data) {
-    Presenter& presenter = *static_cast<Presenter*>(data);
+// never reaches a window that is no longer there. Tab and the arrows move the focus at once.
+void dialog_key(Presenter& presenter, XKeyEvent& event, bool pressed) {
     DialogWindow& dialog = presenter.dialog;
-    if (dialog.glut_window == 0) return;
-    if (key == 9) {
-        dialog.view.focused = (dialog.view.focused + 1) % dialog_button_count(dialog.view);
+    DialogView& view = dialog.view;
+    KeySym key = NoSymbol;
+    char text[8];
+    XLookupString(&event, text, sizeof text, &key, nullptr);
+    if (key >= 'A' && key <= 'Z') key += 'a' - 'A';
+    if (pressed) {
+        switch (key) {
+        case XK_Tab: case XK_ISO_Left_Tab:
+            view.focused = (view.focused + 1) % dialog_button_count(view);
+            break;
+        case XK_Left: case XK_Up: case XK_KP_Left: case XK_KP_Up:
+            view.focused = std::max(view.focused - 1, 0);
+            break;
+        case XK_Right: case XK_Down: case XK_KP_Right: case XK_KP_Down:
+            view.focused = std::min(view.focused + 1, dialog_button_count(view) - 1);
+            break;
+        default:
+            dialog.armed_key = key;
+            return;
+        }
         repaint(presenter);
         return;
     }
-    dialog.armed_key = key;
-}
-
-void dialog_keyboard_up(unsigned char key, int, int, void* data) {
-    Presenter& presenter = *static_cast<Presenter*>(data);
-    DialogWindow& dialog = presenter.dialog;
-    if (dialog.glut_window == 0 || key != dialog.armed_key) return;
-    dialog.armed_key = -1;
+    if (key == NoSymbol || key != dialog.armed_key) return;
+    dialog.armed_key = 0;
     const bool yes_no = dialog.request.buttons == DialogButtons::yes_no;
-    if (key == 13 || key == ' ') {
-        answer(presenter, dialog.view.focused);
-    } else if (yes_no && (key == 'y' || key == 'Y')) {
+    if (key == XK_Return || key == XK_KP_Enter || key == XK_space) {
+        answer(presenter, view.focused);
+    } else if (yes_no && key == XK_y) {
         answer(presenter, 0);
-    } else if (yes_no && (key == 'n' || key == 'N')) {
+    } else if (yes_no && key == XK_n) {
         answer(presenter, 1);
-    } else if (!yes_no && key == 27) {
+    } else if (!yes_no && key == XK_Escape) {
         answer(presenter, 0);
     }
 }
 
-void dialog_special(int key, int, int, void* data) {
-    Presenter& presenter = *static_cast<Presenter*>(data);
-    DialogWindow& dialog = presenter.dialog;
-    if (dialog.glut_window == 0) return;
-    DialogView& view = dialog.view;
-    if (key == GLUT_KEY_LEFT || key == GLUT_KEY_UP) view.focused = std::max(view.focused - 1, 0);
-    else if (key == GLUT_KEY_RIGHT || key == GLUT_KEY_DOWN) view.focused = std::min(view.focused + 1, dialog_button_count(view) - 1);
-    else return;
-    repaint(presenter);
-}
-
 // A button answers when the mouse goes down and comes up on it, as a push button does.
-void dialog_mouse(int button, int state, int x, int y, void* data) {
-    Presenter& presenter = *static_cast<Presenter*>(data);
+void dialog_button(Presenter& presenter, const XButtonEvent& event, bool down) {
     DialogWindow& dialog = presenter.dialog;
-    if (dialog.glut_window == 0 || button != GLUT_LEFT_BUTTON) return;
+    if (event.button != Button1) return;
     DialogView& view = dialog.view;
-    const int under = dialog_button_at(view, own_pixel(dialog, x), own_pixel(dialog, y));
-    if (state == GLUT_DOWN) {
+    const int under = dialog_button_at(view, own_pixel(dialog, event.x), own_pixel(dialog, event.y));
+    if (down) {
         view.pressed = under;
         view.pressed_inside = under >= 0;
         if (under >= 0) view.focused = under;
@@ -132,12 +114,11 @@ void dialog_mouse(int button, int state, int x, int y, void* data) {
     repaint(presenter);
 }
 
-void dialog_motion(int x, int y, void* data) {
-    Presenter& presenter = *static_cast<Presenter*>(data);
+void dialog_motion(Presenter& presenter, const XMotionEvent& event) {
     DialogWindow& dialog = presenter.dialog;
     DialogView& view = dialog.view;
-    if (dialog.glut_window == 0 || view.pressed < 0) return;
-    const bool inside = dialog_button_at(view, own_pixel(dialog, x), own_pixel(dialog, y)) == view.pressed;
+    if (view.pressed < 0) return;
+    const bool inside = dialog_button_at(view, own_pixel(dialog, event.x), own_pixel(dialog, event.y)) == view.pressed;
     if (inside == view.pressed_inside) return;
     view.pressed_inside = inside;
     repaint(presenter);
@@ -172,6 +153,43 @@ void set_motif_hints(Display* display, Window window, bool closable) {
 
 }  // namespace
 
+void handle_dialog_event(Presenter& presenter, XEvent& event) {
+    DialogWindow& dialog = presenter.dialog;
+    switch (event.type) {
+    case Expose:
+        show(presenter, event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height);
+        break;
+    case ConfigureNotify:
+        if (event.xconfigure.width != dialog.image.width || event.xconfigure.height != dialog.image.height)
+            XResizeWindow(presenter.display, dialog.x_window, static_cast<unsigned>(dialog.image.width),
+                          static_cast<unsigned>(dialog.image.height));
+        break;
+    case KeyPress:
+    case KeyRelease:
+        dialog_key(presenter, event.xkey, event.type == KeyPress);
+        break;
+    case ButtonPress:
+    case ButtonRelease:
+        dialog_button(presenter, event.xbutton, event.type == ButtonPress);
+        break;
+    case MotionNotify:
+        dialog_motion(presenter, event.xmotion);
+        break;
+    case ClientMessage:
+        if (event.xclient.message_type == presenter.wm_protocols &&
+            static_cast<Atom>(event.xclient.data.l[0]) == presenter.wm_delete_window)
+            close_message_dialog(presenter);
+        break;
+    case DestroyNotify:
+        // Destroyed by another program: the same question comes back in a new window, since the
+        // program waits for its answer.
+        reopen_message_dialog(presenter);
+        break;
+    default:
+        break;
+    }
+}
+
 void close_message_dialog(Presenter& presenter) {
     if (presenter.dialog.request.buttons == DialogButtons::ok) answer(presenter, 0);
 }
@@ -182,48 +200,45 @@ void open_message_dialog(Presenter& presenter, DialogRequest request, bool for_p
     dialog.request = std::move(request);
     dialog.for_program = for_program;
     dialog.scale = presenter.scale;
+    Display* display = presenter.display;
     // Without a window manager nothing draws a title bar: the box shows its title itself.
     dialog.view = lay_out_dialog(dialog.request.title, dialog.request.text, dialog.request.buttons,
-                                 !window_manager_running(presenter.display));
+                                 !window_manager_running(display));
     const int width = dialog.view.width * dialog.scale, height = dialog.view.height * dialog.scale;
 
     // Centred over the program's window, while there is one.
     int x = 0, y = 0;
     if (!presenter.main_window_gone) {
-        glutSetWindow(presenter.main_window);
-        x = std::max(0, glutGet(GLUT_WINDOW_X) + (presenter.client_width - width) / 2);
-        y = std::max(0, glutGet(GLUT_WINDOW_Y) + (presenter.client_height - height) / 2);
+        window_position(display, presenter.main_x_window, x, y);
+        x = std::max(0, x + (presenter.client_width - width) / 2);
+        y = std::max(0, y + (presenter.client_height - height) / 2);
     }
-    glutInitWindowPosition(x, y);
-    glutInitWindowSize(width, height);
-    dialog.glut_window = glutCreateWindow(dialog.request.title.c_str());
-    dialog.x_window = glXGetCurrentDrawable();
+    dialog.x_window = create_program_window(presenter, x, y, width, height, KeyReleaseMask);
+    make_window_image(display, presenter.target, width, height, dialog.image);
+    paint_dialog(dialog.view);
+    convert_rgba_rows(presenter.target.format, dialog.view.canvas.data(), dialog.view.width, 0, dialog.view.height,
+                      dialog.scale, dialog.image.row(0), dialog.image.image->bytes_per_line);
 
-    Display* display = presenter.display;
+    char* title = const_cast<char*>(dialog.request.title.c_str());
+    XTextProperty property{};
+    if (XStringListToTextProperty(&title, 1, &property)) {
+        XSetWMName(display, dialog.x_window, &property);
+        XSetWMIconName(display, dialog.x_window, &property);
+        XFree(property.value);
+    }
     if (!presenter.main_window_gone) XSetTransientForHint(display, dialog.x_window, presenter.main_x_window);
-    set_class_hint(display, dialog.x_window);
     set_atom_property(display, dialog.x_window, "_NET_WM_WINDOW_TYPE", {"_NET_WM_WINDOW_TYPE_DIALOG"});
     set_atom_property(display, dialog.x_window, "_NET_WM_STATE", {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_MODAL"});
     set_fixed_size_hints(display, dialog.x_window, x, y, width, height);
     set_motif_hints(display, dialog.x_window, dialog.request.buttons == DialogButtons::ok);
-    show_again_with_hints(display, dialog.x_window, {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_MODAL"});
-
-    glutDisplayFuncUcall(draw_dialog, &presenter);
-    glutReshapeFuncUcall(keep_size, &presenter);
-    glutKeyboardFuncUcall(dialog_keyboard, &presenter);
-    glutKeyboardUpFuncUcall(dialog_keyboard_up, &presenter);
-    glutSpecialFuncUcall(dialog_special, &presenter);
-    glutMouseFuncUcall(dialog_mouse, &presenter);
-    glutMotionFuncUcall(dialog_motion, &presenter);
+    XMapRaised(display, dialog.x_window);
     XFlush(display);
-    if (!presenter.main_window_gone) glutSetWindow(presenter.main_window);
 }
 
 void reopen_message_dialog(Presenter& presenter) {
     DialogRequest request = std::move(presenter.dialog.request);
     const bool for_program = presenter.dialog.for_program;
-    const int gone = presenter.dialog.glut_window;
+    free_window_image(presenter.display, presenter.dialog.image);  // the server's window is gone already
     presenter.dialog = DialogWindow{};
-    glutDestroyWindow(gone);  // freeglut's record of it; the server's window is gone already
     open_message_dialog(presenter, std::move(request), for_program);
 }

@@ -1,4 +1,4 @@
-// The program thread's requests of the window thread: a caption, a message box, a menu bar. GLUT
+// The program thread's requests of the window thread: a caption, a message box, a menu bar. Xlib
 // calls belong to the window thread, so the program thread posts what it wants, wakes the window
 // thread and waits until the request is served. The program thread does one thing at a time, so at
 // most one request is ever outstanding. The lock is taken only inside the functions below.

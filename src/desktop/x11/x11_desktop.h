@@ -10,7 +10,7 @@
 
 #include "desktop/desktop.h"
 #include "desktop/x11/editor_launcher.h"
-#include "desktop/x11/presenter.h"
+#include "desktop/x11/bar_highlight.h"
 #include "desktop/x11/program_requests.h"
 
 // What the program thread's services use. Set before the program thread starts and never changed.

@@ -1,0 +1,26 @@
+// What --follow follows for what it is given: a decoder's name ("wsjtx", "jtdx"), the folder a
+// decoder writes in, or a file. WSJT-X appends every decode to ALL.TXT in its data folder; JTDX
+// (2.2) to a file a month, YYYYMM_ALL.TXT, in its own. Both are Qt programs and keep their data
+// where Qt puts a program's data, in a folder named for the program, or for the program and a
+// named configuration ("WSJT-X - IC7300", started with --rig-name).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+enum class FollowedFiles {
+    one_file,     // the file `path`
+    month_files,  // JTDX's month files in the folder `path`
+};
+
+struct FollowTarget {
+    std::string path;
+    FollowedFiles files = FollowedFiles::one_file;
+    std::string problem;  // why it cannot be told; the rest is then empty
+};
+
+// `data_home` is where the user's programs keep their data (programs_data_home(); "" when not
+// known); `unix_seconds` the time now, for the month files a folder holds. A folder is followed as
+// JTDX's when its name begins with "JTDX" or it holds the month file of this month or the month
+// before; any other folder as WSJT-X's, its ALL.TXT. Anything else is a file.
+FollowTarget follow_target(const std::string& argument, const std::string& data_home, int64_t unix_seconds);
