@@ -21,6 +21,6 @@ for arch in "${arches[@]}"; do
     *) echo "setup-arm.sh: unknown architecture $arch (arm64 or armhf)" >&2; exit 2 ;;
   esac
   ensure_architecture "$arch"
-  packages+=("g++-$triplet" "libc6:$arch" "libpng-dev:$arch" "libgtest-dev:$arch")
+  packages+=("g++-$triplet" "libc6:$arch" "libpng-dev:$arch" "libx11-dev:$arch" "libxext-dev:$arch" "libgtest-dev:$arch")
 done
 ensure_packages --quiet "${packages[@]}"

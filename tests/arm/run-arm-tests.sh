@@ -1,18 +1,20 @@
 #!/usr/bin/env bash
 # Hearmap on the Raspberry Pi's architectures, checked from an amd64 machine: for each of arm64
 # and armhf, the unit tests and the programs cross-built (cmake/toolchain-*.cmake) run under qemu's
-# user emulator (no binfmt needed), and hearmap-render draws the demo chart and a set of hostile
-# logs (tests/arm/make-logs.py) to the byte as the machine's own build does, with the same reports
-# and status. Then the Debian package of each is cross-built (scripts/build-deb.sh --arch) and
-# checked like the amd64 one (tests/package/check_deb.sh, its programs under qemu), and the arm64
-# package is installed into an arm64 Debian 12 root (tests/arm/arm64-root.sh), where its programs
-# run. Installs what is missing first (with sudo when not root).
+# user emulator (no binfmt needed); hearmap-render draws the demo chart and a set of hostile logs
+# (tests/arm/make-logs.py) to the byte as the machine's own build does, with the same reports and
+# status; the arm64 desktop program shows the demo chart in its window on Xvfb
+# (tests/arm/desktop_smoke.sh). Then the Debian package of each is cross-built
+# (scripts/build-deb.sh --arch) and checked like the amd64 one (tests/package/check_deb.sh, its
+# programs under qemu), and the arm64 package is installed into an arm64 Debian 12 root
+# (tests/arm/arm64-root.sh), where its programs run. Installs what is missing first (with sudo
+# when not root).
 #
 #   tests/arm/run-arm-tests.sh [arm64] [armhf]       (default: both)
 #
 # The machine's own hearmap-render is taken from build/ (as ./run-tests.sh makes it) and built
-# there when missing. The ARM builds are kept in build-arm64/ and build-armhf/, the rest in build-arm/. HEARMAP_ARM_PACKAGES=0 leaves out
-# the packages and the arm64 root (the builds and pictures only).
+# there when missing. The ARM builds are kept in build-arm64/ and build-armhf/, the rest in
+# build-arm/. HEARMAP_ARM_PACKAGES=0 leaves out the packages and the arm64 root.
 set -uo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 arches=("$@")
@@ -64,8 +66,8 @@ for arch in "${arches[@]}"; do
 
   part "$arch: cross build"
   if ! { cmake -S "$top" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-$triplet.cmake" \
-           -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHEARMAP_BUILD_DESKTOP=OFF >"$work/$arch-build.log" &&
-         cmake --build "$build" -j"$(nproc)" --target hearmap_tests hearmap-render hearmap-feed >>"$work/$arch-build.log" 2>&1; }; then
+           -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHEARMAP_BUILD_DESKTOP=ON >"$work/$arch-build.log" &&
+         cmake --build "$build" -j"$(nproc)" >>"$work/$arch-build.log" 2>&1; }; then
     tail -n 30 "$work/$arch-build.log"
     fail "$arch: the cross build failed (whole log: build-arm/$arch-build.log)"
     continue
@@ -88,6 +90,11 @@ for arch in "${arches[@]}"; do
   version=$(sed -n 's/^project(hearmap VERSION \([0-9.]*\).*/\1/p' "$top/CMakeLists.txt")
   [ "$("${emulate[@]}" "$build/hearmap-feed" --version)" = "hearmap-feed $version" ] || fail "$arch: hearmap-feed --version"
   "${emulate[@]}" "$build/hearmap-feed" --help >/dev/null || fail "$arch: hearmap-feed --help"
+
+  if [ "$arch" = arm64 ]; then
+    part "arm64: the desktop program under $qemu on Xvfb"
+    "$top/tests/arm/desktop_smoke.sh" "$build" "$native" "$top" "${emulate[@]}" || status=1
+  fi
 
   [ "${HEARMAP_ARM_PACKAGES:-1}" = 0 ] && continue
   part "$arch: the Debian package, cross-built"
