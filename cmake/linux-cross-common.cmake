@@ -23,6 +23,8 @@ set(ENV{PKG_CONFIG_LIBDIR} /usr/lib/${HEARMAP_LINUX_TRIPLET}/pkgconfig:/usr/shar
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES HEARMAP_LINUX_TRIPLET HEARMAP_QEMU)
 
 # Programs built here (the unit tests when ctest lists and runs them) run under qemu's user
-# emulator, with the cross compiler's C library as the root it looks in first; the libraries of
-# /usr/lib/TRIPLET are found through the machine's own loader paths.
-set(CMAKE_CROSSCOMPILING_EMULATOR "${HEARMAP_QEMU};-L;/usr/${HEARMAP_LINUX_TRIPLET}")
+# emulator with the machine's multiarch C library (libc6:ARCH): its loader /lib/ld-linux-*.so is
+# the one that matches its libc.so.6. Not with -L /usr/TRIPLET: the cross compiler's copy of the
+# loader is an older build than the multiarch libc.so.6 it then loads, and the first new thread
+# of a program hangs in that mix.
+set(CMAKE_CROSSCOMPILING_EMULATOR "${HEARMAP_QEMU}")

@@ -61,7 +61,7 @@ for arch in "${arches[@]}"; do
     armhf) triplet=arm-linux-gnueabihf qemu=qemu-arm ;;
     *) echo "run-arm-tests.sh: unknown architecture $arch (arm64 or armhf)" >&2; exit 2 ;;
   esac
-  emulate=("$qemu" -L "/usr/$triplet")
+  emulate=("$qemu")  # the multiarch loader and C library (see cmake/linux-cross-common.cmake)
   build=$top/build-$arch
 
   part "$arch: cross build"

@@ -6,8 +6,8 @@
 #
 #   tests/package/check_deb.sh DEB SOURCE_DIR
 #
-# HEARMAP_EMULATOR runs the package's programs for another architecture (e.g. "qemu-aarch64 -L
-# /usr/aarch64-linux-gnu"), as tests/arm/run-arm-tests.sh does.
+# HEARMAP_EMULATOR runs the package's programs for another architecture (e.g. qemu-aarch64), as
+# tests/arm/run-arm-tests.sh does.
 set -u
 deb=$1 source=$2
 read -r -a emulator <<<"${HEARMAP_EMULATOR:-}"
