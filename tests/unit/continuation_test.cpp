@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "display/frame.h"
+#include "emulated_share.h"
 #include "heard_logs.h"
 #include "refresh_outcome.h"
 #include "spotlog/scan.h"
@@ -24,14 +25,7 @@
 
 namespace {
 
-// Fewer sequences where the tests run emulated (the 32-bit Windows build runs under wine through
-// qemu, some twenty times slower; the ARM builds under qemu's user emulator); each is checked as
-// fully.
-#if (defined(_WIN32) && !defined(_WIN64)) || defined(HEARMAP_TESTS_EMULATED)
-constexpr int sequence_share = 8;  // one in this many
-#else
-constexpr int sequence_share = 1;
-#endif
+constexpr int sequence_share = emulated_share;  // fewer sequences where the tests run emulated
 
 using Report = std::pair<uint32_t, int32_t>;  // step number, failure code
 struct ProgramEnds {};                        // the user answered No, or closed the window

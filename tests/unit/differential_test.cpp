@@ -19,6 +19,7 @@
 #include "base/processors.h"
 #include "display/frame.h"
 #include "spotlog/scan.h"
+#include "emulated_share.h"
 #include "heard_logs.h"
 #include "refresh_outcome.h"
 #include "temp_dir.h"
@@ -182,6 +183,7 @@ std::string compare_runs(uint64_t seed, bool hostile) {
 TEST(Differential, RealisticLogsDrawAndScanAsTheLiteralWay) {
     readers_started_in_runs = 0;
     for (uint64_t seed = 1; seed <= 150; ++seed) {
+        if (seed % emulated_share != 0) continue;
         const std::string problem = compare_runs(seed, false);
         ASSERT_EQ(problem, "") << "realistic log, seed " << seed;
     }
@@ -193,6 +195,7 @@ TEST(Differential, RealisticLogsDrawAndScanAsTheLiteralWay) {
 TEST(Differential, HostileLogsDrawAndScanAsTheLiteralWay) {
     readers_started_in_runs = 0;
     for (uint64_t seed = 1001; seed <= 1250; ++seed) {
+        if (seed % emulated_share != 0) continue;
         const std::string problem = compare_runs(seed, true);
         ASSERT_EQ(problem, "") << "hostile log, seed " << seed;
     }
