@@ -16,6 +16,11 @@ part() { echo; echo "== $* (at ${SECONDS} s) =="; }
 part "unit and end-to-end tests"
 (cd "$top/build" && ctest --output-on-failure -j2 --timeout 600) || status=1
 
+part "unit tests under a clock moved to the first seconds of a new year"
+# A test that reads today's date or the time of day instead of a clock of its own fails here.
+(cd "$top/build" && "$top/tests/shifted-clock.sh" '2027-01-01 00:00:05 UTC' \
+   ctest --output-on-failure -j2 --timeout 600 -E '^(e2e|layers)\.') || status=1
+
 part "unit tests with the address and undefined-behaviour sanitizers"
 # Also the end-to-end checks of odd paths and of a log changed by other processes, on the sanitized
 # hearmap-render (the 100 MB checks would measure the sanitizer's memory, not the program's).

@@ -164,7 +164,7 @@ int main(int argc, char** argv) {
     for (int run = 0; run < runs; ++run) {
         {
             Program program(headless.desktop, shortcuts);
-            prepare_display(*program.surface, program.chart, program_step_boundary(program));
+            prepare_display_as_the_program_does(program);
             best_a.keep_best(timed_refresh(program));
             for (int refresh = 0; refresh < 3; ++refresh) best_b.keep_best(timed_refresh(program));
             for (int refresh = 0; refresh < 3; ++refresh) {
@@ -176,7 +176,7 @@ int main(int argc, char** argv) {
         {
             const PinnedToOneProcessor one;
             Program program(headless.desktop, shortcuts);
-            prepare_display(*program.surface, program.chart, program_step_boundary(program));
+            prepare_display_as_the_program_does(program);
             best_a_one.keep_best(timed_refresh(program));
         }
         best_wc.keep_best(wc_times(log));

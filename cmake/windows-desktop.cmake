@@ -9,6 +9,10 @@ hearmap_expose(hearmap_win32 desktop/win32)
 add_executable(hearmap WIN32 src/programs/hearmap_windows.cpp)
 target_link_libraries(hearmap PRIVATE hearmap_app hearmap_win32)
 
+# hearmap-with-feed.exe ("Hearmap with WSJT-X feed"): the feed hidden beside Hearmap, ended with it.
+add_executable(hearmap-with-feed WIN32 src/programs/hearmap_with_feed.cpp)
+target_link_libraries(hearmap-with-feed PRIVATE hearmap_base hearmap_win32)
+
 # ---- the resources of every Windows program: the icon, the version information, the manifest ----
 #
 # The icon is made from data/icons/hicolor by icotool (Debian's icoutils): each size below 256 as a
@@ -79,8 +83,8 @@ foreach(text "Hearmap Help.txt" Hearmap.SET)
   configure_file("${PROJECT_SOURCE_DIR}/data/${text}" "${HEARMAP_RELEASE_TEXTS}/${text}" @ONLY NEWLINE_STYLE CRLF)
 endforeach()
 configure_file(${PROJECT_SOURCE_DIR}/COPYING ${HEARMAP_RELEASE_TEXTS}/COPYING.txt @ONLY NEWLINE_STYLE CRLF)
-# Hearmap and its feed started with one double-click.
-configure_file("${PROJECT_SOURCE_DIR}/data/windows/Hearmap with feed.cmd" "${HEARMAP_RELEASE_TEXTS}/Hearmap with feed.cmd"
+# The sample of the feed's options that hearmap-with-feed.exe reads.
+configure_file(${PROJECT_SOURCE_DIR}/data/windows/feed-options.txt ${HEARMAP_RELEASE_TEXTS}/feed-options.txt
                @ONLY NEWLINE_STYLE CRLF)
 set(HEARMAP_RELEASE_STAGE ${PROJECT_BINARY_DIR}/release/${HEARMAP_RELEASE_NAME})
 
@@ -100,7 +104,7 @@ function(hearmap_windows_release)
     COMMAND ${CMAKE_COMMAND} -E copy ${executables}
             "${HEARMAP_RELEASE_TEXTS}/Hearmap Help.txt" ${HEARMAP_RELEASE_TEXTS}/Hearmap.SET
             ${HEARMAP_RELEASE_TEXTS}/COPYING.txt ${HEARMAP_RELEASE_STAGE}
-    COMMAND ${CMAKE_COMMAND} -E copy "${HEARMAP_RELEASE_TEXTS}/Hearmap with feed.cmd" ${HEARMAP_RELEASE_STAGE}
+    COMMAND ${CMAKE_COMMAND} -E copy ${HEARMAP_RELEASE_TEXTS}/feed-options.txt ${HEARMAP_RELEASE_STAGE}
     DEPENDS ${ARGN}
     VERBATIM)
   add_custom_target(release-zip
@@ -137,6 +141,7 @@ function(hearmap_windows_programs)
   hearmap_windows_program(hearmap-render "Hearmap's chart drawn into a PNG file")
   if(TARGET hearmap-feed)
     hearmap_windows_program(hearmap-feed "Hearmap's feed from the decoder")
+    hearmap_windows_program(hearmap-with-feed "Hearmap with its feed from the decoder")
   endif()
   get_property(programs GLOBAL PROPERTY HEARMAP_WINDOWS_PROGRAMS)
   hearmap_windows_release(${programs})

@@ -8,7 +8,8 @@
 # Xvfb and the X utilities the end-to-end tests drive the window with, clang for the sanitizer
 # and fuzzing builds, the Debian packaging tools and the validators of the desktop files, and
 # WSJT-X with its decoder jt9 and simulator ft8sim, and JTDX with the Qt library its package
-# leaves out, which the feed's tests drive).
+# leaves out, which the feed's tests drive, and faketime, which runs the unit tests again under a
+# clock set elsewhere in the calendar).
 set -euo pipefail
 
 purpose=${1:-run}
@@ -19,9 +20,9 @@ source "$top/scripts/ensure-packages.sh"
 packages=(g++ cmake make pkg-config libpng-dev libxxhash-dev libx11-dev libxext-dev xdg-utils)
 if [ "$purpose" = test ]; then
   packages+=(googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils x11-apps x11-xserver-utils
-             imagemagick file python3 python3-xlib openbox clang-14 libclang-rt-14-dev time
+             imagemagick file python3 python3-xlib openbox clang-14 libclang-rt-14-dev clang-format-14 time
              dpkg-dev debhelper lintian desktop-file-utils appstream librsvg2-bin wsjtx
-             jtdx libqt5websockets5)
+             jtdx libqt5websockets5 faketime)
 fi
 
 ensure_packages "${packages[@]}"

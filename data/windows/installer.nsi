@@ -5,8 +5,9 @@
 ;
 ; A per-user install: no administrator, into %LOCALAPPDATA%\Programs\Hearmap, a folder the user owns
 ; (Hearmap works in the folder of its program and reads its settings there). Start-menu entries for
-; Hearmap and its help, an entry in Apps under HKCU. The user's Hearmap.SET is never overwritten
-; and never removed: an install or upgrade puts the sample there only when there is none.
+; Hearmap, Hearmap with its feed, the feed's options and the help, an entry in Apps under HKCU.
+; The user's Hearmap.SET and feed-options.txt are never overwritten and never removed: an install
+; or upgrade puts the sample there only when there is none.
 Unicode true
 SetCompressor /SOLID lzma
 RequestExecutionLevel user
@@ -65,11 +66,16 @@ Section "Hearmap"
   keep_settings:
     DetailPrint "Your settings $INSTDIR\Hearmap.SET are kept as they are."
   settings_done:
+  IfFileExists "$INSTDIR\feed-options.txt" feed_options_done
+    File "${STAGE}\feed-options.txt"
+  feed_options_done:
 
   WriteUninstaller "$INSTDIR\Uninstall.exe"
 
   CreateDirectory "${MENU_FOLDER}"
   CreateShortcut "${MENU_FOLDER}\Hearmap.lnk" "$INSTDIR\hearmap.exe" "" "$INSTDIR\hearmap.exe" 0
+  CreateShortcut "${MENU_FOLDER}\Hearmap with WSJT-X feed.lnk" "$INSTDIR\hearmap-with-feed.exe" "" "$INSTDIR\hearmap.exe" 0
+  CreateShortcut "${MENU_FOLDER}\Edit feed options.lnk" "$INSTDIR\feed-options.txt"
   CreateShortcut "${MENU_FOLDER}\Hearmap Help.lnk" "$INSTDIR\Hearmap Help.txt"
 
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "Hearmap"
@@ -85,15 +91,18 @@ Section "Hearmap"
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" "$0"
 SectionEnd
 
-; Removes what the installer put there; the user's settings and whatever else the user keeps in
-; the folder stay (and the folder with them).
+; Removes what the installer put there and the feed's last messages; the user's settings, the
+; feed's options and whatever else the user keeps in the folder stay (and the folder with them).
 Section "Uninstall"
   SetShellVarContext current
   !insertmacro HEARMAP_REMOVE_PROGRAMS
   Delete "$INSTDIR\Hearmap Help.txt"
   Delete "$INSTDIR\COPYING.txt"
+  Delete "$INSTDIR\feed-messages.txt"
   Delete "$INSTDIR\Uninstall.exe"
   Delete "${MENU_FOLDER}\Hearmap.lnk"
+  Delete "${MENU_FOLDER}\Hearmap with WSJT-X feed.lnk"
+  Delete "${MENU_FOLDER}\Edit feed options.lnk"
   Delete "${MENU_FOLDER}\Hearmap Help.lnk"
   RMDir "${MENU_FOLDER}"
   DeleteRegKey HKCU "${UNINSTALL_KEY}"

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "app/woken_waits.h"
+#include "spotlog/settings_file.h"
 
 namespace {
 
@@ -21,14 +22,11 @@ Desktop& complete(Desktop& desktop) {
 // Critical failures (the menu library at start-up) are reported at once and end the program.
 void report_critical_failure(void* context, int32_t code) {
     Program& program = *static_cast<Program*>(context);
-    program.desktop.show_dialog(program.desktop.context, "Critical Error", failure_message(code),
-                                DialogButtons::ok);
+    program.desktop.show_dialog(program.desktop.context, "Critical Error", failure_message(code), DialogButtons::ok);
     end_now(program);
 }
 
-void boundary_hook(void* context, uint32_t step_number) {
-    step_boundary(*static_cast<Program*>(context), step_number);
-}
+void boundary_hook(void* context, uint32_t step_number) { step_boundary(*static_cast<Program*>(context), step_number); }
 
 void surface_sleep(void* context, int64_t milliseconds) {
     Desktop& desktop = *static_cast<Desktop*>(context);
@@ -47,14 +45,18 @@ void set_window_title(Program& program, const std::string& title) {
 }
 
 ScanContext scan_context(Program& program) {
-    return ScanContext{program.settings, program.chart, program.scan, program.files,
-                       *program.surface, program_step_boundary(program), program.shortcuts};
+    return ScanContext{program.settings, program.chart,    program.scan,
+                       program.files,    *program.surface, program_step_boundary(program),
+                       program.shortcuts};
 }
 
 }  // namespace
 
 Program::Program(Desktop& desktop_seam, Shortcuts chosen)
-    : desktop(complete(desktop_seam)), shortcuts(chosen), surface(std::make_unique<DrawingSurface>(chosen)), files(chosen) {
+    : desktop(complete(desktop_seam)),
+      shortcuts(chosen),
+      surface(std::make_unique<DrawingSurface>(chosen)),
+      files(chosen) {
     failures.report_critical = report_critical_failure;
     failures.critical_context = this;
     surface->failures = &failures;
@@ -94,8 +96,7 @@ void step_boundary(Program& program, uint32_t step_number) {
 void report_failure(Program& program, uint32_t step_number) {
     const int32_t code = program.failures.pending_failure;
     const std::string title = "Unhandled Error #" + std::to_string(code);
-    const std::string text =
-        "Line:" + std::to_string(step_number) + "\n" + failure_message(code) + "\nContinue?";
+    const std::string text = "Line:" + std::to_string(step_number) + "\n" + failure_message(code) + "\nContinue?";
     show_surface(program);
     const DialogAnswer answer =
         program.desktop.show_dialog(program.desktop.context, title, text, DialogButtons::yes_no);
@@ -138,23 +139,7 @@ std::string read_key(Program& program) {
 }
 
 void read_settings(Program& program) {
-    ItemFiles& files = program.files;
-    Settings& settings = program.settings;
-    open_for_items(files, settings_file_name, settings_file);
-    pass_utf8_byte_order_mark(files, settings_file);
-    step_boundary(program, step_open_settings);
-    read_text_item(files, settings_file, settings.log_path);
-    step_boundary(program, step_settings_item[1]);
-    read_text_item(files, settings_file, settings.echo_display);
-    step_boundary(program, step_settings_item[2]);
-    read_text_item(files, settings_file, settings.own_call);
-    step_boundary(program, step_settings_item[3]);
-    for (int k = 1; k <= 6; ++k) {
-        read_text_item(files, settings_file, settings.watch_calls[k]);
-        step_boundary(program, step_settings_item[3 + k]);
-    }
-    close_file(files, settings_file);
-    step_boundary(program, step_close_settings);
+    read_settings_file(program.files, settings_file, program.settings, program_step_boundary(program));
 }
 
 void run_refresh(Program& program) {
@@ -174,6 +159,10 @@ void refresh_as_the_cycle_does(Program& program) {
     step_boundary(program, no_step);
 }
 
+void prepare_display_as_the_program_does(Program& program) {
+    prepare_display(*program.surface, program.chart, program_step_boundary(program));
+}
+
 void end_now(Program& program) {
     close_all_files(program.files);
     show_surface(program);
@@ -186,13 +175,12 @@ void end_with_prompt(Program& program) {
     close_all_files(program.files);
     // The bottom text row is emptied and the prompt written at its start.
     fill_box(surface, 0, (text_rows - 1) * glyph_height, surface_width - 1, surface_height - 1,
-             surface.background_index);
+             surface.text.background_index);
     locate_text(surface, text_rows, 1);
     print_text(surface, "Press any key to continue");
     show_surface(program);
     // Keys typed before the prompt appeared never end the program.
-    while (!read_key(program).empty()) {
-    }
+    while (!read_key(program).empty()) {}
     WindowLink& link = *program.desktop.link;
     for (;;) {
         sleep_ms(program, 100);
@@ -215,7 +203,7 @@ void run_program(Program& program) {
     step_boundary(program, no_step);
     build_menu_bar(program.desktop, program.program_title);
     step_boundary(program, no_step);
-    prepare_display(*program.surface, program.chart, program_step_boundary(program));
+    prepare_display_as_the_program_does(program);
 
     for (;;) {
         poll_menu_bar(program.menu, program.desktop);

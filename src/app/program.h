@@ -74,5 +74,8 @@ void run_refresh(Program& program);
 // bench, the fuzz targets): the counter at 100, the refresh, then file number 1 closed at the end
 // of the pass and the step boundary after it. A report answered No throws ProgramEnded.
 void refresh_as_the_cycle_does(Program& program);
+// The start-up's last step, the display prepared (frame.h) with the program's surface, chart and
+// step boundaries; what refreshes outside the cycle takes the same step first.
+void prepare_display_as_the_program_does(Program& program);
 [[noreturn]] void end_with_prompt(Program& program);
 [[noreturn]] void end_now(Program& program);

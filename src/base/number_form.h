@@ -15,11 +15,11 @@ struct NumberForm {
     int base = 10;  // 16 for &H, 8 for &O; 0 for an ampersand followed by anything else (value 0)
     // The significant digits (from the first that is not 0), as far as they are held, as written.
     std::string digits;
-    uint64_t significant = 0;  // how many significant digits were written, held or not
-    int64_t scale = 0;         // the value is digits x 10^(scale + exponent)
-    int64_t exponent = 0;      // grows no further once beyond any floating-point range
+    uint64_t significant = 0;      // how many significant digits were written, held or not
+    int64_t scale = 0;             // the value is digits x 10^(scale + exponent)
+    int64_t exponent = 0;          // grows no further once beyond any floating-point range
     uint64_t exponent_digits = 0;  // written, leading zeros not counted
-    int stop = 0;  // what the source gave at the byte that ended the number (not consumed)
+    int stop = 0;                  // what the source gave at the byte that ended the number (not consumed)
 };
 
 // The value of a digit in the base, or -1 for a byte that is none.

@@ -15,7 +15,7 @@ constexpr PlatformFileHandle no_platform_file = -1;
 // The failure codes that the system's refusals turn into (messages in base/failure.cpp).
 enum FileFailure : int32_t {
     file_ok = 0,
-    file_not_found = 53,      // also every refusal without a code of its own
+    file_not_found = 53,  // also every refusal without a code of its own
     device_unavailable = 68,
     permission_denied = 70,
     file_access_error = 75,
@@ -43,8 +43,7 @@ int32_t platform_open_for_reading(const std::string& path, PlatformFileHandle& h
 
 // Reads up to `size` bytes at `offset`. Returns the number of bytes read, 0 at the end of the file, or
 // -1 with `failure` set when the system refuses the read.
-int64_t platform_read_at(PlatformFileHandle handle, uint64_t offset, uint8_t* dest, size_t size,
-                         int32_t& failure);
+int64_t platform_read_at(PlatformFileHandle handle, uint64_t offset, uint8_t* dest, size_t size, int32_t& failure);
 
 // Hands the bytes [offset, offset + length) of the file to `take`, piece by piece and in order, as
 // cheaply as the system allows (on Linux the file is mapped a few megabytes at a time, so nothing is

@@ -71,8 +71,7 @@ int32_t failure_of_open(int error, const std::string& path) {
     case ENOTDIR:  // a component of the path that should be a directory is a file
         return path_not_found;
     case EACCES:
-    case EPERM:
-        return permission_denied;
+    case EPERM: return permission_denied;
     case ENXIO: {
         // A socket cannot be opened at all (ENXIO); it is a path that is not a regular file, refused
         // like a FIFO or a device. Otherwise ENXIO means a device that is not there.
@@ -157,8 +156,7 @@ int32_t platform_open_for_reading(const std::string& path, PlatformFileHandle& h
     return file_ok;
 }
 
-int64_t platform_read_at(PlatformFileHandle handle, uint64_t offset, uint8_t* dest, size_t size,
-                         int32_t& failure) {
+int64_t platform_read_at(PlatformFileHandle handle, uint64_t offset, uint8_t* dest, size_t size, int32_t& failure) {
     if (offset > static_cast<uint64_t>(INT64_MAX)) return 0;
     ssize_t n;
     do {
@@ -211,10 +209,12 @@ bool platform_look_at(PlatformFileHandle handle, uint64_t offset, uint64_t lengt
     // A few megabytes mapped at a time: the pages of the file that the program holds stay few.
     const uint64_t window = 4u << 20;
     const uint64_t page = static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
-    struct sigaction guard {}, previous {};
+    struct sigaction guard {
+    }, previous{};
     guard.sa_handler = on_bus_error;
     sigemptyset(&guard.sa_mask);
-    if (sigaction(SIGBUS, &guard, &previous) != 0) return look_by_reading(descriptor, offset, offset + length, take, context);
+    if (sigaction(SIGBUS, &guard, &previous) != 0)
+        return look_by_reading(descriptor, offset, offset + length, take, context);
     sigjmp_buf jump;
     void* volatile mapped = MAP_FAILED;
     volatile size_t mapped_length = 0;
@@ -226,7 +226,8 @@ bool platform_look_at(PlatformFileHandle handle, uint64_t offset, uint64_t lengt
         while (at < end) {
             const uint64_t start = at - at % page;
             const size_t span = static_cast<size_t>(std::min(window, end - start));
-            void* view = mmap(nullptr, span, PROT_READ, MAP_SHARED | MAP_POPULATE, descriptor, static_cast<off_t>(start));
+            void* view =
+                mmap(nullptr, span, PROT_READ, MAP_SHARED | MAP_POPULATE, descriptor, static_cast<off_t>(start));
             if (view == MAP_FAILED) break;
             mapped_length = span;
             mapped = view;

@@ -66,13 +66,13 @@ HANDLE create_file(const SystemPath& path, DWORD access, DWORD share, DWORD disp
 
 std::string system_message(unsigned long error) {
     char* text = nullptr;
-    const DWORD length = FormatMessageA(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, static_cast<DWORD>(error),
-        0, reinterpret_cast<char*>(&text), 0, nullptr);
+    const DWORD length =
+        FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, static_cast<DWORD>(error), 0, reinterpret_cast<char*>(&text), 0, nullptr);
     std::string message = length && text ? std::string(text, length) : "error " + std::to_string(error);
     LocalFree(text);
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' ' ||
-                                message.back() == '.'))
+    while (!message.empty() &&
+           (message.back() == '\n' || message.back() == '\r' || message.back() == ' ' || message.back() == '.'))
         message.pop_back();
     return message;
 }
@@ -89,25 +89,21 @@ SystemPath::SystemPath(const std::string& native) : narrow(native) {
 
 int32_t failure_of_open_error(unsigned long error, const std::string& path) {
     switch (error) {
-    case ERROR_FILE_NOT_FOUND:
-        return file_not_found;
+    case ERROR_FILE_NOT_FOUND: return file_not_found;
     case ERROR_PATH_NOT_FOUND: {
         // The system says "path not found" for a drive letter that names no drive as well; that
         // is a device that is not there.
         const std::string drive = drive_of(path);
-        if (!drive.empty() && GetDriveTypeA((drive + "\\").c_str()) == DRIVE_NO_ROOT_DIR)
-            return device_unavailable;
+        if (!drive.empty() && GetDriveTypeA((drive + "\\").c_str()) == DRIVE_NO_ROOT_DIR) return device_unavailable;
         return path_not_found;
     }
     case ERROR_ACCESS_DENIED:  // also a directory, and a file waiting to be deleted
     case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-        return permission_denied;
+    case ERROR_LOCK_VIOLATION: return permission_denied;
     case ERROR_NOT_READY:
     case ERROR_INVALID_DRIVE:
     case ERROR_DEV_NOT_EXIST:
-    case ERROR_NO_MEDIA_IN_DRIVE:
-        return device_unavailable;
+    case ERROR_NO_MEDIA_IN_DRIVE: return device_unavailable;
     default:  // a bad name, a name too long, too many open files, ...: no code of their own
         return file_not_found;
     }
@@ -149,8 +145,7 @@ int32_t platform_open_for_reading(const std::string& path, PlatformFileHandle& h
     return file_ok;
 }
 
-int64_t platform_read_at(PlatformFileHandle handle, uint64_t offset, uint8_t* dest, size_t size,
-                         int32_t& failure) {
+int64_t platform_read_at(PlatformFileHandle handle, uint64_t offset, uint8_t* dest, size_t size, int32_t& failure) {
     if (offset > static_cast<uint64_t>(INT64_MAX)) return 0;
     OVERLAPPED at = {};
     at.Offset = static_cast<DWORD>(offset);

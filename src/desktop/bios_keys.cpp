@@ -15,6 +15,7 @@ struct CharacterKey {
 };
 
 // The keys of the main block of the US keyboard, found by the character they give.
+// clang-format off
 constexpr CharacterKey character_keys[] = {
     {27, 27, 0x011B, 0x011B, 0x011B, none},  // Esc: Alt+Esc has no code
     {'1', '!', 0x0231, 0x0221, none, 0x7800},
@@ -121,14 +122,14 @@ constexpr ExtendedKey extended_keys[] = {
     {NamedKey::insert, 0x5200, 0x5200, 0x9200, 0xA200},
     {NamedKey::delete_key, 0x5300, 0x5300, 0x9300, 0xA300},
 };
+// clang-format on
 
 std::optional<BiosCode> from_word(uint16_t word) {
     if (word == none) return std::nullopt;
     return BiosCode{static_cast<uint8_t>(word & 0xFF), static_cast<uint8_t>(word >> 8)};
 }
 
-uint16_t pick(const PressedKey& key, bool shifted, uint16_t normal, uint16_t shift, uint16_t ctrl,
-              uint16_t alt) {
+uint16_t pick(const PressedKey& key, bool shifted, uint16_t normal, uint16_t shift, uint16_t ctrl, uint16_t alt) {
     if (key.alt) return alt;
     if (key.ctrl) return ctrl;
     return shifted ? shift : normal;

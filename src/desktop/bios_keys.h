@@ -9,6 +9,7 @@
 
 #include "desktop/desktop.h"
 
+// clang-format off
 enum class NamedKey : uint8_t {
     none,  // a character key: see PressedKey::character
     f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12,
@@ -18,6 +19,7 @@ enum class NamedKey : uint8_t {
     modifier,  // Shift, Ctrl, Alt or a lock key on its own
     other,     // any other key without a code (Print Screen, the menu key, ...)
 };
+// clang-format on
 
 struct PressedKey {
     NamedKey named = NamedKey::none;
@@ -34,9 +36,7 @@ struct PressedKey {
 struct BiosCode {
     uint8_t character = 0;
     uint8_t scan = 0;
-    bool operator==(const BiosCode& other) const {
-        return character == other.character && scan == other.scan;
-    }
+    bool operator==(const BiosCode& other) const { return character == other.character && scan == other.scan; }
 };
 
 // The two bytes the BIOS gives for the key press, or nothing for a combination without a code

@@ -56,5 +56,5 @@ private:
 // The housekeeping thread's loop: looks at the surface when the program says it may have changed
 // (`surface_changed`), at most about 30 times a second, publishes a snapshot whenever the picture
 // changed and then calls `wake_window`, which tells the window thread to take it.
-[[noreturn]] void run_snapshot_loop(const DrawingSurface& surface, Wakeup& surface_changed,
-                                    SnapshotExchange& exchange, const std::function<void()>& wake_window);
+[[noreturn]] void run_snapshot_loop(const DrawingSurface& surface, Wakeup& surface_changed, SnapshotExchange& exchange,
+                                    const std::function<void()>& wake_window);

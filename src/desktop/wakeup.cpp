@@ -12,8 +12,7 @@ void Wakeup::signal() {
 
 bool Wakeup::wait_for(int64_t milliseconds) {
     std::unique_lock<std::mutex> lock(mutex_);
-    if (milliseconds > 0)
-        changed_.wait_for(lock, std::chrono::milliseconds(milliseconds), [&] { return signalled_; });
+    if (milliseconds > 0) changed_.wait_for(lock, std::chrono::milliseconds(milliseconds), [&] { return signalled_; });
     const bool came = signalled_;
     signalled_ = false;
     return came;

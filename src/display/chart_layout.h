@@ -66,8 +66,8 @@ struct LegendEntry {
     double marker_x, marker_y;
 };
 constexpr LegendEntry watched_call_legend[7] = {
-    {{0, 0}, 0, 0},         {{23, 12}, 78, 360},  {{24, 12}, 78, 376},  {{25, 12}, 78, 392},
-    {{23, 25}, 182, 360},   {{24, 25}, 182, 376}, {{25, 25}, 182, 392},
+    {{0, 0}, 0, 0},       {{23, 12}, 78, 360},  {{24, 12}, 78, 376},  {{25, 12}, 78, 392},
+    {{23, 25}, 182, 360}, {{24, 25}, 182, 376}, {{25, 25}, 182, 392},
 };
 // With echo display on: the echo marker (beside the echo line) and the own call with its marker.
 constexpr double echo_marker_x = 284, echo_marker_y = 376;
@@ -102,8 +102,7 @@ constexpr size_t other_calls_shown = 224;
 
 // The scales: hour labels under the chart, SNR labels left of it.
 constexpr TextPlace hour_labels_place{20, 4};
-constexpr std::string_view hour_labels =
-    "00    02    04    06    08    10    12    14    16    18    20    22     hrs";
+constexpr std::string_view hour_labels = "00    02    04    06    08    10    12    14    16    18    20    22     hrs";
 struct ScaleLabel {
     int32_t row;
     std::string_view text;

@@ -21,7 +21,8 @@ void trace_circle(double r, long n, Plot&& plot) {
     const double cos_b = std::cos(b), sin_b = std::sin(b);
     double cos_t = 1, sin_t = 0;
     auto candidate = [&] {
-        return CirclePoint{static_cast<long>(std::floor(cos_t * r + 0.5)), static_cast<long>(std::floor(sin_t * r + 0.5))};
+        return CirclePoint{static_cast<long>(std::floor(cos_t * r + 0.5)),
+                           static_cast<long>(std::floor(sin_t * r + 0.5))};
     };
     // A candidate is only plotted once the next one has moved more than a pixel away from the
     // last plotted point; this thins out the corners of the staircase.

@@ -36,8 +36,10 @@ bool draw_circle_from_shape(DrawingSurface& surface, double cx, double cy, doubl
     const long px = static_cast<long>(round_half_away(cx)), py = static_cast<long>(round_half_away(cy));
     const long left = px - shape->max_a, right = px + shape->max_a, top = py - shape->max_c, bottom = py + shape->max_c;
     if (right < 0 || bottom < 0 || left >= surface_width || top >= surface_height) return true;
-    const int x0 = static_cast<int>(std::max(left, 0L)), x1 = static_cast<int>(std::min(right, long{surface_width - 1}));
-    const int y0 = static_cast<int>(std::max(top, 0L)), y1 = static_cast<int>(std::min(bottom, long{surface_height - 1}));
+    const int x0 = static_cast<int>(std::max(left, 0L)),
+              x1 = static_cast<int>(std::min(right, long{surface_width - 1}));
+    const int y0 = static_cast<int>(std::max(top, 0L)),
+              y1 = static_cast<int>(std::min(bottom, long{surface_height - 1}));
     before_pixels_change(surface, x0, y0, x1, y1);
     if (left == x0 && right == x1 && top == y0 && bottom == y1) {
         // Wholly on the surface, as the chart's markers are: no pixel needs a test.

@@ -15,7 +15,8 @@ const ConcentricStamp* concentric_stamp(DrawingSurface& surface, const CircleRin
     ConcentricStamps& kept = surface.concentric_stamps;
     for (const ConcentricStamp& stamp : kept.stamps) {
         if (stamp.ring_count != count) continue;
-        if (std::equal(rings, rings + count, stamp.radii, [](const CircleRing& ring, double r) { return ring.radius == r; }))
+        if (std::equal(rings, rings + count, stamp.radii,
+                       [](const CircleRing& ring, double r) { return ring.radius == r; }))
             return &stamp;
     }
     constexpr int side = 2 * ConcentricStamp::max_reach + 1;
@@ -24,7 +25,8 @@ const ConcentricStamp* concentric_stamp(DrawingSurface& surface, const CircleRin
     int reach_x = 0, reach_y = 0;
     for (int i = 0; i < count; ++i) {
         const CircleShape* shape = kept_circle_shape(surface.circle_shapes, rings[i].radius);
-        if (!shape || shape->max_a > ConcentricStamp::max_reach || shape->max_c > ConcentricStamp::max_reach) return nullptr;
+        if (!shape || shape->max_a > ConcentricStamp::max_reach || shape->max_c > ConcentricStamp::max_reach)
+            return nullptr;
         reach_x = std::max<int>(reach_x, shape->max_a);
         reach_y = std::max<int>(reach_y, shape->max_c);
         // The four points of each traced point, as draw_circle_from_shape sets them.

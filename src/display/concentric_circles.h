@@ -24,13 +24,13 @@ struct ConcentricStamp {
     static constexpr int max_pixels = (2 * max_reach + 1) * (2 * max_reach + 1);
     int ring_count = 0;  // 0: an empty slot
     double radii[max_rings] = {};
-    int count = 0;                   // pixels of the stamp
+    int count = 0;                     // pixels of the stamp
     int32_t offsets[max_pixels] = {};  // of each pixel from the centre: dy * surface_width + dx
     // The pixels are grouped by the circle that sets them last, in the order of the circles: those
     // of circle i are offsets[ring_ends[i - 1]] to offsets[ring_ends[i] - 1], so that each group
     // is drawn in its one colour.
     int ring_ends[max_rings] = {};
-    int reach_x = 0, reach_y = 0;      // the largest |dx| and |dy|
+    int reach_x = 0, reach_y = 0;  // the largest |dx| and |dy|
 };
 
 struct ConcentricStamps {

@@ -4,8 +4,8 @@
 
 namespace {
 
-void draw_rings(DrawingSurface& surface, double x, double y, const int32_t* first, const int32_t* last,
-                int32_t colour, const StepBoundary& boundary) {
+void draw_rings(DrawingSurface& surface, double x, double y, const int32_t* first, const int32_t* last, int32_t colour,
+                const StepBoundary& boundary) {
     for (const int32_t* radius = first; radius != last; ++radius) {
         draw_circle(surface, x, y, static_cast<double>(*radius), colour);
         step_boundary(boundary, no_step);
@@ -67,7 +67,8 @@ void draw_frame_and_legend(DrawingSurface& surface, const ChartConstants& chart,
     print_at(surface, other_label_place, other_label, boundary);
 
     for (int k = 1; k <= 6; ++k)
-        draw_marker(surface, watched_call_legend[k].marker_x, watched_call_legend[k].marker_y, watch_colours[k], boundary);
+        draw_marker(surface, watched_call_legend[k].marker_x, watched_call_legend[k].marker_y, watch_colours[k],
+                    boundary);
     if (echo_display) {
         // The echo marker: black outer rings around a black marker.
         draw_outer_rings(surface, echo_marker_x, echo_marker_y, text_colour, boundary);

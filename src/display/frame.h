@@ -8,8 +8,8 @@
 #include "display/surface.h"
 
 void prepare_display(DrawingSurface& surface, ChartConstants& chart, const StepBoundary& boundary);
-void draw_frame_and_legend(DrawingSurface& surface, const ChartConstants& chart,
-                           const Settings& settings, const StepBoundary& boundary);
+void draw_frame_and_legend(DrawingSurface& surface, const ChartConstants& chart, const Settings& settings,
+                           const StepBoundary& boundary);
 
 // locate_text then print_text, each followed by its step boundary: the way every text of the chart
 // is placed.

@@ -20,12 +20,14 @@
 #include "display/circle_points.h"
 #include "display/surface_pixels.h"
 
+// clang-format off
 const Rgb default_palette[16] = {
     {0, 0, 0},      {0, 0, 170},    {0, 170, 0},    {0, 170, 170},
     {170, 0, 0},    {170, 0, 170},  {170, 85, 0},   {170, 170, 170},
     {85, 85, 85},   {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
     {255, 85, 85},  {255, 85, 255}, {255, 255, 85}, {255, 255, 255},
 };
+// clang-format on
 
 namespace {
 
@@ -143,14 +145,15 @@ void scroll_text(DrawingSurface& surface) {
     before_pixels_change(surface, 0, 0, max_x, last_scrolled);
     const size_t row_bytes = sizeof surface.pixels[0];
     std::memmove(surface.pixels[0], surface.pixels[glyph_height], row_bytes * glyph_height * (scroll_rows - 1));
-    std::memset(surface.pixels[glyph_height * (scroll_rows - 1)], surface.background_index, row_bytes * glyph_height);
+    std::memset(surface.pixels[glyph_height * (scroll_rows - 1)], surface.text.background_index,
+                row_bytes * glyph_height);
     after_pixels_change(surface, 0, last_scrolled);
 }
 
 // Draws one glyph at the cursor and advances; text that ends just past column 80 keeps the
 // cursor there (held) instead of breaking the line.
 void put_glyph(DrawingSurface& surface, uint8_t byte, bool last_byte) {
-    const int row = surface.cursor_row - 1, column = surface.cursor_column - 1;
+    const int row = surface.text.cursor_row - 1, column = surface.text.cursor_column - 1;
     if (surface.shortcuts.text_as_cells) {
         keep_glyph(surface, row, column, byte);
     } else {
@@ -158,10 +161,10 @@ void put_glyph(DrawingSurface& surface, uint8_t byte, bool last_byte) {
         ++surface.row_stamps[row];
     }
     note_glyphs_written(surface, row, column, 1);
-    if (++surface.cursor_column > text_columns) {
+    if (++surface.text.cursor_column > text_columns) {
         if (last_byte) {
-            surface.cursor_column = text_columns;
-            surface.cursor_held = true;
+            surface.text.cursor_column = text_columns;
+            surface.text.cursor_held = true;
         } else {
             line_break(surface);
         }
@@ -169,8 +172,8 @@ void put_glyph(DrawingSurface& surface, uint8_t byte, bool last_byte) {
 }
 
 void put_byte(DrawingSurface& surface, uint8_t byte, bool last_byte) {
-    int& row = surface.cursor_row;
-    int& column = surface.cursor_column;
+    int& row = surface.text.cursor_row;
+    int& column = surface.text.cursor_column;
     switch (byte) {
     case 7:
         note_not_an_overlay(surface);
@@ -187,15 +190,9 @@ void put_byte(DrawingSurface& surface, uint8_t byte, bool last_byte) {
         }
         break;
     case 10:
-    case 13:
-        line_break(surface);
-        break;
-    case 11:
-        row = 1, column = 1;
-        break;
-    case 12:
-        clear_surface(surface);
-        break;
+    case 13: line_break(surface); break;
+    case 11: row = 1, column = 1; break;
+    case 12: clear_surface(surface); break;
     case 28:  // never scrolls
         if (row < scroll_rows || column < text_columns) {
             if (++column > text_columns) column = 1, ++row;
@@ -212,8 +209,7 @@ void put_byte(DrawingSurface& surface, uint8_t byte, bool last_byte) {
     case 31:
         if (row >= 1 && row <= scroll_rows - 1) ++row;
         break;
-    default:
-        put_glyph(surface, byte, last_byte);
+    default: put_glyph(surface, byte, last_byte);
     }
 }
 
@@ -224,10 +220,10 @@ void fail_with_bad_argument(DrawingSurface& surface) {
 }
 
 void line_break(DrawingSurface& surface) {
-    surface.cursor_column = 1;
-    if (++surface.cursor_row > scroll_rows) {
+    surface.text.cursor_column = 1;
+    if (++surface.text.cursor_row > scroll_rows) {
         scroll_text(surface);
-        surface.cursor_row = scroll_rows;
+        surface.text.cursor_row = scroll_rows;
     }
 }
 
@@ -251,20 +247,20 @@ void init_surface(DrawingSurface& surface) {
     paint(surface, 0, 0, max_x, max_y, 0);
     std::memcpy(surface.palette, default_palette, sizeof surface.palette);
     note_not_an_overlay(surface);
-    surface.foreground_index = 15;
-    surface.background_index = 0;
-    surface.cursor_row = 1;
-    surface.cursor_column = 1;
-    surface.cursor_held = false;
+    surface.text.foreground_index = 15;
+    surface.text.background_index = 0;
+    surface.text.cursor_row = 1;
+    surface.text.cursor_column = 1;
+    surface.text.cursor_held = false;
     after_drawing(surface);
     surface.selected.store(true);
 }
 
 void clear_surface(DrawingSurface& surface) {
     if (blocked(surface)) return;
-    paint(surface, 0, 0, max_x, max_y, surface.background_index);
-    surface.cursor_row = 1;
-    surface.cursor_column = 1;
+    paint(surface, 0, 0, max_x, max_y, surface.text.background_index);
+    surface.text.cursor_row = 1;
+    surface.text.cursor_column = 1;
 }
 
 void set_palette_entry(DrawingSurface& surface, int32_t index, uint32_t colour_value) {
@@ -326,8 +322,7 @@ void draw_circle(DrawingSurface& surface, double centre_x, double centre_y, doub
     if (blocked(surface)) return;
     if (!std::isfinite(centre_x) || !std::isfinite(centre_y) || !std::isfinite(radius)) return;
     const double r = std::fabs(radius);
-    if (centre_x + r + 0.5 < 0 || centre_y + r + 0.5 < 0 || centre_x - r - 0.5 > max_x ||
-        centre_y - r - 0.5 > max_y)
+    if (centre_x + r + 0.5 < 0 || centre_y + r + 0.5 < 0 || centre_x - r - 0.5 > max_x || centre_y - r - 0.5 > max_y)
         return;
     if (r < 0.5) return;
     const uint8_t index = low_bits(colour);
@@ -349,12 +344,11 @@ void set_text_colour(DrawingSurface& surface, int32_t index) {
         fail(surface);
         return;
     }
-    surface.foreground_index = static_cast<uint8_t>(index);
+    surface.text.foreground_index = static_cast<uint8_t>(index);
 }
 
 void print_bytes(DrawingSurface& surface, std::string_view text) {
-    for (size_t i = 0; i < text.size(); ++i)
-        put_byte(surface, static_cast<uint8_t>(text[i]), i + 1 == text.size());
+    for (size_t i = 0; i < text.size(); ++i) put_byte(surface, static_cast<uint8_t>(text[i]), i + 1 == text.size());
 }
 
 bool prints_as_glyphs(std::string_view text) {

@@ -18,9 +18,25 @@
 
 struct Rgb {
     uint8_t red = 0, green = 0, blue = 0;
-    bool operator==(const Rgb& other) const {
-        return red == other.red && green == other.green && blue == other.blue;
+    bool operator==(const Rgb& other) const { return red == other.red && green == other.green && blue == other.blue; }
+};
+
+// Where the next print starts and in which colours: one value, so that what is kept of it (the
+// continuation of scans) is kept whole.
+struct TextState {
+    int cursor_row = 1;     // text_cursor, 1-30
+    int cursor_column = 1;  // 1-80
+    uint8_t foreground_index = 15;
+    uint8_t background_index = 0;
+    // A print that ended exactly in column 80 holds the cursor there; the next print starts on the
+    // next row.
+    bool cursor_held = false;
+    bool operator==(const TextState& other) const {
+        return cursor_row == other.cursor_row && cursor_column == other.cursor_column &&
+               foreground_index == other.foreground_index && background_index == other.background_index &&
+               cursor_held == other.cursor_held;
     }
+    bool operator!=(const TextState& other) const { return !(*this == other); }
 };
 
 // The 256 glyphs of the 8 x 16 VGA code-page-437 font, 16 bytes each, top row first, most
@@ -39,11 +55,7 @@ struct DrawingSurface {
 
     uint8_t pixels[surface_height][surface_width] = {};  // palette index per pixel, row by row
     Rgb palette[16] = {};
-    int cursor_row = 1;     // text_cursor, 1-30
-    int cursor_column = 1;  // 1-80
-    uint8_t foreground_index = 15;
-    uint8_t background_index = 0;
-    bool cursor_held = false;
+    TextState text;  // where the next print starts, and its colours
 
     // Set once init_surface has selected the 640 x 480 screen; until then the window shows the
     // blank 640 x 400 start-up screen. Read by the window side, hence atomic.
@@ -63,8 +75,8 @@ struct DrawingSurface {
     void (*sleep_ms)(void* context, int64_t milliseconds) = nullptr;
     void* sleep_context = nullptr;
 
-    TextCells cells;            // text_as_cells: glyphs printed and not yet drawn
-    CircleShapes circle_shapes; // circle_shapes: the pixels of the radii drawn so far
+    TextCells cells;                     // text_as_cells: glyphs printed and not yet drawn
+    CircleShapes circle_shapes;          // circle_shapes: the pixels of the radii drawn so far
     ConcentricStamps concentric_stamps;  // concentric_circles: the pixels of runs of radii drawn so far
     // While set, every pixel and glyph the operations write is noted there (surface_overlay.h): the
     // continuation of scans keeps what a scan drew.
@@ -110,7 +122,7 @@ uint8_t palette_level(uint32_t level6);
 
 // The colours of a glyph cell as one byte: foreground | background << 4.
 inline uint8_t cell_colours(const DrawingSurface& surface) {
-    return static_cast<uint8_t>((surface.foreground_index & 15) | (surface.background_index & 15) << 4);
+    return static_cast<uint8_t>((surface.text.foreground_index & 15) | (surface.text.background_index & 15) << 4);
 }
 
 // Draws a glyph over the whole cell (row and column from 0): glyph pixels in the foreground of
@@ -142,7 +154,8 @@ inline void after_drawing(DrawingSurface& surface) {
 }
 // Run after pixels of rows y0 to y1 changed: the stamps of their text rows move, and the revision.
 inline void after_pixels_change(DrawingSurface& surface, int y0, int y1) {
-    for (unsigned row = static_cast<unsigned>(y0) / glyph_height; row <= static_cast<unsigned>(y1) / glyph_height; ++row)
+    for (unsigned row = static_cast<unsigned>(y0) / glyph_height; row <= static_cast<unsigned>(y1) / glyph_height;
+         ++row)
         ++surface.row_stamps[row];
     after_drawing(surface);
 }
@@ -195,20 +208,20 @@ inline void locate_text(DrawingSurface& surface, int32_t row, int32_t column) {
         fail_with_bad_argument(surface);
         return;
     }
-    surface.cursor_row = row;
-    surface.cursor_column = column;
-    surface.cursor_held = false;
+    surface.text.cursor_row = row;
+    surface.text.cursor_column = column;
+    surface.text.cursor_held = false;
 }
 
 // The fit rule and a held cursor, before a non-empty text is drawn.
 inline void break_line_before(DrawingSurface& surface, size_t length) {
     // Fit rule: a text that would run past column 80 starts on the next row instead. Every byte
     // counts, control bytes included.
-    if (!surface.cursor_held && surface.cursor_column != 1 &&
-        static_cast<size_t>(surface.cursor_column - 1) + length > static_cast<size_t>(text_columns))
+    if (!surface.text.cursor_held && surface.text.cursor_column != 1 &&
+        static_cast<size_t>(surface.text.cursor_column - 1) + length > static_cast<size_t>(text_columns))
         line_break(surface);
-    if (surface.cursor_held) {
-        surface.cursor_held = false;
+    if (surface.text.cursor_held) {
+        surface.text.cursor_held = false;
         line_break(surface);
     }
 }

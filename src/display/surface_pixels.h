@@ -11,7 +11,8 @@ inline void before_pixels_change(DrawingSurface& surface, int x0, int y0, int x1
     if (!surface.shortcuts.text_as_cells || !surface.cells.any_kept) return;
     // Coordinates on the surface are never negative: the divisions are shifts.
     const unsigned first = static_cast<unsigned>(x0) / glyph_width, last = static_cast<unsigned>(x1) / glyph_width;
-    for (unsigned row = static_cast<unsigned>(y0) / glyph_height; row <= static_cast<unsigned>(y1) / glyph_height; ++row) {
+    for (unsigned row = static_cast<unsigned>(y0) / glyph_height; row <= static_cast<unsigned>(y1) / glyph_height;
+         ++row) {
         if (kept_between(surface.cells, static_cast<int>(row), static_cast<int>(first), static_cast<int>(last))) {
             draw_kept_glyphs(surface, x0, y0, x1, y1);
             return;

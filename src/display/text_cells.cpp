@@ -23,20 +23,20 @@ bool print_run_as_cells(DrawingSurface& surface, std::string_view text) {
 }
 
 bool print_glyph_run_as_cells(DrawingSurface& surface, std::string_view text) {
-    const size_t n = text.size(), first = static_cast<size_t>(surface.cursor_column - 1);
-    if (surface.cursor_held || n == 0 || n > text_columns - first) return false;
+    const size_t n = text.size(), first = static_cast<size_t>(surface.text.cursor_column - 1);
+    if (surface.text.cursor_held || n == 0 || n > text_columns - first) return false;
     TextCells& cells = surface.cells;
-    const int row = surface.cursor_row - 1;
+    const int row = surface.text.cursor_row - 1;
     copy_short(&cells.glyph[row][first], text.data(), n);
     fill_short(&cells.colours[row][first], cell_colours(surface), n);
     fill_short(&cells.kept[row][first], 1, n);
     note_kept_columns(cells, row, static_cast<int>(first), static_cast<int>(first + n - 1));
     note_glyphs_written(surface, row, static_cast<int>(first), static_cast<int>(n));
     ++surface.row_stamps[row];
-    surface.cursor_column += static_cast<int>(n);
-    if (surface.cursor_column > text_columns) {
-        surface.cursor_column = text_columns;
-        surface.cursor_held = true;
+    surface.text.cursor_column += static_cast<int>(n);
+    if (surface.text.cursor_column > text_columns) {
+        surface.text.cursor_column = text_columns;
+        surface.text.cursor_held = true;
     }
     return true;
 }
@@ -56,7 +56,8 @@ void draw_kept_glyphs(DrawingSurface& surface, int x0, int y0, int x1, int y1) {
     const int first = x0 / glyph_width, last = x1 / glyph_width;
     for (int row = y0 / glyph_height; row <= y1 / glyph_height; ++row) {
         if (!kept_between(cells, row, first, last)) continue;
-        for (int column = std::max<int>(first, cells.kept_from[row]); column <= std::min<int>(last, cells.kept_end[row] - 1); ++column)
+        for (int column = std::max<int>(first, cells.kept_from[row]);
+             column <= std::min<int>(last, cells.kept_end[row] - 1); ++column)
             if (cells.kept[row][column]) draw_kept_glyph(surface, row, column);
     }
 }

@@ -175,11 +175,13 @@ bool read_band_line(Words& words, LineContext& context) {
 LineResult read_marked_decode(Words& words, const LineContext& context, int32_t seconds_of_day, UtcDay day) {
     LineResult result;
     Decode& decode = result.decode;
-    if (!read_integer(words.next(), decode.snr) || !is_decimal(words.next())) return passed(PassedOver::not_a_decode_line);
+    if (!read_integer(words.next(), decode.snr) || !is_decimal(words.next()))
+        return passed(PassedOver::not_a_decode_line);
     const std::string_view offset = words.next();
     if (!is_frequency_offset(offset)) return passed(PassedOver::not_a_decode_line);
     const std::string_view mark = words.next();
-    if (mark.size() != 1 || is_digit(mark[0]) || (mark[0] >= 'A' && mark[0] <= 'Z') || (mark[0] >= 'a' && mark[0] <= 'z'))
+    if (mark.size() != 1 || is_digit(mark[0]) || (mark[0] >= 'A' && mark[0] <= 'Z') ||
+        (mark[0] >= 'a' && mark[0] <= 'z'))
         return passed(PassedOver::not_a_decode_line);
     const char* name = mode_of_character(mark[0]);
     decode.mode = name ? name : !context.mode.empty() ? context.mode : std::string(mark);
@@ -212,6 +214,23 @@ LineResult read_wsjtx_decode(Words& words, int32_t seconds_of_day, UtcDay day) {
     return result;
 }
 
+// What follows the date and time of a line of ALL.TXT (either form of stamp): a transmission, a
+// band-and-mode line, or a decode in WSJT-X's order or in JTDX's.
+LineResult read_stamped_line(Words& words, LineContext& context, int32_t seconds_of_day, UtcDay day) {
+    const std::string_view second = words.peek();
+    if (second == "Transmitting" || second == "Tx") return passed(PassedOver::transmitted);
+    {
+        Words band = words;
+        if (read_band_line(band, context)) {
+            context.day = day;
+            return passed(PassedOver::band_or_mode_line);
+        }
+    }
+    // WSJT-X writes the dial frequency first (a decimal number with a point); JTDX the SNR.
+    if (second.find('.') != std::string_view::npos) return read_wsjtx_decode(words, seconds_of_day, day);
+    return read_marked_decode(words, context, seconds_of_day, day);
+}
+
 }  // namespace
 
 LineResult read_decode_line(std::string_view line, LineContext& context) {
@@ -229,34 +248,13 @@ LineResult read_decode_line(std::string_view line, LineContext& context) {
         if (bracket != std::string_view::npos && read_underscore_stamp(first.substr(0, bracket), day, seconds_of_day))
             return passed(PassedOver::decoder_note);
     }
-    if (read_underscore_stamp(first, day, seconds_of_day)) {
-        const std::string_view second = words.peek();
-        if (second == "Transmitting" || second == "Tx") return passed(PassedOver::transmitted);
-        {
-            Words band = words;
-            if (read_band_line(band, context)) {
-                context.day = day;
-                return passed(PassedOver::band_or_mode_line);
-            }
-        }
-        // WSJT-X writes the dial frequency first (a decimal number with a point); JTDX the SNR.
-        if (second.find('.') != std::string_view::npos) return read_wsjtx_decode(words, seconds_of_day, day);
-        return read_marked_decode(words, context, seconds_of_day, day);
-    }
+    if (read_underscore_stamp(first, day, seconds_of_day))
+        return read_stamped_line(words, context, seconds_of_day, day);
     if (read_dashed_date(first, day)) {
         if (!read_colon_time(words.next(), seconds_of_day)) return passed(PassedOver::not_a_decode_line);
-        {
-            Words band = words;
-            if (read_band_line(band, context)) {
-                context.day = day;
-                return passed(PassedOver::band_or_mode_line);
-            }
-        }
-        const std::string_view second = words.peek();
-        if (second == "Transmitting" || second == "Tx") return passed(PassedOver::transmitted);
-        if (second.find('.') != std::string_view::npos) return read_wsjtx_decode(words, seconds_of_day, day);
-        return read_marked_decode(words, context, seconds_of_day, day);
+        return read_stamped_line(words, context, seconds_of_day, day);
     }
-    if (read_decoder_time(first, seconds_of_day)) return read_marked_decode(words, context, seconds_of_day, context.day);
+    if (read_decoder_time(first, seconds_of_day))
+        return read_marked_decode(words, context, seconds_of_day, context.day);
     return passed(PassedOver::not_a_decode_line);
 }

@@ -8,20 +8,10 @@ const char* passed_over_text(PassedOver reason) {
     case PassedOver::not_wsjtx: return "datagrams that are no WSJT-X message";
     case PassedOver::schema: return "datagrams of a schema other than 2 and 3";
     case PassedOver::truncated: return "datagrams cut short";
-    case PassedOver::heartbeat: return "Heartbeat datagrams";
-    case PassedOver::status: return "Status datagrams";
-    case PassedOver::clear: return "Clear datagrams";
-    case PassedOver::reply: return "Reply datagrams";
-    case PassedOver::qso_logged: return "QSO Logged datagrams";
-    case PassedOver::close: return "Close datagrams";
-    case PassedOver::replay: return "Replay datagrams";
-    case PassedOver::halt_tx: return "Halt Tx datagrams";
-    case PassedOver::free_text: return "Free Text datagrams";
-    case PassedOver::location: return "Location datagrams";
-    case PassedOver::logged_adif: return "Logged ADIF datagrams";
-    case PassedOver::highlight_callsign: return "Highlight Callsign datagrams";
-    case PassedOver::switch_configuration: return "Switch Configuration datagrams";
-    case PassedOver::configure: return "Configure datagrams";
+#define HEARMAP_PASSED_OVER_TEXT(name, type, text) \
+    case PassedOver::name: return text " datagrams";
+        HEARMAP_WSJTX_MESSAGES_PASSED_OVER(HEARMAP_PASSED_OVER_TEXT)
+#undef HEARMAP_PASSED_OVER_TEXT
     case PassedOver::other_type: return "datagrams of other types";
     case PassedOver::bad_time: return "decode datagrams without a time of day";
     case PassedOver::blank_line: return "blank lines";
@@ -76,10 +66,10 @@ void Feed::take_decode(const Decode& decode) {
     ++counts_.decodes;
     if (!decode.is_new) return counts_.pass(PassedOver::not_new);
     if (live_only_ && decode.off_air) return counts_.pass(PassedOver::off_air);
-    const std::string call = is_wspr_mode(decode.mode) ? wspr_sending_call(decode.wspr_call.empty()
-                                                                              ? first_word(decode.message)
-                                                                              : decode.wspr_call)
-                                                       : sending_call(decode.message);
+    const std::string call =
+        is_wspr_mode(decode.mode)
+            ? wspr_sending_call(decode.wspr_call.empty() ? first_word(decode.message) : decode.wspr_call)
+            : sending_call(decode.message);
     if (call.empty()) return counts_.pass(PassedOver::no_sending_call);
     switch (log_.write(decode, call)) {
     case WriteOutcome::written: ++counts_.records; break;

@@ -15,8 +15,8 @@
 #include "feed/heard_log.h"
 
 struct FeedCounts {
-    uint64_t decodes = 0;   // decodes received, written or not
-    uint64_t records = 0;   // records written
+    uint64_t decodes = 0;  // decodes received, written or not
+    uint64_t records = 0;  // records written
     std::array<uint64_t, passed_over_kinds> passed_over{};
 
     void pass(PassedOver reason) { ++passed_over[static_cast<size_t>(reason)]; }

@@ -44,8 +44,8 @@ void read_input_thread() {
     char buffer[65536];
     for (;;) {
         DWORD got = 0;
-        const BOOL ok = input != nullptr && input != INVALID_HANDLE_VALUE &&
-                        ReadFile(input, buffer, sizeof buffer, &got, nullptr);
+        const BOOL ok =
+            input != nullptr && input != INVALID_HANDLE_VALUE && ReadFile(input, buffer, sizeof buffer, &got, nullptr);
         std::lock_guard<std::mutex> lock(input_queue.mutex);
         if (!ok || got == 0) {  // the end of a pipe, or Ctrl+Z on a console
             input_queue.ended = true;
@@ -130,7 +130,8 @@ std::string open_udp_socket(const UdpEndpoint& endpoint, UdpSocket& socket_out, 
                                           reinterpret_cast<IP_ADAPTER_ADDRESSES*>(&storage[0]), &size);
         }
         if (result == NO_ERROR) {
-            for (auto* adapter = reinterpret_cast<IP_ADAPTER_ADDRESSES*>(&storage[0]); adapter; adapter = adapter->Next) {
+            for (auto* adapter = reinterpret_cast<IP_ADAPTER_ADDRESSES*>(&storage[0]); adapter;
+                 adapter = adapter->Next) {
                 if (adapter->OperStatus != IfOperStatusUp) continue;
                 for (auto* unicast = adapter->FirstUnicastAddress; unicast; unicast = unicast->Next) {
                     if (unicast->Address.lpSockaddr->sa_family != AF_INET) continue;
@@ -140,8 +141,7 @@ std::string open_udp_socket(const UdpEndpoint& endpoint, UdpSocket& socket_out, 
                     if (setsockopt(s, IPPROTO_IP, IP_ADD_MEMBERSHIP, reinterpret_cast<const char*>(&request),
                                    sizeof request) == 0)
                         ++joined;
-                    else
-                        problem = socket_message(WSAGetLastError());
+                    else problem = socket_message(WSAGetLastError());
                 }
             }
         }
@@ -150,8 +150,8 @@ std::string open_udp_socket(const UdpEndpoint& endpoint, UdpSocket& socket_out, 
             ip_mreq request{};
             request.imr_multiaddr.s_addr = htonl(endpoint.address);
             request.imr_interface.s_addr = htonl(INADDR_LOOPBACK);
-            if (setsockopt(s, IPPROTO_IP, IP_ADD_MEMBERSHIP, reinterpret_cast<const char*>(&request),
-                           sizeof request) == 0)
+            if (setsockopt(s, IPPROTO_IP, IP_ADD_MEMBERSHIP, reinterpret_cast<const char*>(&request), sizeof request) ==
+                0)
                 ++joined;
         }
         if (joined == 0) {

@@ -20,7 +20,9 @@ std::string path_in_folder(const std::string& folder, const std::string& name) {
 
 FileFollower::FileFollower(std::string path, FollowStart start, std::function<void(std::string_view)> take,
                            std::function<void()> lost)
-    : path_(std::move(path)), start_at_end_(start == FollowStart::at_end), lines_(std::move(take), lost),
+    : path_(std::move(path)),
+      start_at_end_(start == FollowStart::at_end),
+      lines_(std::move(take), lost),
       lost_(std::move(lost)) {}
 
 FileFollower::~FileFollower() { close_file(); }
@@ -135,8 +137,12 @@ MonthNumber month_file_to_follow(const std::string& folder, int64_t unix_seconds
 
 MonthFilesFollower::MonthFilesFollower(std::string folder, FollowStart start, std::function<int64_t()> utc_seconds,
                                        std::function<void(std::string_view)> take, std::function<void()> lost)
-    : folder_(std::move(folder)), utc_seconds_(std::move(utc_seconds)), take_(std::move(take)),
-      lost_(std::move(lost)), month_(month_file_to_follow(folder_, utc_seconds_())), file_(follower_of(month_, start)) {}
+    : folder_(std::move(folder)),
+      utc_seconds_(std::move(utc_seconds)),
+      take_(std::move(take)),
+      lost_(std::move(lost)),
+      month_(month_file_to_follow(folder_, utc_seconds_())),
+      file_(follower_of(month_, start)) {}
 
 std::unique_ptr<FileFollower> MonthFilesFollower::follower_of(MonthNumber month, FollowStart start) const {
     return std::make_unique<FileFollower>(month_file_path(folder_, month), start, take_, lost_);

@@ -22,7 +22,8 @@ constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 HANDLE create_file(const std::string& path, DWORD access, DWORD disposition) {
     const SystemPath system(path);
     if (!system.wide.empty())
-        return CreateFileW(system.wide.c_str(), access, share_all, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+        return CreateFileW(system.wide.c_str(), access, share_all, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
+                           nullptr);
     return CreateFileA(system.narrow.c_str(), access, share_all, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
@@ -84,7 +85,8 @@ std::string move_log_aside(const std::string& from, const std::string& to, bool&
 
 bool log_path_exists(const std::string& path) {
     const SystemPath system(path);
-    const DWORD attributes = system.wide.empty() ? GetFileAttributesA(path.c_str()) : GetFileAttributesW(system.wide.c_str());
+    const DWORD attributes =
+        system.wide.empty() ? GetFileAttributesA(path.c_str()) : GetFileAttributesW(system.wide.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES;
 }
 

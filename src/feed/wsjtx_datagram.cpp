@@ -124,22 +124,12 @@ DatagramResult read_wsjtx_datagram(const uint8_t* bytes, size_t size) {
     if (fields.short_read) return passed(PassedOver::truncated);
     if (schema != 2 && schema != 3) return passed(PassedOver::schema);
     switch (type) {
-    case 0: return passed(PassedOver::heartbeat);
-    case 1: return passed(PassedOver::status);
     case 2: return read_decode(fields);
-    case 3: return passed(PassedOver::clear);
-    case 4: return passed(PassedOver::reply);
-    case 5: return passed(PassedOver::qso_logged);
-    case 6: return passed(PassedOver::close);
-    case 7: return passed(PassedOver::replay);
-    case 8: return passed(PassedOver::halt_tx);
-    case 9: return passed(PassedOver::free_text);
     case 10: return read_wspr_decode(fields);
-    case 11: return passed(PassedOver::location);
-    case 12: return passed(PassedOver::logged_adif);
-    case 13: return passed(PassedOver::highlight_callsign);
-    case 14: return passed(PassedOver::switch_configuration);
-    case 15: return passed(PassedOver::configure);
+#define HEARMAP_PASSED_OVER_TYPE(name, type, text) \
+    case type: return passed(PassedOver::name);
+        HEARMAP_WSJTX_MESSAGES_PASSED_OVER(HEARMAP_PASSED_OVER_TYPE)
+#undef HEARMAP_PASSED_OVER_TYPE
     default: return passed(PassedOver::other_type);
     }
 }

@@ -18,8 +18,8 @@ constexpr uint32_t wsjtx_magic = 0xadbccbdau;
 
 struct DatagramResult {
     bool is_decode = false;
-    Decode decode;                                // when is_decode
-    PassedOver reason = PassedOver::not_wsjtx;    // when not
+    Decode decode;                              // when is_decode
+    PassedOver reason = PassedOver::not_wsjtx;  // when not
 };
 
 DatagramResult read_wsjtx_datagram(const uint8_t* bytes, size_t size);

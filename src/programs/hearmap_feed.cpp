@@ -12,9 +12,9 @@
 #include "feed/file_follower.h"
 #include "feed/heard_log.h"
 #include "feed/line_splitter.h"
-#include "feed/settings_log_path.h"
 #include "feed/udp_endpoint.h"
 #include "feed/utc_day.h"
+#include "spotlog/settings_file.h"
 
 namespace {
 
@@ -152,7 +152,8 @@ int main(int argc, char** argv) {
             return usage_error("unexpected argument '" + argument + "' (a file to follow is given with --follow)");
         }
     }
-    if (options.since_today && options.from_start) return usage_error("--since today and --from-start do not go together");
+    if (options.since_today && options.from_start)
+        return usage_error("--since today and --from-start do not go together");
     if ((options.since_today || options.from_start) && options.follow.empty())
         return usage_error(std::string(options.since_today ? "--since" : "--from-start") + " goes with --follow");
     if (options.udp.empty() && options.follow.empty() && !options.standard_input) options.udp.push_back(UdpEndpoint{});
@@ -162,10 +163,6 @@ int main(int argc, char** argv) {
     if (log_path.empty()) {
         const SettingsLogPath named = settings_log_path();
         if (!named.problem.empty()) return failure(named.problem + "; give the heard log with --log FILE");
-        if (named.byte_order_mark)
-            say("note: Hearmap.SET begins with a UTF-8 byte order mark, which hearmap reads as part of the log's "
-                "name; save Hearmap.SET without it (as ANSI or as UTF-8 without BOM) so that hearmap finds " +
-                named.item);
         log_path = named.path;
     }
     HeardLog log(log_path, HEARMAP_VERSION, options.rotate, system_utc_seconds);
@@ -196,7 +193,8 @@ int main(int argc, char** argv) {
             return failure("UDP port " + std::to_string(endpoint.port) + " (" + where +
                            ") is in use by another program; to share the decoder's messages with it, set the "
                            "decoder's UDP Server to a multicast group such as 239.255.0.1 and give both programs "
-                           "that group: hearmap-feed --udp 239.255.0.1:" + std::to_string(endpoint.port));
+                           "that group: hearmap-feed --udp 239.255.0.1:" +
+                           std::to_string(endpoint.port));
         if (!problem.empty()) return failure("cannot listen on UDP " + where + ": " + problem);
         sockets.push_back(socket);
     }
@@ -216,14 +214,13 @@ int main(int argc, char** argv) {
         auto lost = [&feed] { feed.pass(PassedOver::line_too_long); };
         if (target.files == FollowedFiles::month_files)
             item->follower = std::make_unique<MonthFilesFollower>(target.path, start, system_utc_seconds, take, lost);
-        else
-            item->follower = std::make_unique<FileFollower>(target.path, start, take, lost);
+        else item->follower = std::make_unique<FileFollower>(target.path, start, take, lost);
         const std::string& path = item->follower->path();
         const std::string problem = item->follower->look();
         if (!problem.empty()) return failure("cannot read " + path + ": " + problem);
         if (!item->follower->is_open()) say("waiting for " + path + " to appear");
-        followed_sources += ", " + (target.files == FollowedFiles::month_files ? "the month files of " + target.path
-                                                                                : target.path);
+        followed_sources +=
+            ", " + (target.files == FollowedFiles::month_files ? "the month files of " + target.path : target.path);
         followed.push_back(std::move(entry));
     }
 
@@ -246,7 +243,8 @@ int main(int argc, char** argv) {
         const InputReady ready = wait_for_input(sockets, input_open, followed.empty() ? 1000 : look_interval_ms);
         for (size_t i = 0; i < sockets.size(); ++i)
             if (ready.sockets[i])
-                receive_datagrams(sockets[i], [&](const uint8_t* bytes, size_t size) { feed.take_datagram(bytes, size); });
+                receive_datagrams(sockets[i],
+                                  [&](const uint8_t* bytes, size_t size) { feed.take_datagram(bytes, size); });
         if (ready.input) {
             char buffer[65536];
             const int64_t got = read_input(buffer, sizeof buffer);
@@ -259,7 +257,8 @@ int main(int argc, char** argv) {
         }
         for (auto& item : followed) {
             const std::string problem = item->follower->look();
-            if (!problem.empty() && problem != item->complaint) say("cannot read " + item->follower->path() + ": " + problem);
+            if (!problem.empty() && problem != item->complaint)
+                say("cannot read " + item->follower->path() + ": " + problem);
             item->complaint = problem;
         }
         const std::string warning = log.take_warning();

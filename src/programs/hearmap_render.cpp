@@ -62,8 +62,7 @@ const char* const help_text =
     "SIGTERM and with 2 when OUT.png cannot be written.\n";
 
 int usage_error(const std::string& problem) {
-    std::fprintf(stderr, "hearmap-render: %s\n%sTry 'hearmap-render --help' for more.\n", problem.c_str(),
-                 usage_text);
+    std::fprintf(stderr, "hearmap-render: %s\n%sTry 'hearmap-render --help' for more.\n", problem.c_str(), usage_text);
     return 2;
 }
 
@@ -177,7 +176,7 @@ int watch(HeadlessDesktop& headless, const std::string& output, double interval)
         if (!program) {
             program = std::make_unique<Program>(headless.desktop);
             try {
-                prepare_display(*program->surface, program->chart, program_step_boundary(*program));
+                prepare_display_as_the_program_does(*program);
             } catch (const ProgramEnded&) {
                 carried_on = false;
             }
@@ -189,7 +188,8 @@ int watch(HeadlessDesktop& headless, const std::string& output, double interval)
             return 2;
         }
         if (!carried_on) {
-            std::fprintf(stderr, "hearmap-render: report %d of this refresh was answered No; the next refresh starts afresh\n",
+            std::fprintf(stderr,
+                         "hearmap-render: report %d of this refresh was answered No; the next refresh starts afresh\n",
                          headless.failures_reported);
             program.reset();
         }
@@ -261,7 +261,7 @@ int main(int argc, char** argv) {
     if (watching) return watch(headless, output, interval);
     Program program(headless.desktop);
     try {
-        prepare_display(*program.surface, program.chart, program_step_boundary(program));
+        prepare_display_as_the_program_does(program);
         for (long refresh = 0; refresh < refreshes; ++refresh)
             if (!refresh_once(program)) break;
     } catch (const ProgramEnded&) {

@@ -58,8 +58,9 @@ int main(int argc, char** argv) {
     Presenter* presenter =
         open_program_window(display_name(argc, argv), *link, *snapshots, *requests, *notices, *waker, *highlight);
     if (!presenter) {
-        std::fprintf(stderr, "hearmap: cannot open the X display (is DISPLAY set?); "
-                             "hearmap-render draws the chart into a PNG without one\n");
+        std::fprintf(stderr,
+                     "hearmap: cannot open the X display (is DISPLAY set?); "
+                     "hearmap-render draws the chart into a PNG without one\n");
         return 1;
     }
 

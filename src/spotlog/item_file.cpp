@@ -152,7 +152,8 @@ int scan_text_item(Cursor& c, std::string& item) {
         // Quoted: everything up to the closing quote, commas and line breaks included; then the
         // rest of the item up to its separator is dropped.
         c.skip();
-        b = scan_until(c, [](int x) { return x == '"'; }, &item);
+        b = scan_until(
+            c, [](int x) { return x == '"'; }, &item);
         if (b != '"') return b == read_failed ? read_failed : held_whole(c);  // the end of the file closes it
         c.skip();
         b = scan_until(c, ends_text_item, nullptr);
@@ -219,7 +220,8 @@ int finish_number_item(Cursor& c, int b) {
             continue;
         }
         if (after_blank) break;
-        b = scan_until(c, [](int x) { return x == ',' || is_line_break(x) || x == ' '; }, nullptr);
+        b = scan_until(
+            c, [](int x) { return x == ',' || is_line_break(x) || x == ' '; }, nullptr);
     }
     return c.failure != 0 ? read_failed : 0;
 }
@@ -310,9 +312,7 @@ void open_for_items(ItemFiles& files, const std::string& path, int32_t number) {
     files.open_files.push_back(std::move(file));
 }
 
-void read_text_item(ItemFiles& files, int32_t number, std::string& target) {
-    read_items(files, number, {{&target}});
-}
+void read_text_item(ItemFiles& files, int32_t number, std::string& target) { read_items(files, number, {{&target}}); }
 
 void read_integer_item(ItemFiles& files, int32_t number, int16_t& target) {
     read_items(files, number, {{nullptr, &target}});

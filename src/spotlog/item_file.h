@@ -22,9 +22,9 @@ constexpr int32_t max_file_number = 255;
 // file. The reader takes every byte from the system once, buffer after buffer, each beginning where
 // the one before ended, so the buffers in turn are those bytes.
 struct ReadTrace {
-    ContentHash hash;         // of the bytes before `buffer_start`: a buffer is taken in when it is replaced
-    uint64_t ends_met = 0;    // reads that found the end of the file (a byte 26 is a byte here)
-    int partner_sought = 0;   // the line break partner (CR or LF) that the last of them looked for, else 0
+    ContentHash hash;        // of the bytes before `buffer_start`: a buffer is taken in when it is replaced
+    uint64_t ends_met = 0;   // reads that found the end of the file (a byte 26 is a byte here)
+    int partner_sought = 0;  // the line break partner (CR or LF) that the last of them looked for, else 0
 };
 
 // A reader running ahead of the program on a second thread (item_file_read_ahead.h); ending it
@@ -35,16 +35,16 @@ struct EndReadAhead {
 };
 
 struct ItemFile {
-    int32_t number = 0;       // 0 while the slot holds no open file
+    int32_t number = 0;  // 0 while the slot holds no open file
     PlatformFileHandle handle = no_platform_file;
-    uint64_t position = 0;    // offset of the next byte to read
-    bool at_end_flag = false; // a read met the end of the file or a byte 26
+    uint64_t position = 0;     // offset of the next byte to read
+    bool at_end_flag = false;  // a read met the end of the file or a byte 26
     // Bytes read ahead of `position`: the file is read through this buffer, not byte by byte.
     std::vector<uint8_t> buffer;
-    uint64_t buffer_start = 0;  // file offset of buffer[0]
-    size_t buffer_length = 0;   // how many bytes of `buffer` hold file data
-    std::string item;           // the text item being read; swapped into the caller's target
-    std::unique_ptr<ReadTrace> trace;  // kept only while the continuation of scans asks for it
+    uint64_t buffer_start = 0;                            // file offset of buffer[0]
+    size_t buffer_length = 0;                             // how many bytes of `buffer` hold file data
+    std::string item;                                     // the text item being read; swapped into the caller's target
+    std::unique_ptr<ReadTrace> trace;                     // kept only while the continuation of scans asks for it
     std::unique_ptr<ReadAhead, EndReadAhead> read_ahead;  // only while a reader runs ahead
 };
 

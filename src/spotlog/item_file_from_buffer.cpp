@@ -33,8 +33,7 @@ void release_text(std::string& target) { std::string().swap(target); }
 // Hands `length` bytes at `text` to `target` as the item read. A text does not keep the memory of
 // a huge item once a short one replaces it.
 inline void set_item_text(std::string& target, const uint8_t* text, size_t length) {
-    if (target.size() != length && target.capacity() > keep_capacity && length <= keep_capacity)
-        release_text(target);
+    if (target.size() != length && target.capacity() > keep_capacity && length <= keep_capacity) release_text(target);
     assign_short(target, reinterpret_cast<const char*>(text), length);
 }
 
@@ -58,9 +57,9 @@ bool plain_integer(const uint8_t* p, const uint8_t* end, int16_t& target) {
 
 struct ItemWindow {
     const uint8_t* bytes = nullptr;  // the buffer from `position` on; null when fewer than 64 bytes are left
-    uint64_t ends = 0;     // bit i set: bytes[i] ends an unquoted item (comma, CR, LF or byte 26)
-    uint64_t commas = 0;   // bit i set: bytes[i] is a comma
-    uint64_t unusual = 0;  // bit i set: bytes[i] is a blank, a tab or a quote
+    uint64_t ends = 0;               // bit i set: bytes[i] ends an unquoted item (comma, CR, LF or byte 26)
+    uint64_t commas = 0;             // bit i set: bytes[i] is a comma
+    uint64_t unusual = 0;            // bit i set: bytes[i] is a blank, a tab or a quote
 };
 
 ItemWindow item_window(const ItemFile& f) {
@@ -72,9 +71,9 @@ ItemWindow item_window(const ItemFile& f) {
 #if defined(__SSE2__)
         const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(window.bytes + block));
         auto marks = [&sixteen](char a, char b, char c) {
-            const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(sixteen, _mm_set1_epi8(a)),
-                                                           _mm_cmpeq_epi8(sixteen, _mm_set1_epi8(b))),
-                                              _mm_cmpeq_epi8(sixteen, _mm_set1_epi8(c)));
+            const __m128i hits = _mm_or_si128(
+                _mm_or_si128(_mm_cmpeq_epi8(sixteen, _mm_set1_epi8(a)), _mm_cmpeq_epi8(sixteen, _mm_set1_epi8(b))),
+                _mm_cmpeq_epi8(sixteen, _mm_set1_epi8(c)));
             return static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(hits)));
         };
         const uint64_t commas = marks(',', ',', ',');

@@ -14,9 +14,7 @@ const ItemTarget* take_items_from_buffer(ItemFile& file, const ItemTarget* targe
 // Whether bytes at `position` are already in the buffer, which proves that the file was longer
 // than `position` when they were read: the end test can answer "not at the end" without asking the
 // system for the size (one system call per record of the log).
-inline bool buffer_shows_more(const ItemFile& file) {
-    return file.position - file.buffer_start < file.buffer_length;
-}
+inline bool buffer_shows_more(const ItemFile& file) { return file.position - file.buffer_start < file.buffer_length; }
 
 // ---- plain records, for the scan's plain-records shortcut ----
 
@@ -25,9 +23,9 @@ inline bool buffer_shows_more(const ItemFile& file) {
 // plain integer (an optional sign and one to five digits, in range); and when a line break ends it,
 // the byte after the line break is in the buffer too and is not a byte 26.
 struct PlainRecord {
-    std::string_view items[6];  // the items' bytes in the buffer (item 5's as written)
-    int16_t snr = 0;            // item 5 read as a number item
-    size_t length = 0;          // bytes from `position` to the start of the next record
+    std::string_view items[6];       // the items' bytes in the buffer (item 5's as written)
+    int16_t snr = 0;                 // item 5 read as a number item
+    size_t length = 0;               // bytes from `position` to the start of the next record
     bool items_above_comma = false;  // every byte of the items lies above the comma (44) in value
     // What the reader's user works out of the record, where the reader running ahead found it and
     // worked it out on its thread with the user's function (item_file_read_ahead.h).

@@ -150,7 +150,8 @@ void read_ahead(ItemFiles& files, int32_t number, const std::atomic<bool>* pause
         files.read_ahead_blocks == 0)
         return;
     uint64_t size = 0;
-    if (!platform_file_size(file->handle, size) || size < files.read_ahead_from_size || !two_processors_usable()) return;
+    if (!platform_file_size(file->handle, size) || size < files.read_ahead_from_size || !two_processors_usable())
+        return;
     ReaderOrders orders;
     orders.handle = file->handle;
     orders.at = file->buffer_length;

@@ -24,7 +24,7 @@ struct ReadBlock {
     std::vector<uint8_t> bytes;  // the first `length` hold the file's bytes from `start` on
     size_t length = 0;
     uint64_t start = 0;
-    ContentHash hash_before;     // of the file's bytes before `start` (when the reading is traced)
+    ContentHash hash_before;           // of the file's bytes before `start` (when the reading is traced)
     std::vector<PlainRecord> records;  // the plain records found, in file order
 };
 

@@ -53,7 +53,11 @@ void draw_ring(ScanContext& scan, int64_t x, int64_t y, double radius, int32_t c
 void read_record(ScanContext& scan) {
     SpotRecord& record = scan.state.current;
     read_items(scan.files, log_file,
-               {{&record.call}, {&record.match_text}, {&record.time_text}, {&record.item4}, {nullptr, &record.snr},
+               {{&record.call},
+                {&record.match_text},
+                {&record.time_text},
+                {&record.item4},
+                {nullptr, &record.snr},
                 {&record.item6}});
 }
 
@@ -90,7 +94,8 @@ SpotMarks classify(const ScanContext& scan, std::string_view call) {
 // The call and match text are joined before the comparison, so where the item boundary falls
 // does not count.
 bool is_echo(const PassRecord& pass) {
-    if (!same_joined_texts(pass.record.call, pass.record.match_text, pass.prev_call, pass.prev_match_text)) return false;
+    if (!same_joined_texts(pass.record.call, pass.record.match_text, pass.prev_call, pass.prev_match_text))
+        return false;
     return within_echo_window(pass.numbers.seconds, pass.prev_seconds);
 }
 
@@ -126,7 +131,8 @@ std::string_view other_calls_slice(const std::string& other_calls, int32_t row) 
 void rewrite_other_calls_rows(ScanContext& scan) {
     for (int32_t row = first_other_calls_row; row <= last_other_calls_row; ++row) {
         print_at(scan.surface, {row, other_calls_column}, blanks(other_calls_row_width), scan.boundary);
-        print_at(scan.surface, {row, other_calls_column}, other_calls_slice(scan.state.other_calls, row), scan.boundary);
+        print_at(scan.surface, {row, other_calls_column}, other_calls_slice(scan.state.other_calls, row),
+                 scan.boundary);
     }
 }
 
@@ -156,7 +162,9 @@ struct SpotRings {
 
 SpotRings spot_rings(const SpotMarks& marks) {
     SpotRings spot;
-    auto ring = [&spot](int32_t radius, int32_t colour) { spot.rings[spot.count++] = CircleRing{static_cast<double>(radius), colour}; };
+    auto ring = [&spot](int32_t radius, int32_t colour) {
+        spot.rings[spot.count++] = CircleRing{static_cast<double>(radius), colour};
+    };
     for (int32_t radius : marker_ring_radii) ring(radius, marks.marker_colour);
     if (marks.marker_colour == own_colour) {
         for (int32_t radius : outer_ring_radii) ring(radius, own_ring_colour);
@@ -270,31 +278,34 @@ size_t scan_records(ScanContext& scan) {
     }
 }
 
-// The scan's steps, or the continuation that runs them.
-void scan_by_steps(ScanContext& scan) {
-    // Shortcut (scan_continuation.cpp): the log read from where the scan of an earlier refresh
-    // stopped, when its part before that is unchanged and everything else the earlier scan
-    // depended on is the same; it runs the steps below itself.
-    if (scan.shortcuts.continued_scans) {
-        scan_continuing(scan, ScanSteps{start_scan, open_log, read_first_records, scan_one_pass, scan_records});
-        return;
-    }
-    start_scan(scan);
-    open_log(scan);
-    read_first_records(scan);
-    scan_records(scan);
-}
-
 }  // namespace
 
-void scan_spot_log(ScanContext& scan) {
-    // Shortcut (scan_read_ahead.cpp): the reader that may run ahead during the scan is stopped when
-    // a boundary acts and when the scan ends.
-    if (scan.shortcuts.read_ahead) {
-        scan_with_read_ahead(scan, scan_by_steps);
-        return;
+// The steps in the rules' order. The shortcuts that stand beside the whole scan rather than beside
+// one step are objects the scan opens first and asks on the way: the reader running ahead, and the
+// continuation from an earlier scan's checkpoint. Both put their hooks in front of the scan's step
+// boundaries, so `scan` is a copy of what the caller gave.
+void scan_spot_log(ScanContext& given) {
+    ScanContext scan = given;
+    // Shortcut (scan_read_ahead.cpp): a reader that the scan starts to read the log ahead on a
+    // second thread is stopped when a boundary acts and when the scan ends.
+    ScanReadAhead read_ahead(scan);
+    // Shortcut (scan_continuation.cpp): the log read on from where the scan of an earlier refresh
+    // stopped, when its part before that is unchanged and everything else the earlier scan depended
+    // on is the same.
+    ScanContinuation continuation(scan);
+
+    start_scan(scan);
+    open_log(scan);
+    size_t passes = 0;
+    if (!continuation.take_up_checkpoint(scan, passes)) {
+        read_first_records(scan);
+        if (scan_one_pass(scan)) {
+            passes = 1;
+            continuation.first_pass_made(scan);
+        }
     }
-    scan_by_steps(scan);
+    if (passes > 0) passes += scan_records(scan);
+    continuation.keep_checkpoint(scan, passes);
 }
 
 int32_t seconds_of_day(std::string_view time_text) {

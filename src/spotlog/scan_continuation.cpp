@@ -34,6 +34,8 @@
 //   had come a moment later).
 // The window shows the laid-over picture at once rather than record by record; the final picture,
 // ScanState, the reports and the dialogs are those of the scan from the start.
+#include "spotlog/scan_continuation.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -41,45 +43,6 @@
 #include "spotlog/scan.h"
 
 namespace {
-
-// The scan's boundaries, watched: whether any of them ran its hook (reported, held or ended).
-struct WatchedBoundary {
-    StepBoundary watched;
-    bool acted = false;
-
-    static void run(void* context, uint32_t step_number) {
-        WatchedBoundary& watch = *static_cast<WatchedBoundary*>(context);
-        watch.acted = true;
-        watch.watched.run(watch.watched.context, step_number);
-    }
-    StepBoundary boundary() {
-        if (!watched.run) return watched;
-        return StepBoundary{run, this, watched.pause_requested, watched.close_requested, watched.failures};
-    }
-};
-
-// Notes what the surface's operations write while it lives, also when a boundary's hook ends the
-// program in the middle of the scan.
-struct Noting {
-    DrawingSurface& surface;
-    Noting(DrawingSurface& noted, SurfaceOverlay& overlay) : surface(noted) { begin_noting(surface, overlay); }
-    ~Noting() { stop_noting(surface); }
-    Noting(const Noting&) = delete;
-    Noting& operator=(const Noting&) = delete;
-};
-
-SurfaceTextState text_state(const DrawingSurface& surface) {
-    return SurfaceTextState{surface.cursor_row, surface.cursor_column, surface.cursor_held, surface.foreground_index,
-                            surface.background_index};
-}
-
-void set_text_state(DrawingSurface& surface, const SurfaceTextState& state) {
-    surface.cursor_row = state.cursor_row;
-    surface.cursor_column = state.cursor_column;
-    surface.cursor_held = state.cursor_held;
-    surface.foreground_index = state.foreground_index;
-    surface.background_index = state.background_index;
-}
 
 bool same_settings(const Settings& a, const Settings& b) {
     return a.log_path == b.log_path && a.echo_display == b.echo_display && a.own_call == b.own_call &&
@@ -97,20 +60,23 @@ bool first_pass_as_before(const ScanCheckpoint& checkpoint, int32_t seconds) {
 bool may_continue(const ScanContext& scan, const ScanCheckpoint& checkpoint) {
     return checkpoint.taken && same_settings(scan.settings, checkpoint.settings) &&
            scan.chart.chart_x0 == checkpoint.chart_x0 && scan.chart.chart_y0 == checkpoint.chart_y0 &&
-           text_state(scan.surface) == checkpoint.surface_at_start && first_pass_as_before(checkpoint, scan.state.seconds);
+           scan.surface.text == checkpoint.surface_at_start && first_pass_as_before(checkpoint, scan.state.seconds);
 }
 
 // Reads the bytes of the open log that the checkpoint's scan read and compares their hash; when they
 // are the same, the reader goes on where that scan stopped.
 bool log_as_before(ItemFiles& files, ItemFile& file, const ScanCheckpoint& checkpoint) {
     ContentHash hash;
-    auto take = [](void* context, const uint8_t* bytes, size_t count) { hash_bytes(*static_cast<ContentHash*>(context), bytes, count); };
+    auto take = [](void* context, const uint8_t* bytes, size_t count) {
+        hash_bytes(*static_cast<ContentHash*>(context), bytes, count);
+    };
     if (!platform_look_at(file.handle, 0, checkpoint.position, take, &hash)) return false;
     const ContentHash before_position = hash;
     // The bytes from the position on (that scan may have read some of them) become the reader's
     // buffer, so that what is compared is what is read next.
     const uint64_t read_beyond = checkpoint.bytes_read - checkpoint.position;
-    std::vector<uint8_t> ahead(static_cast<size_t>(std::max<uint64_t>(read_beyond, std::max<size_t>(files.buffer_size, 1))));
+    std::vector<uint8_t> ahead(
+        static_cast<size_t>(std::max<uint64_t>(read_beyond, std::max<size_t>(files.buffer_size, 1))));
     int32_t failure = 0;
     const int64_t got = platform_read_at(file.handle, checkpoint.position, ahead.data(), ahead.size(), failure);
     if (got < 0 || static_cast<uint64_t>(got) < read_beyond) return false;
@@ -122,34 +88,89 @@ bool log_as_before(ItemFiles& files, ItemFile& file, const ScanCheckpoint& check
     return true;
 }
 
-// ScanState, the surface and the notes of what the scan draws, as the checkpoint's scan left them.
-void take_up_checkpoint(ScanContext& scan, const ScanCheckpoint& checkpoint, SubstringIndex& index) {
-    ScanState& state = scan.state;
-    static_cast<ScanValues&>(state) = checkpoint.values;
-    // The index of the list, where it was kept for it (it answers for exactly this list).
-    std::swap(state.kept.other_calls_index, index);
-    lay_overlay(scan.surface, checkpoint.drawn);
-    set_text_state(scan.surface, checkpoint.surface_at_stop);
+}  // namespace
+
+ScanContinuation::ScanContinuation(ScanContext& scan) {
+    if (!scan.shortcuts.continued_scans) return;
+    taken = true;
+    watched = scan.boundary;
+    if (watched.run) {
+        scan.boundary.run = watch;
+        scan.boundary.context = this;
+    }
+    ScanCheckpoint& checkpoint = scan.state.kept.checkpoint;
+    at_start = scan.surface.text;
+    seconds_before = scan.state.seconds;
+    may = may_continue(scan, checkpoint);
+    // The index of the other-calls list answers for the list it was built on: where that is the
+    // checkpoint's list, it is kept aside for it before the scan's start empties both.
+    if (may && scan.state.other_calls == checkpoint.values.other_calls)
+        std::swap(index, scan.state.kept.other_calls_index);
 }
 
-// The first pass's echo test: whether it read the seconds from before the scan, the pass's own
-// seconds and whether its record was an echo.
-struct FirstPass {
-    bool read_seconds = false;
-    int32_t seconds = 0;
-    bool echo = false;
-};
+// Notes what the surface's operations write until the scan ends, also when a boundary's hook ends
+// the program in the middle of it.
+ScanContinuation::~ScanContinuation() {
+    if (noted) stop_noting(*noted);
+}
 
-// Keeps a checkpoint of the scan that has just ended, when its outcome allows one.
-void keep_checkpoint(ScanContext& scan, ScanCheckpoint& checkpoint, const SurfaceTextState& at_start, size_t passes,
-                     const FirstPass& first_pass, const WatchedBoundary& watch) {
+void ScanContinuation::watch(void* context, uint32_t step_number) {
+    ScanContinuation& continuation = *static_cast<ScanContinuation*>(context);
+    continuation.acted = true;
+    continuation.watched.run(continuation.watched.context, step_number);
+}
+
+bool ScanContinuation::take_up_checkpoint(ScanContext& scan, size_t& passes) {
+    if (!taken) return false;
+    ScanCheckpoint& checkpoint = scan.state.kept.checkpoint;
     ItemFile* file = open_item_file(scan.files, log_file);
-    if (!file || !file->trace || watch.acted || failure_pending(*scan.files.failures) || passes < 2 ||
+    const bool continuing = may && file && steps_ahead_quiet(scan) && log_as_before(scan.files, *file, checkpoint);
+    if (continuing) {
+        ++checkpoint.scans_continued;
+        // ScanState, the surface and the notes of what the scan draws, as the checkpoint's scan left
+        // them.
+        ScanState& state = scan.state;
+        static_cast<ScanValues&>(state) = checkpoint.values;
+        // The index of the list, where it was kept for it (it answers for exactly this list).
+        std::swap(state.kept.other_calls_index, index);
+        lay_overlay(scan.surface, checkpoint.drawn);
+        scan.surface.text = checkpoint.surface_at_stop;
+        // The notes of what this scan draws go on from what the checkpoint's scan drew.
+        checkpoint.drawing.pixels = checkpoint.drawn.pixels;
+        checkpoint.drawing.exact = true;
+        passes = checkpoint.passes;
+        first_pass =
+            FirstPass{checkpoint.first_pass_read_seconds, checkpoint.first_pass_seconds, checkpoint.first_pass_echo};
+    } else {
+        clear_overlay(checkpoint.drawing);
+        if (file) trace_reading(*file);
+    }
+    begin_noting(scan.surface, checkpoint.drawing);
+    noted = &scan.surface;
+    return continuing;
+}
+
+void ScanContinuation::first_pass_made(const ScanContext& scan) {
+    if (!taken) return;
+    const ScanState& state = scan.state;
+    // The first pass's echo test read the seconds from before the scan where the joined texts were
+    // equal (prev_call and prev_match_text are the first record's now).
+    first_pass.read_seconds =
+        same_joined_texts(state.current.call, state.current.match_text, state.prev_call, state.prev_match_text);
+    first_pass.seconds = state.seconds;
+    first_pass.echo = first_pass.read_seconds && within_echo_window(state.seconds, seconds_before);
+}
+
+void ScanContinuation::keep_checkpoint(ScanContext& scan, size_t passes) {
+    if (!taken) return;
+    ScanCheckpoint& checkpoint = scan.state.kept.checkpoint;
+    ItemFile* file = open_item_file(scan.files, log_file);
+    if (!file || !file->trace || acted || failure_pending(*scan.files.failures) || passes < 2 ||
         !checkpoint.drawing.exact)
         return;
     const ReadTrace& trace = *file->trace;
-    const bool end_sought_for_partner = trace.ends_met == 1 && trace.partner_sought != 0 && file->at_end_flag &&
-                                        file->position == bytes_read(*file);
+    const bool end_sought_for_partner =
+        trace.ends_met == 1 && trace.partner_sought != 0 && file->at_end_flag && file->position == bytes_read(*file);
     if (trace.ends_met != 0 && !end_sought_for_partner) return;
 
     settle_overlay(scan.surface, checkpoint.drawing);
@@ -168,57 +189,6 @@ void keep_checkpoint(ScanContext& scan, ScanCheckpoint& checkpoint, const Surfac
     checkpoint.first_pass_seconds = first_pass.seconds;
     checkpoint.first_pass_echo = first_pass.echo;
     checkpoint.surface_at_start = at_start;
-    checkpoint.surface_at_stop = text_state(scan.surface);
+    checkpoint.surface_at_stop = scan.surface.text;
     checkpoint.taken = true;
-}
-
-}  // namespace
-
-void scan_continuing(ScanContext& scan_given, const ScanSteps& steps) {
-    ScanCheckpoint& checkpoint = scan_given.state.kept.checkpoint;
-    WatchedBoundary watch{scan_given.boundary};
-    ScanContext scan = scan_given;
-    scan.boundary = watch.boundary();
-    ScanState& state = scan.state;
-    const SurfaceTextState at_start = text_state(scan.surface);
-    const int32_t seconds_before = state.seconds;
-    const bool may = may_continue(scan, checkpoint);
-    // The index of the other-calls list answers for the list it was built on: where that is the
-    // checkpoint's list, it is kept aside for it before the scan's start empties both.
-    SubstringIndex index;
-    if (may && state.other_calls == checkpoint.values.other_calls) std::swap(index, state.kept.other_calls_index);
-
-    steps.start(scan);
-    steps.open_log(scan);
-    ItemFile* file = open_item_file(scan.files, log_file);
-    const bool continuing = may && file && steps_ahead_quiet(scan) && log_as_before(scan.files, *file, checkpoint);
-    size_t passes = 0;
-    FirstPass first_pass;
-    if (continuing) {
-        ++checkpoint.scans_continued;
-        take_up_checkpoint(scan, checkpoint, index);
-        // The notes of what this scan draws go on from what the checkpoint's scan drew.
-        checkpoint.drawing.pixels = checkpoint.drawn.pixels;
-        checkpoint.drawing.exact = true;
-        passes = checkpoint.passes;
-        first_pass = FirstPass{checkpoint.first_pass_read_seconds, checkpoint.first_pass_seconds, checkpoint.first_pass_echo};
-    } else {
-        clear_overlay(checkpoint.drawing);
-        if (file) trace_reading(*file);
-    }
-    Noting noting(scan.surface, checkpoint.drawing);
-    if (!continuing) {
-        steps.read_first_records(scan);
-        if (steps.one_pass(scan)) {
-            passes = 1;
-            // The first pass's echo test read the seconds from before the scan where the joined
-            // texts were equal (prev_call and prev_match_text are the first record's now).
-            first_pass.read_seconds = same_joined_texts(state.current.call, state.current.match_text, state.prev_call,
-                                                        state.prev_match_text);
-            first_pass.seconds = state.seconds;
-            first_pass.echo = first_pass.read_seconds && within_echo_window(state.seconds, seconds_before);
-        }
-    }
-    if (passes > 0) passes += steps.record_loop(scan);
-    keep_checkpoint(scan, checkpoint, at_start, passes, first_pass, watch);
 }

@@ -6,32 +6,14 @@
 #include <cstdint>
 
 #include "base/settings.h"
+#include "base/step_boundary.h"
+#include "display/surface.h"
 #include "display/surface_overlay.h"
 #include "spotlog/content_hash.h"
 #include "spotlog/spot_record.h"
+#include "spotlog/substring_index.h"
 
 struct ScanContext;
-
-// The steps of the rules' scan, in their order, for the continuation to run.
-struct ScanSteps {
-    void (*start)(ScanContext&);               // other_calls emptied, the shortcuts' notes dropped
-    void (*open_log)(ScanContext&);            // the open, with its boundary
-    void (*read_first_records)(ScanContext&);  // the leading item and the first record
-    bool (*one_pass)(ScanContext&);            // the end test, then one pass unless at the end
-    size_t (*record_loop)(ScanContext&);       // passes to the end of the log; their number
-};
-
-// What the cursor and colours of the surface are.
-struct SurfaceTextState {
-    int cursor_row = 1, cursor_column = 1;
-    bool cursor_held = false;
-    uint8_t foreground_index = 15, background_index = 0;
-    bool operator==(const SurfaceTextState& other) const {
-        return cursor_row == other.cursor_row && cursor_column == other.cursor_column &&
-               cursor_held == other.cursor_held && foreground_index == other.foreground_index &&
-               background_index == other.background_index;
-    }
-};
 
 // Where a scan stopped and everything the outcome of the scan up to there depends on, kept for the
 // next scans (see scan_continuation.cpp for why these are all). A plain value; a fresh one holds no
@@ -61,12 +43,51 @@ struct ScanCheckpoint {
     bool first_pass_echo = false;
     // The surface: its cursor and colours at the start of the scan and where it stopped, and what the
     // scan drew, as an overlay.
-    SurfaceTextState surface_at_start, surface_at_stop;
+    TextState surface_at_start, surface_at_stop;
     SurfaceOverlay drawn;
     // The notes of the scan under way (kept here so that their memory is used again).
     SurfaceOverlay drawing;
 };
 
-// The scan, by the steps of the rules, from the checkpoint of an earlier scan where it holds, else
-// from the start; it leaves a new checkpoint where its outcome allows one.
-void scan_continuing(ScanContext& scan, const ScanSteps& steps);
+// The continuation of one scan, opened by the scan before its first step. It watches the scan's
+// step boundaries (it puts its own hook in front of the scan's), and the scan asks it twice: once
+// the log is open, whether to take up the checkpoint of an earlier scan and go on from where that
+// stopped; and at the end, to keep a checkpoint of this scan where its outcome allows one. While
+// the scan's shortcuts leave it out, it does nothing and takes nothing up.
+struct ScanContinuation {
+    explicit ScanContinuation(ScanContext& scan);
+    ~ScanContinuation();
+    ScanContinuation(const ScanContinuation&) = delete;
+    ScanContinuation& operator=(const ScanContinuation&) = delete;
+
+    // Asked once the log has been opened: true when the checkpoint held and was taken up (ScanState,
+    // the surface and the reader are as its scan left them, and `passes` its number of passes);
+    // false when the scan is to read the log from its start. From here on it notes what the scan
+    // draws.
+    bool take_up_checkpoint(ScanContext& scan, size_t& passes);
+    // Told after the first pass of a scan from the start.
+    void first_pass_made(const ScanContext& scan);
+    // Asked at the scan's end, with the passes the scan made in all.
+    void keep_checkpoint(ScanContext& scan, size_t passes);
+
+    // The first pass's echo test: whether it read the seconds from before the scan, the pass's own
+    // seconds and whether its record was an echo.
+    struct FirstPass {
+        bool read_seconds = false;
+        int32_t seconds = 0;
+        bool echo = false;
+    };
+
+private:
+    static void watch(void* context, uint32_t step_number);
+
+    bool taken = false;    // the shortcut is taken in this scan
+    StepBoundary watched;  // the scan's boundary before this one watched it
+    bool acted = false;    // a boundary of this scan ran its hook (reported, held or ended)
+    TextState at_start;    // the surface's text state when the scan began
+    int32_t seconds_before = 0;
+    bool may = false;      // all the checkpoint depends on, but the log, is as it was
+    SubstringIndex index;  // the other-calls list's index, kept aside for the checkpoint's list
+    FirstPass first_pass;
+    DrawingSurface* noted = nullptr;  // the surface whose drawing is noted, while it is
+};

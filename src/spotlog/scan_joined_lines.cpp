@@ -32,7 +32,8 @@ struct LineOverBlanks {
 // padded with blanks to their number. False when it is not exact.
 // (The pieces are a parameter pack so that the fixed ones are joined as the constants they are.)
 template <typename... Pieces>
-bool join_over_blanks(LineOverBlanks& line, TextPlace place, size_t blanked, bool glyphs_known, const Pieces&... pieces) {
+bool join_over_blanks(LineOverBlanks& line, TextPlace place, size_t blanked, bool glyphs_known,
+                      const Pieces&... pieces) {
     const size_t fits = static_cast<size_t>(text_columns - place.column + 1);
     line.length = (std::string_view(pieces).size() + ...);
     line.padded = std::max(line.length, blanked);
@@ -58,7 +59,8 @@ bool latest_spot_label_shown(const ScanContext& scan) {
     const LatestSpotLabel& label = scan.state.kept.latest_spot_label;
     const DrawingSurface& surface = scan.surface;
     return label.known && label.stamp == text_row_stamp(surface, latest_spot_place.row) &&
-           label.foreground_index == surface.foreground_index && label.background_index == surface.background_index;
+           label.foreground_index == surface.text.foreground_index &&
+           label.background_index == surface.text.background_index;
 }
 
 // How many of the held lines are longer than a line that covers `padded` cells (1 to 81), and so
@@ -102,15 +104,18 @@ bool hold_latest_spot(ScanContext& scan, const RecordView& record) {
     line.call = record.call;
     line.time_text = record.time_text;
     line.snr = record.snr;
-    line.foreground_index = surface.foreground_index;
-    line.background_index = surface.background_index;
+    line.foreground_index = surface.text.foreground_index;
+    line.background_index = surface.text.background_index;
     if (note_label)
-        scan.state.kept.latest_spot_label = LatestSpotLabel{true, text_row_stamp(surface, latest_spot_place.row),
-                                                            surface.foreground_index, surface.background_index};
+        scan.state.kept.latest_spot_label =
+            LatestSpotLabel{true, text_row_stamp(surface, latest_spot_place.row), surface.text.foreground_index,
+                            surface.text.background_index};
     // The cursor as print_line_over_blanks leaves it.
-    surface.cursor_row = latest_spot_place.row;
-    surface.cursor_held = padded == length && latest_spot_place.column + static_cast<int32_t>(padded) > text_columns;
-    surface.cursor_column = surface.cursor_held ? text_columns : latest_spot_place.column + static_cast<int32_t>(length);
+    surface.text.cursor_row = latest_spot_place.row;
+    surface.text.cursor_held =
+        padded == length && latest_spot_place.column + static_cast<int32_t>(padded) > text_columns;
+    surface.text.cursor_column =
+        surface.text.cursor_held ? text_columns : latest_spot_place.column + static_cast<int32_t>(length);
     return true;
 }
 
@@ -129,8 +134,7 @@ bool show_latest_spot_joined(ScanContext& scan, const RecordView& record) {
     const bool joined = with_latest_spot_pieces(record.call, record.time_text, record.snr, [&](const auto&... pieces) {
         return join_over_blanks(line, latest_spot_place, latest_spot_blanks, record.holds_no_control_byte, pieces...);
     });
-    if (!joined || !steps_ahead_quiet(scan))
-        return false;
+    if (!joined || !steps_ahead_quiet(scan)) return false;
     DrawingSurface& surface = scan.surface;
     if (!latest_spot_label_shown(scan)) {
         locate_text(surface, latest_spot_label_place.row, latest_spot_label_place.column);
@@ -138,7 +142,7 @@ bool show_latest_spot_joined(ScanContext& scan, const RecordView& record) {
     }
     print_line_over_blanks(surface, latest_spot_place, line);
     scan.state.kept.latest_spot_label = LatestSpotLabel{true, text_row_stamp(surface, latest_spot_place.row),
-                                                        surface.foreground_index, surface.background_index};
+                                                        surface.text.foreground_index, surface.text.background_index};
     return true;
 }
 
@@ -146,13 +150,13 @@ void print_held_latest_spots(ScanContext& scan) {
     HeldLatestSpots& held = scan.state.kept.held_latest_spots;
     if (held.count == 0) return;
     DrawingSurface& surface = scan.surface;
-    const int cursor_row = surface.cursor_row, cursor_column = surface.cursor_column;
-    const bool cursor_held = surface.cursor_held;
-    const uint8_t foreground = surface.foreground_index, background = surface.background_index;
+    const int cursor_row = surface.text.cursor_row, cursor_column = surface.text.cursor_column;
+    const bool cursor_held = surface.text.cursor_held;
+    const uint8_t foreground = surface.text.foreground_index, background = surface.text.background_index;
     for (size_t k = 0; k < held.count; ++k) {
         const HeldLatestSpot& spot = held.lines[k];
-        surface.foreground_index = spot.foreground_index;
-        surface.background_index = spot.background_index;
+        surface.text.foreground_index = spot.foreground_index;
+        surface.text.background_index = spot.background_index;
         if (held.labels >> k & 1) {
             locate_text(surface, latest_spot_label_place.row, latest_spot_label_place.column);
             print_text(surface, latest_spot_label);
@@ -164,16 +168,16 @@ void print_held_latest_spots(ScanContext& scan) {
         print_line_over_blanks(surface, latest_spot_place, line);
     }
     const HeldLatestSpot& last = held.lines[held.count - 1];
-    scan.state.kept.latest_spot_label =
-        LatestSpotLabel{true, text_row_stamp(surface, latest_spot_place.row), last.foreground_index, last.background_index};
+    scan.state.kept.latest_spot_label = LatestSpotLabel{true, text_row_stamp(surface, latest_spot_place.row),
+                                                        last.foreground_index, last.background_index};
     held.count = 0;
     held.paddeds = 0;
     held.labels = 0;
-    surface.cursor_row = cursor_row;
-    surface.cursor_column = cursor_column;
-    surface.cursor_held = cursor_held;
-    surface.foreground_index = foreground;
-    surface.background_index = background;
+    surface.text.cursor_row = cursor_row;
+    surface.text.cursor_column = cursor_column;
+    surface.text.cursor_held = cursor_held;
+    surface.text.foreground_index = foreground;
+    surface.text.background_index = background;
 }
 
 // Rewriting the other-calls rows leaves them as they are when they are to show as many characters
@@ -189,9 +193,10 @@ void show_other_calls_unless_unchanged(ScanContext& scan, size_t shown_length, v
         static_assert(std::size(decltype(rows.stamps){}) == last_other_calls_row - first_other_calls_row + 1);
         return std::memcmp(rows.stamps, &surface.row_stamps[first_other_calls_row - 1], sizeof rows.stamps) == 0;
     };
-    if (rows.known && rows.shown_length == shown_length && rows.foreground_index == surface.foreground_index &&
-        rows.background_index == surface.background_index && stamps_unchanged() && steps_ahead_quiet(scan)) {
-        const size_t last_slice = shown_length > 3 * other_calls_row_width ? shown_length - 3 * other_calls_row_width : 0;
+    if (rows.known && rows.shown_length == shown_length && rows.foreground_index == surface.text.foreground_index &&
+        rows.background_index == surface.text.background_index && stamps_unchanged() && steps_ahead_quiet(scan)) {
+        const size_t last_slice =
+            shown_length > 3 * other_calls_row_width ? shown_length - 3 * other_calls_row_width : 0;
         locate_text(surface, last_other_calls_row, other_calls_column + static_cast<int32_t>(last_slice));
         return;
     }
@@ -204,8 +209,8 @@ void show_other_calls_unless_unchanged(ScanContext& scan, size_t shown_length, v
     if (!quiet_from_start || !steps_ahead_quiet(scan)) return;
     rows.known = prints_as_glyphs(std::string_view(scan.state.other_calls).substr(0, shown_length));
     rows.shown_length = shown_length;
-    rows.foreground_index = surface.foreground_index;
-    rows.background_index = surface.background_index;
+    rows.foreground_index = surface.text.foreground_index;
+    rows.background_index = surface.text.background_index;
     for (int32_t row = first_other_calls_row; row <= last_other_calls_row; ++row)
         rows.stamps[row - first_other_calls_row] = text_row_stamp(surface, row);
 }

@@ -39,7 +39,7 @@ struct HeldLatestSpot {
 };
 
 struct HeldLatestSpots {
-    bool holding = false;  // set by the run for the passes whose lines may be held back
+    bool holding = false;     // set by the run for the passes whose lines may be held back
     HeldLatestSpot lines[8];  // each printed after the one below it, and shorter than it
     size_t count = 0;
     // Byte k and bit k for lines[k], 0 from `count` up: how many cells it covers (its text, then

@@ -37,7 +37,7 @@ struct PlainRun {
     PlainRecord records[2];
     PlainRecord* reading = &records[0];  // the record that the next pass reads into
     PlainRecord* current = &records[1];  // the record that the last pass read
-    PassRecord pass;     // the current pass: its record, the record before it and their numbers
+    PassRecord pass;                     // the current pass: its record, the record before it and their numbers
 
     explicit PlainRun(ScanContext& scan_context) : scan(scan_context), state(scan_context.state) {
         pass.record.call = state.current.call;
@@ -59,8 +59,11 @@ struct PlainRun {
         state.prev_seconds = pass.prev_seconds;
         state.seconds = pass.numbers.seconds;
         SpotRecord& record = state.current;
-        for (auto [target, item] : {std::pair{&record.call, 0}, {&record.match_text, 1}, {&record.time_text, 2},
-                                    {&record.item4, 3}, {&record.item6, 5}})
+        for (auto [target, item] : {std::pair{&record.call, 0},
+                                    {&record.match_text, 1},
+                                    {&record.time_text, 2},
+                                    {&record.item4, 3},
+                                    {&record.item6, 5}})
             assign_short(*target, current->items[item].data(), current->items[item].size());
         record.snr = current->snr;
     }
@@ -107,9 +110,8 @@ size_t scan_plain_records(ScanContext& scan, void (*show_and_plot)(ScanContext&,
         pass.record.snr = next.snr;
         pass.record.holds_no_control_byte = next.items_above_comma;  // control bytes all lie below the comma
         // Worked out by the reader running ahead, where it found the record (scan_read_ahead.cpp).
-        pass.numbers = next.worked_out_known
-                           ? RecordNumbers{next.worked_out[0], next.worked_out[1], next.worked_out[2]}
-                           : record_numbers(pass.record.time_text, pass.record.snr, scan.shortcuts);
+        pass.numbers = next.worked_out_known ? RecordNumbers{next.worked_out[0], next.worked_out[1], next.worked_out[2]}
+                                             : record_numbers(pass.record.time_text, pass.record.snr, scan.shortcuts);
         if (shown_looked_at != std::min(other_calls.size(), other_calls_shown)) {
             shown_looked_at = std::min(other_calls.size(), other_calls_shown);
             shown_glyphs_only = prints_as_glyphs(std::string_view(other_calls).substr(0, shown_looked_at));

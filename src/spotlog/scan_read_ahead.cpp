@@ -11,23 +11,6 @@
 
 namespace {
 
-struct StoppingBoundary {
-    StepBoundary given;
-    ItemFiles& files;
-
-    static void run(void* context, uint32_t step_number) {
-        StoppingBoundary& boundary = *static_cast<StoppingBoundary*>(context);
-        stop_reading_ahead(boundary.files, log_file);
-        boundary.given.run(boundary.given.context, step_number);
-    }
-};
-
-// Stops the reader when the scan is left, also by an exception (the program ended in a dialog).
-struct StopAtEnd {
-    ItemFiles& files;
-    ~StopAtEnd() { stop_reading_ahead(files, log_file); }
-};
-
 template <bool whole_times>
 void work_out_numbers(PlainRecord& record) {
     Shortcuts shortcuts = Shortcuts::none();
@@ -41,15 +24,24 @@ void work_out_numbers(PlainRecord& record) {
 
 }  // namespace
 
-void scan_with_read_ahead(ScanContext& scan_given, void (*scan_steps)(ScanContext&)) {
-    StoppingBoundary stopping{scan_given.boundary, scan_given.files};
-    ScanContext scan = scan_given;
-    if (stopping.given.run) {
-        scan.boundary.run = StoppingBoundary::run;
-        scan.boundary.context = &stopping;
+ScanReadAhead::ScanReadAhead(ScanContext& scan) {
+    if (!scan.shortcuts.read_ahead) return;
+    files = &scan.files;
+    given = scan.boundary;
+    if (given.run) {
+        scan.boundary.run = stop_then_run;
+        scan.boundary.context = this;
     }
-    StopAtEnd stop{scan.files};
-    scan_steps(scan);
+}
+
+ScanReadAhead::~ScanReadAhead() {
+    if (files) stop_reading_ahead(*files, log_file);
+}
+
+void ScanReadAhead::stop_then_run(void* context, uint32_t step_number) {
+    ScanReadAhead& ahead = *static_cast<ScanReadAhead*>(context);
+    stop_reading_ahead(*ahead.files, log_file);
+    ahead.given.run(ahead.given.context, step_number);
 }
 
 void read_log_ahead(ScanContext& scan) {

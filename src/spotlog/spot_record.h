@@ -12,7 +12,7 @@ struct SpotRecord {
     std::string time_text;   // hh:mm:ss by character positions
     std::string item4;       // read, not used
     int16_t snr = 0;
-    std::string item6;       // read, not used
+    std::string item6;  // read, not used
 };
 
 // What the rules keep from record to record and from one scan to the next: the record read last,

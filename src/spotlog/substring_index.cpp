@@ -269,7 +269,8 @@ void add_word(SubstringIndex& index, const std::string& text, size_t start, size
     for (size_t first = start; first < end; ++first) {
         set_bit(index.single_bytes, static_cast<uint8_t>(bytes[first]));
         if (first + 1 < end)
-            set_bit(index.byte_pairs.data(), pair_bit(static_cast<uint8_t>(bytes[first]), static_cast<uint8_t>(bytes[first + 1])));
+            set_bit(index.byte_pairs.data(),
+                    pair_bit(static_cast<uint8_t>(bytes[first]), static_cast<uint8_t>(bytes[first + 1])));
         for (size_t length = 3; length <= SubstringIndex::max_short_word_length && first + length <= end; ++length)
             keys[key_count++] = short_key(bytes + first, length);
         if (first + SubstringIndex::max_short_word_length < end) {
@@ -285,7 +286,8 @@ void add_word(SubstringIndex& index, const std::string& text, size_t start, size
     // (so that the table stays where it is), their memory is asked for at once, and the waits for
     // it overlap instead of following one another.
     make_room_for_keys(index.short_pieces, index.short_piece_count, key_count);
-    for (size_t i = 0; i < key_count; ++i) __builtin_prefetch(&index.short_pieces[key_slot_at(index.short_pieces, keys[i])]);
+    for (size_t i = 0; i < key_count; ++i)
+        __builtin_prefetch(&index.short_pieces[key_slot_at(index.short_pieces, keys[i])]);
     for (size_t i = 0; i < key_count; ++i) add_key(index.short_pieces, index.short_piece_count, keys[i]);
     if (long_count != 0) {
         make_room_for_pieces(index.pieces, index.piece_count, long_count);
@@ -304,8 +306,8 @@ bool in_noted_words(SubstringIndex& index, const std::string& text, std::string_
     const size_t n = needle.size();
     if (n == 1) return bit_set(index.single_bytes, static_cast<uint8_t>(needle[0]));
     if (n == 2)
-        return !index.byte_pairs.empty() &&
-               bit_set(index.byte_pairs.data(), pair_bit(static_cast<uint8_t>(needle[0]), static_cast<uint8_t>(needle[1])));
+        return !index.byte_pairs.empty() && bit_set(index.byte_pairs.data(), pair_bit(static_cast<uint8_t>(needle[0]),
+                                                                                      static_cast<uint8_t>(needle[1])));
     if (n <= SubstringIndex::max_short_word_length) return has_key(index.short_pieces, short_key(needle));
     return !index.pieces.empty() && piece_slot(index.pieces, text, needle, hash_of(needle)).length != 0;
 }
@@ -323,9 +325,7 @@ void index_words(SubstringIndex& index, const std::string& text) {
 }
 
 // Whether some byte of the eight is zero.
-inline bool zero_byte_in(uint64_t eight) {
-    return ((eight - 0x0101010101010101u) & ~eight & 0x8080808080808080u) != 0;
-}
+inline bool zero_byte_in(uint64_t eight) { return ((eight - 0x0101010101010101u) & ~eight & 0x8080808080808080u) != 0; }
 
 bool has_blank(std::string_view bytes) {
     // A call has a few bytes: the first and the last eight or four of them (overlapping) are

@@ -36,7 +36,7 @@ struct SuffixAutomaton {
     static constexpr uint32_t no_table = UINT32_MAX;
     static constexpr uint32_t table_degree = 8;  // a state with this many edges gets a table
 
-    std::vector<State> states;     // empty until the first byte is added
+    std::vector<State> states;  // empty until the first byte is added
     std::vector<Edge> edges;
     std::vector<uint32_t> tables;  // 256 targets per table, 0 for none (no edge leads to the root)
     uint32_t last = 0;             // the state of the whole text
@@ -60,7 +60,7 @@ struct SubstringIndex {
     // The substrings of the short words, each noted by its length (substring_index.cpp): bytes, pairs
     // of bytes (bit b0 + 256 b1), texts of 3 to 7 bytes, and Pieces.
     uint64_t single_bytes[4] = {};
-    std::vector<uint64_t> byte_pairs;  // 65,536 bits once a word is noted
+    std::vector<uint64_t> byte_pairs;    // 65,536 bits once a word is noted
     std::vector<uint64_t> short_pieces;  // open addressing, a power of two in size
     size_t short_piece_count = 0;
     std::vector<Piece> pieces;  // open addressing, a power of two in size

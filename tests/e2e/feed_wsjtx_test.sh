@@ -159,13 +159,15 @@ if ! decoded; then
   echo "FAIL: WSJT-X wrote no decode to ALL.TXT"; exit 1
 fi
 
-# The decode as WSJT-X wrote it: 261216_120000  DIAL Rx FT8  SNR  DT  FREQ  MESSAGE. The SNR is
-# measured on a noisy recording, so it is taken from there (within 2 dB of -12).
+# The decode as WSJT-X wrote it: 261216_120000  DIAL Rx FT8  SNR  DT  FREQ  MESSAGE. The SNR and
+# the frequency are measured on a recording whose noise differs at every run of ft8sim, so they
+# are taken from there (within 2 dB of -12 and 2 Hz of 1500).
 line=$(head -n 1 "$all_txt")
 read -r stamp _ rx mode snr _ frequency message <<<"$line"
-[ "$stamp $rx $mode $frequency $message" = "261216_120000 Rx FT8 1500 CQ K1ABC FN42" ] || fail "ALL.TXT has '$line'"
+[ "$stamp $rx $mode $message" = "261216_120000 Rx FT8 CQ K1ABC FN42" ] || fail "ALL.TXT has '$line'"
 [ "$snr" -ge -14 ] && [ "$snr" -le -10 ] || fail "WSJT-X measured $snr dB for -12 dB: $line"
-record="K1ABC,CQ K1ABC FN42,12:00:00,1500,$snr,FT8"
+[ "$frequency" -ge 1498 ] && [ "$frequency" -le 1502 ] || fail "WSJT-X measured $frequency Hz for 1500 Hz: $line"
+record="K1ABC,CQ K1ABC FN42,12:00:00,$frequency,$snr,FT8"
 
 # Every decode WSJT-X made (one, unless a click came during the decode) gives one record from
 # the UDP feed and one from the ALL.TXT feed, and none from the --live-only feed.

@@ -46,8 +46,7 @@ FakeDesktop::FakeDesktop() {
         note(fake(context), "set_window_title");
         fake(context).titles.push_back(title);
     };
-    desktop.show_dialog = [](void* context, const std::string& title, const std::string& text,
-                             DialogButtons buttons) {
+    desktop.show_dialog = [](void* context, const std::string& title, const std::string& text, DialogButtons buttons) {
         FakeDesktop& self = fake(context);
         note(self, "show_dialog");
         self.dialogs.push_back({title, text, buttons});

@@ -33,9 +33,7 @@ struct PlainReader {
     size_t position = 0;
     bool at_end_flag = false;
 
-    explicit PlainReader(const std::vector<uint8_t>& b) : bytes(b) {
-        at_end_flag = !bytes.empty() && bytes[0] == 26;
-    }
+    explicit PlainReader(const std::vector<uint8_t>& b) : bytes(b) { at_end_flag = !bytes.empty() && bytes[0] == 26; }
 
     // A read of the byte at the position: the end of the file or a byte 26 set the flag, any
     // other byte clears it.
@@ -293,8 +291,8 @@ std::string show(const Answer& a) {
 }
 
 [[noreturn]] void disagree(size_t step, const char* who, const Answer& expected, const Answer& got) {
-    std::fprintf(stderr, "item reader disagrees at operation %zu (%s):\n  rules:  %s\n  reader: %s\n", step,
-                 who, show(expected).c_str(), show(got).c_str());
+    std::fprintf(stderr, "item reader disagrees at operation %zu (%s):\n  rules:  %s\n  reader: %s\n", step, who,
+                 show(expected).c_str(), show(got).c_str());
     std::abort();
 }
 

@@ -159,7 +159,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 valid = colour <= 15;
                 if (valid) model->foreground = static_cast<uint8_t>(colour);
             }
-            if ((failures.pending_failure == 5) != !valid) disagree("the code raised", valid ? 0 : 5, failures.pending_failure);
+            if ((failures.pending_failure == 5) != !valid)
+                disagree("the code raised", valid ? 0 : 5, failures.pending_failure);
             failures.pending_failure = 0;  // answered Yes
             continue;
         }
@@ -172,11 +173,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     flush_surface(*surface);
-    if (surface->cursor_row != model->row) disagree("the cursor row", model->row, surface->cursor_row);
-    if (surface->cursor_column != model->column) disagree("the cursor column", model->column, surface->cursor_column);
-    if (surface->cursor_held != model->held) disagree("the hold", model->held, surface->cursor_held);
-    if (surface->foreground_index != model->foreground)
-        disagree("the foreground", model->foreground, surface->foreground_index);
+    if (surface->text.cursor_row != model->row) disagree("the cursor row", model->row, surface->text.cursor_row);
+    if (surface->text.cursor_column != model->column)
+        disagree("the cursor column", model->column, surface->text.cursor_column);
+    if (surface->text.cursor_held != model->held) disagree("the hold", model->held, surface->text.cursor_held);
+    if (surface->text.foreground_index != model->foreground)
+        disagree("the foreground", model->foreground, surface->text.foreground_index);
     if (slept_ms != model->slept_ms) disagree("the time slept", model->slept_ms, slept_ms);
     if (std::memcmp(surface->pixels, model->pixels, sizeof model->pixels) == 0) return 0;
     for (int y = 0; y < surface_height; ++y)

@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     program.files.read_ahead_block_size = 512;
     bool ended = false;
     try {
-        prepare_display(*program.surface, program.chart, program_step_boundary(program));
+        prepare_display_as_the_program_does(program);
         refresh_as_the_cycle_does(program);
     } catch (const ProgramEnded&) {
         ended = true;  // the failure answered No stays pending: the program is over
@@ -81,8 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!ended && program.failures.pending_failure != 0) broken("a failure pending");
     flush_surface(*program.surface);
     const DrawingSurface& surface = *program.surface;
-    if (surface.cursor_row < 1 || surface.cursor_row > text_rows || surface.cursor_column < 1 ||
-        surface.cursor_column > text_columns)
+    if (surface.text.cursor_row < 1 || surface.text.cursor_row > text_rows || surface.text.cursor_column < 1 ||
+        surface.text.cursor_column > text_columns)
         broken("the text cursor off the grid");
     for (int y = 0; y < surface_height; ++y)
         for (int x = 0; x < surface_width; ++x)

@@ -50,7 +50,7 @@ struct Running {
         program->files.read_ahead_from_size = 0;
         program->files.read_ahead_block_size = 256;
         program->files.read_ahead_blocks = 2;
-        prepare_display(*program->surface, program->chart, program_step_boundary(*program));
+        prepare_display_as_the_program_does(*program);
     }
     void refresh() {
         try {
@@ -94,7 +94,8 @@ std::string safe_settings(std::string settings) {
 
 size_t number_at_front(const std::string& text) {
     size_t value = 0;
-    for (size_t i = 0; i < text.size() && i < 9 && text[i] >= '0' && text[i] <= '9'; ++i) value = value * 10 + (text[i] - '0');
+    for (size_t i = 0; i < text.size() && i < 9 && text[i] >= '0' && text[i] <= '9'; ++i)
+        value = value * 10 + (text[i] - '0');
     return value;
 }
 
@@ -126,13 +127,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const char what = pieces[piece][0];
             const std::string rest = pieces[piece].substr(1);
             switch (what) {
-            case 'a': log += rest; write_file("heard.log", rest, true); break;
+            case 'a':
+                log += rest;
+                write_file("heard.log", rest, true);
+                break;
             case 'r':
                 log = rest;
                 write_file("heard.new", log);
                 std::rename("heard.new", "heard.log");
                 break;
-            case 't': log.resize(std::min(log.size(), number_at_front(rest))); write_file("heard.log", log); break;
+            case 't':
+                log.resize(std::min(log.size(), number_at_front(rest)));
+                write_file("heard.log", log);
+                break;
             case 'w':
                 if (!log.empty()) {
                     const size_t at = number_at_front(rest) % log.size();

@@ -28,8 +28,9 @@ inline void make_work_dir() {
     }
     work_dir = made;
     std::atexit([] {
-        nftw(work_dir.c_str(), [](const char* name, const struct stat*, int, struct FTW*) { return ::remove(name); },
-             16, FTW_DEPTH | FTW_PHYS);
+        nftw(
+            work_dir.c_str(), [](const char* name, const struct stat*, int, struct FTW*) { return ::remove(name); }, 16,
+            FTW_DEPTH | FTW_PHYS);
     });
 }
 

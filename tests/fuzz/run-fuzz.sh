@@ -12,7 +12,9 @@ set -uo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 seconds=${1:-30}
 build=${2:-$top/build-fuzz}
-targets=${FUZZ_TARGETS:-fuzz_item_reader fuzz_refresh fuzz_print_text fuzz_refresh_sequence fuzz_feed_datagram fuzz_feed_line}
+# Every fuzz_*.cpp of this folder is a target (tests/fuzz/CMakeLists.txt builds them the same way).
+all_targets=$(cd "$top/tests/fuzz" && for source in fuzz_*.cpp; do printf '%s ' "${source%.cpp}"; done)
+targets=${FUZZ_TARGETS:-$all_targets}
 jobs=${FUZZ_JOBS:-1}
 
 CC=${CC:-clang-14} CXX=${CXX:-clang++-14} cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \

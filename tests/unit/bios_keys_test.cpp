@@ -174,12 +174,12 @@ std::string queued(WindowLink& link) {
 TEST(DeliverKeyPress, KeysWithACodeAreQueuedAndOthersAreNot) {
     WindowLink link;
     deliver_key_press(link, character(27));
-    deliver_key_press(link, alt(character(27)));           // no code
+    deliver_key_press(link, alt(character(27)));  // no code
     deliver_key_press(link, named(NamedKey::up));
     deliver_key_press(link, ctrl(named(NamedKey::modifier)));  // Ctrl alone
-    deliver_key_press(link, alt(character(13)));           // Alt+Enter belongs to the window
+    deliver_key_press(link, alt(character(13)));               // Alt+Enter belongs to the window
     deliver_key_press(link, alt(keypad(13)));
-    deliver_key_press(link, alt(named(NamedKey::f4)));     // Alt+F4 is only a key
+    deliver_key_press(link, alt(named(NamedKey::f4)));  // Alt+F4 is only a key
     deliver_key_press(link, ctrl(character('c')));
     const std::string expected = std::string("\x1b") + std::string{'\0', 72} + std::string{'\0', 107} + "\x03";
     EXPECT_EQ(queued(link), expected);

@@ -21,6 +21,7 @@
 #include "expected_picture.h"
 #include "fake/fake_desktop.h"
 #include "temp_dir.h"
+#include "program_in_temp_dir.h"
 
 namespace {
 
@@ -136,11 +137,8 @@ struct WriterProcess {
 // Each test runs twice: with the reader running ahead on a second thread (in small blocks, in logs
 // of any size), every refresh reading from the start; and with the program thread reading alone,
 // refreshes going on from their checkpoints.
-struct ChangingLogFixture : ::testing::TestWithParam<bool> {
-    TempDir dir;
-    FakeDesktop fake;
-    WorkingDirectory working{dir.path};
-    Program program{fake.desktop, shortcuts_reading_ahead(GetParam())};
+struct ChangingLogFixture : ::testing::TestWithParam<bool>, ProgramInTempDir {
+    ChangingLogFixture() : ProgramInTempDir(shortcuts_reading_ahead(GetParam())) {}
     std::string log = dir.file("heard.log");
 
     static Shortcuts shortcuts_reading_ahead(bool reading_ahead) {
@@ -154,7 +152,7 @@ struct ChangingLogFixture : ::testing::TestWithParam<bool> {
         program.files.read_ahead_block_size = 4096;
         program.files.read_ahead_blocks = 3;
         dir.write("Hearmap.SET", "heard.log\nY\nG4OWN\nW1\nW2\nW3\nW4\nW5\nW6\n");
-        prepare_display(*program.surface, program.chart, program_step_boundary(program));
+        prepare_display_as_the_program_does(program);
     }
     void TearDown() override { close_all_files(program.files); }
 
@@ -194,7 +192,8 @@ struct ChangingLogFixture : ::testing::TestWithParam<bool> {
         std::vector<Report> found;
         for (size_t i = first; i < fake.dialogs.size(); ++i) {
             const FakeDialog& dialog = fake.dialogs[i];
-            found.push_back({std::stoi(dialog.text.substr(5)), std::stoi(dialog.title.substr(dialog.title.find('#') + 1))});
+            found.push_back(
+                {std::stoi(dialog.text.substr(5)), std::stoi(dialog.title.substr(dialog.title.find('#') + 1))});
         }
         return found;
     }
@@ -329,6 +328,8 @@ TEST_P(ChangingLogFixture, TruncatedDuringAScanThenBetweenScans) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ReadAhead, ChangingLogFixture, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "ReadingAhead" : "ProgramThreadAlone"; });
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "ReadingAhead" : "ProgramThreadAlone";
+                         });
 
 }  // namespace

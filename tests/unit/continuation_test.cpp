@@ -67,8 +67,8 @@ struct Refresher {
     std::unique_ptr<DrawingSurface> surface = std::make_unique<DrawingSurface>(shortcuts);
     std::vector<Report> reports;
     int64_t slept_ms = 0;
-    size_t holds = 0;              // boundaries at which the program held for Pause
-    size_t answer_no_at = 1000000; // the report with this count is answered No
+    size_t holds = 0;               // boundaries at which the program held for Pause
+    size_t answer_no_at = 1000000;  // the report with this count is answered No
     bool pause_at_bell = false;
     bool close_at_report = false;  // the close box is pressed while the next report is shown
     std::atomic<bool> pause_requested{false}, close_requested{false};
@@ -115,7 +115,8 @@ struct Refresher {
 
 // "" when the two programs can be told apart by nothing they leave.
 std::string difference(Refresher& continued, Refresher& from_start) {
-    if (std::string problem = surface_mismatch(*continued.surface, *from_start.surface); !problem.empty()) return problem;
+    if (std::string problem = surface_mismatch(*continued.surface, *from_start.surface); !problem.empty())
+        return problem;
     if (std::string problem = state_mismatch(continued.state, from_start.state); !problem.empty()) return problem;
     if (continued.reports != from_start.reports) return "failure reports";
     if (continued.slept_ms != from_start.slept_ms) return "bells";
@@ -131,7 +132,8 @@ enum class LogKind { realistic, hostile, odd };
 
 std::string odd_records(Random& random, const LogPlan& plan, int count, int64_t& clock) {
     static const std::vector<uint8_t> quiet_controls = {9, 11, 12, 28, 29, 30, 31};
-    static const std::vector<std::string> odd_times = {"7:5", "99:99:99", "", "ab:cd:ef", "23:59:59.5", "1e", "12:34", "-5:30:00"};
+    static const std::vector<std::string> odd_times = {"7:5",        "99:99:99", "",      "ab:cd:ef",
+                                                       "23:59:59.5", "1e",       "12:34", "-5:30:00"};
     static const std::vector<std::string> breaks = {"\r\n", "\n", "\r", "\n\r"};
     std::string bytes, previous_call, previous_match;
     for (int i = 0; i < count; ++i) {
@@ -164,8 +166,8 @@ struct ChangingLog {
     Random random;
     LogPlan plan;
     int64_t clock = 0;
-    std::string bytes;        // what the file holds now (when it exists)
-    std::string rest;         // the rest of a record cut short, appended by the next append
+    std::string bytes;  // what the file holds now (when it exists)
+    std::string rest;   // the rest of a record cut short, appended by the next append
     bool exists = true;
     std::string name = "heard.log";
 
@@ -182,7 +184,8 @@ struct ChangingLog {
         dir.write(name, bytes);
     }
     std::string records(int count) {
-        return kind == LogKind::odd ? odd_records(random, plan, count, clock) : make_records(random, plan, count, clock);
+        return kind == LogKind::odd ? odd_records(random, plan, count, clock)
+                                    : make_records(random, plan, count, clock);
     }
 
     // One change between two refreshes; returns what it was, for the message of a failure.
@@ -197,7 +200,9 @@ struct ChangingLog {
         if (choice < 50) {  // records appended and the last one cut short: in a record or in its CR LF
             std::string more = rest + records(random.between(1, 10));
             rest.clear();
-            const size_t cut = more.size() - 1 - static_cast<size_t>(random.below(static_cast<int>(std::min<size_t>(more.size() - 1, 40))));
+            const size_t cut =
+                more.size() - 1 -
+                static_cast<size_t>(random.below(static_cast<int>(std::min<size_t>(more.size() - 1, 40))));
             rest = more.substr(cut);
             bytes += more.substr(0, cut);
             dir.write(name, bytes);
@@ -211,7 +216,8 @@ struct ChangingLog {
         }
         if (choice < 58 && bytes.size() > 20) {  // a byte rewritten in the middle
             const size_t at = static_cast<size_t>(random.below(static_cast<int>(bytes.size())));
-            bytes[at] = static_cast<char>(random.chance(50) ? random.between(32, 126) : random.pick(std::vector<int>{',', '\r', '\n', '"', ' '}));
+            bytes[at] = static_cast<char>(random.chance(50) ? random.between(32, 126)
+                                                            : random.pick(std::vector<int>{',', '\r', '\n', '"', ' '}));
             dir.write(name, bytes);
             return "rewritten";
         }
@@ -222,8 +228,10 @@ struct ChangingLog {
             return "truncated";
         }
         if (choice < 67) {  // replaced by a new file, shorter or longer, that may begin as the old one
-            std::string fresh = random.chance(50) ? bytes.substr(0, static_cast<size_t>(random.below(static_cast<int>(bytes.size()) + 1)))
-                                                  : std::string("17/12/2026\r\n");
+            std::string fresh =
+                random.chance(50)
+                    ? bytes.substr(0, static_cast<size_t>(random.below(static_cast<int>(bytes.size()) + 1)))
+                    : std::string("17/12/2026\r\n");
             fresh += records(random.between(0, 200));
             dir.write(name + ".new", fresh);
             std::remove(dir.file(name).c_str());
@@ -260,13 +268,14 @@ struct ChangingLog {
             a.settings = b.settings = changed;
             return "settings";
         }
-        if (choice < 88) {  // new records that fail (hostile ones), some answered No
+        if (choice < 88) {           // new records that fail (hostile ones), some answered No
             LogPlan hostile = plan;  // (the hostile kind of log has them anyway)
             hostile.hostile = true;
             bytes += rest + make_records(random, hostile, random.between(1, 8), clock);
             rest.clear();
             dir.write(name, bytes);
-            if (random.chance(20)) a.answer_no_at = b.answer_no_at = a.reports.size() + static_cast<size_t>(random.between(1, 4));
+            if (random.chance(20))
+                a.answer_no_at = b.answer_no_at = a.reports.size() + static_cast<size_t>(random.between(1, 4));
             return "failing records";
         }
         if (choice < 94) {  // Pause pressed before the refresh, or during a bell, or the close box at a report
@@ -355,13 +364,15 @@ TEST(Continuation, RealisticSequencesGoOnFromTheirCheckpointsAsFromTheStart) {
     const SequenceOutcome all = run_sequences(1, 240, LogKind::realistic);
     ASSERT_EQ(all.problem, "");
     // Without this the comparison would prove nothing: most refreshes of a realistic log go on.
-    EXPECT_GT(all.continued * 2, all.refreshes) << all.continued << " of " << all.refreshes << " refreshes went on from a checkpoint";
+    EXPECT_GT(all.continued * 2, all.refreshes)
+        << all.continued << " of " << all.refreshes << " refreshes went on from a checkpoint";
 }
 
 TEST(Continuation, OddSequencesGoOnFromTheirCheckpointsAsFromTheStart) {
     const SequenceOutcome all = run_sequences(3001, 3120, LogKind::odd);
     ASSERT_EQ(all.problem, "");
-    EXPECT_GT(all.continued * 4, all.refreshes) << all.continued << " of " << all.refreshes << " refreshes went on from a checkpoint";
+    EXPECT_GT(all.continued * 4, all.refreshes)
+        << all.continued << " of " << all.refreshes << " refreshes went on from a checkpoint";
 }
 
 TEST(Continuation, HostileSequencesGoOnFromTheirCheckpointsAsFromTheStart) {
@@ -409,12 +420,17 @@ std::string line(const char* call, const char* match, const char* time, int snr,
 // call and match text, joined, equal those of the first record: where the previous scan's last
 // record moved them past 20 seconds apart, the checkpoint's echo no longer holds.
 TEST(Continuation, TheFirstEchoTestWithTheSecondsOfThePreviousScan) {
-    const std::string start = "16/12/2026\r\n" + line("K1ECH", "JO01", "10:00:00", 1) + line("K1ECH", "JO01", "10:00:10", 2);
+    const std::string start =
+        "16/12/2026\r\n" + line("K1ECH", "JO01", "10:00:00", 1) + line("K1ECH", "JO01", "10:00:10", 2);
     run_script({
         {"first scan, after none: the first pass is no echo", start + line("W1AW", "JO02", "23:00:00", 3), -1, false},
-        {"the previous scan ended at 23:00: now it is one", start + line("W1AW", "JO02", "23:00:00", 3) + line("F5XX", "JN03", "23:10:00", 4), -1, false},
+        {"the previous scan ended at 23:00: now it is one",
+         start + line("W1AW", "JO02", "23:00:00", 3) + line("F5XX", "JN03", "23:10:00", 4), -1, false},
         {"again an echo", "", -1, true},
-        {"now the log ends at 09:00", start + line("W1AW", "JO02", "23:00:00", 3) + line("F5XX", "JN03", "23:10:00", 4) + line("DL1X", "JO31", "09:00:00", 5), -1, true},
+        {"now the log ends at 09:00",
+         start + line("W1AW", "JO02", "23:00:00", 3) + line("F5XX", "JN03", "23:10:00", 4) +
+             line("DL1X", "JO31", "09:00:00", 5),
+         -1, true},
         {"so the first pass is no echo: from the start", "", -1, false},
         {"and again as before", "", -1, true},
     });
@@ -424,10 +440,17 @@ TEST(Continuation, TheFirstEchoTestWithTheSecondsOfThePreviousScan) {
 // checkpoint, however its log changes after it.
 TEST(Continuation, AScanOfOnePassLeavesNoCheckpoint) {
     run_script({
-        {"a long log", "16/12/2026\r\n" + line("A1AA", "JO01", "01:00:00", 1) + line("B1BB", "JO02", "02:00:00", 2) + line("C1CC", "JO03", "03:00:00", 3), -1, false},
-        {"replaced by two records", "16/12/2026\r\n" + line("D1DD", "JO04", "04:00:00", 4) + line("E1EE", "JO05", "05:00:00", 5), -1, false},
+        {"a long log",
+         "16/12/2026\r\n" + line("A1AA", "JO01", "01:00:00", 1) + line("B1BB", "JO02", "02:00:00", 2) +
+             line("C1CC", "JO03", "03:00:00", 3),
+         -1, false},
+        {"replaced by two records",
+         "16/12/2026\r\n" + line("D1DD", "JO04", "04:00:00", 4) + line("E1EE", "JO05", "05:00:00", 5), -1, false},
         {"unchanged", "", -1, false},
-        {"grown to two passes", "16/12/2026\r\n" + line("D1DD", "JO04", "04:00:00", 4) + line("E1EE", "JO05", "05:00:00", 5) + line("F1FF", "JO06", "06:00:00", 6), -1, false},
+        {"grown to two passes",
+         "16/12/2026\r\n" + line("D1DD", "JO04", "04:00:00", 4) + line("E1EE", "JO05", "05:00:00", 5) +
+             line("F1FF", "JO06", "06:00:00", 6),
+         -1, false},
         {"unchanged", "", -1, true},
     });
 }
@@ -435,7 +458,8 @@ TEST(Continuation, AScanOfOnePassLeavesNoCheckpoint) {
 // The latest-spot line is printed in the colour the scan finds: a scan that starts in another
 // colour draws it again.
 TEST(Continuation, AScanThatStartsInAnotherColourIsNotTakenFromTheCheckpoint) {
-    const std::string log = "16/12/2026\r\n" + line("A1AA", "JO01", "01:00:00", 1) + line("B1BB", "JO02", "02:00:00", 2) + line("C1CC", "JO03", "03:00:00", 3);
+    const std::string log = "16/12/2026\r\n" + line("A1AA", "JO01", "01:00:00", 1) +
+                            line("B1BB", "JO02", "02:00:00", 2) + line("C1CC", "JO03", "03:00:00", 3);
     run_script({
         {"first scan", log, -1, false},
         {"as before", "", -1, true},
@@ -449,29 +473,41 @@ TEST(Continuation, AScanThatStartsInAnotherColourIsNotTakenFromTheCheckpoint) {
 // than the last scan (which left none: its log ended in a cut record) has another list, so the
 // scan that goes on from it builds its index afresh.
 TEST(Continuation, TheIndexOfTheListGoesOnOnlyWithItsList) {
-    const std::string kept = "16/12/2026\r\n" + line("Q1ST", "JO00", "00:00:00", 0) + line("A1", "JO01", "01:00:00", 1) +
-                             line("B1", "JO02", "02:00:00", 2) + line("C1", "JO03", "03:00:00", 3);
+    const std::string kept = "16/12/2026\r\n" + line("Q1ST", "JO00", "00:00:00", 0) +
+                             line("A1", "JO01", "01:00:00", 1) + line("B1", "JO02", "02:00:00", 2) +
+                             line("C1", "JO03", "03:00:00", 3);
     run_script({
         {"a list of A1, B1 and C1", kept, -1, false},
-        {"another log, its last record cut short", "16/12/2026\r\n" + line("Q1ST", "JO00", "00:00:00", 0) + line("X9", "JO09", "09:00:00", 9) + "Y8,JO", -1, false},
-        {"the first log again, grown by X9 and A1", kept + line("X9", "JO09", "09:00:00", 9) + line("A1", "JO01", "10:00:00", 1), -1, true},
+        {"another log, its last record cut short",
+         "16/12/2026\r\n" + line("Q1ST", "JO00", "00:00:00", 0) + line("X9", "JO09", "09:00:00", 9) + "Y8,JO", -1,
+         false},
+        {"the first log again, grown by X9 and A1",
+         kept + line("X9", "JO09", "09:00:00", 9) + line("A1", "JO01", "10:00:00", 1), -1, true},
     });
 }
 
 // Line breaks of one byte: the look for an LF after a CR (or a CR after an LF) at the end of the log
 // is made again on what follows it now.
 TEST(Continuation, ALineBreakAtTheEndOfTheLogIsJoinedByItsPartnerLater) {
-    const std::string head = "16/12/2026\n" + line("A1AA", "JO01", "01:00:00", 1, "\n") + line("B1BB", "JO02", "02:00:00", 2, "\n");
-    const std::string cr_head = "16/12/2026\r" + line("A1AA", "JO01", "01:00:00", 1, "\r") + line("B1BB", "JO02", "02:00:00", 2, "\r");
+    const std::string head =
+        "16/12/2026\n" + line("A1AA", "JO01", "01:00:00", 1, "\n") + line("B1BB", "JO02", "02:00:00", 2, "\n");
+    const std::string cr_head =
+        "16/12/2026\r" + line("A1AA", "JO01", "01:00:00", 1, "\r") + line("B1BB", "JO02", "02:00:00", 2, "\r");
     run_script({
         {"LF at the end", head + line("C1CC", "JO03", "03:00:00", 3, "\n"), -1, false},
-        {"an LF CR: the CR belongs to the line break", head + line("C1CC", "JO03", "03:00:00", 3, "\n") + "\r" + line("D1DD", "JO04", "04:00:00", 4, "\n"), -1, true},
+        {"an LF CR: the CR belongs to the line break",
+         head + line("C1CC", "JO03", "03:00:00", 3, "\n") + "\r" + line("D1DD", "JO04", "04:00:00", 4, "\n"), -1, true},
         {"unchanged", "", -1, true},
     });
     run_script({
         {"CR at the end", cr_head + line("C1CC", "JO03", "03:00:00", 3, "\r"), -1, false},
-        {"a CR LF cut after its CR, now whole", cr_head + line("C1CC", "JO03", "03:00:00", 3, "\r") + "\n" + line("D1DD", "JO04", "04:00:00", 4, "\r"), -1, true},
-        {"a byte 26 after the CR", cr_head + line("C1CC", "JO03", "03:00:00", 3, "\r") + "\n" + line("D1DD", "JO04", "04:00:00", 4, "\r") + "\x1a" + line("E1EE", "JO05", "05:00:00", 5), -1, true},
+        {"a CR LF cut after its CR, now whole",
+         cr_head + line("C1CC", "JO03", "03:00:00", 3, "\r") + "\n" + line("D1DD", "JO04", "04:00:00", 4, "\r"), -1,
+         true},
+        {"a byte 26 after the CR",
+         cr_head + line("C1CC", "JO03", "03:00:00", 3, "\r") + "\n" + line("D1DD", "JO04", "04:00:00", 4, "\r") +
+             "\x1a" + line("E1EE", "JO05", "05:00:00", 5),
+         -1, true},
         {"unchanged", "", -1, true},
     });
 }

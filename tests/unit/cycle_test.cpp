@@ -38,9 +38,7 @@ struct CycleFixture : ::testing::TestWithParam<bool> {
     }
     void run() { EXPECT_THROW(run_program(*program), ProgramEnded); }
     bool prompt_shown() const { return cells_show(*program->surface, 30, 1, "Press any key to continue", 15); }
-    bool latest_spot_shows(const std::string& text) const {
-        return cells_show(*program->surface, 22, 50, text, 15);
-    }
+    bool latest_spot_shows(const std::string& text) const { return cells_show(*program->surface, 22, 50, text, 15); }
 };
 
 TEST_P(CycleFixture, RefreshesOnPasses1_101_201AndPicksUpTheGrowingLog) {
@@ -154,7 +152,8 @@ TEST_P(CycleFixture, MissingSettingsFileGivesTenReportsThenNoEndsAtOnce) {
     EXPECT_EQ(fake.dialogs[0].text, "Line:152\nFile not found\nContinue?");
     for (int step = 153; step <= 161; ++step) {
         EXPECT_EQ(fake.dialogs[step - 152].title, "Unhandled Error #52");
-        EXPECT_EQ(fake.dialogs[step - 152].text, "Line:" + std::to_string(step) + "\nBad file name or number\nContinue?");
+        EXPECT_EQ(fake.dialogs[step - 152].text,
+                  "Line:" + std::to_string(step) + "\nBad file name or number\nContinue?");
     }
     // The scan then opens the empty log path.
     EXPECT_EQ(fake.dialogs[10].title, "Unhandled Error #53");
@@ -234,8 +233,8 @@ TEST_P(CycleFixture, StartUpBindsTheMenuTitlesTheWindowAndAttachesTheBarAfterThe
     run();
     // The close comes in the first pass's wait: it ends that wait at the next slice, or at once.
     const std::string end = GetParam() ? "end_process @1050" : "end_process @1054";
-    EXPECT_EQ(fake.journal, (std::vector<std::string>{"bind_menu @0", "set_window_title @0",
-                                                      "attach_menu_bar @1000", end}));
+    EXPECT_EQ(fake.journal,
+              (std::vector<std::string>{"bind_menu @0", "set_window_title @0", "attach_menu_bar @1000", end}));
     ASSERT_EQ(fake.attached.size(), 1u);
     EXPECT_EQ(fake.attached[0].window_caption, "Hearmap V0.09 28/06/16");
     EXPECT_EQ(fake.attached[0].items, (std::vector<std::string>{"Edit setup file", "Help"}));
@@ -284,11 +283,18 @@ TEST(Waits, AWokenWaitSleepsToItsEndAndAWakeUpOnlyShortensOneSleep) {
         int64_t ends_at;
     } cases[] = {
         {"quiet", 0.1, [](FakeDesktop&) {}, {100}, {100}, 100},
-        {"a key at 30 ms", 0.1, [](FakeDesktop& fake) { fake.at(30, [&fake] { fake.type_key('a', 30); }); },
-         {100, 70}, {30, 70}, 100},
+        {"a key at 30 ms",
+         0.1,
+         [](FakeDesktop& fake) { fake.at(30, [&fake] { fake.type_key('a', 30); }); },
+         {100, 70},
+         {30, 70},
+         100},
         {"a wake-up without a change at 40 ms",
-         0.1, [](FakeDesktop& fake) { fake.at(40, [&fake] { fake.link.program_wakeup.signal(); }); },
-         {100, 60}, {40, 60}, 100},
+         0.1,
+         [](FakeDesktop& fake) { fake.at(40, [&fake] { fake.link.program_wakeup.signal(); }); },
+         {100, 60},
+         {40, 60},
+         100},
         {"shorter than a slice", 0.008, [](FakeDesktop&) {}, {}, {8}, 8},
         {"one slice and a piece", 0.012, [](FakeDesktop&) {}, {12}, {12}, 12},
     };

@@ -17,7 +17,8 @@ bool shows_text(const DialogView& view, int x, int y, const std::string& text, R
         for (int row = 0; row < glyph_height; ++row)
             for (int bit = 0; bit < glyph_width; ++bit) {
                 const Rgb expected = (glyph[row] & (0x80 >> bit)) ? ink : paper;
-                if (!(dialog_pixel(view, x + static_cast<int>(i) * glyph_width + bit, y + row) == expected)) return false;
+                if (!(dialog_pixel(view, x + static_cast<int>(i) * glyph_width + bit, y + row) == expected))
+                    return false;
             }
     }
     return true;
@@ -72,7 +73,7 @@ TEST(WindowScale, NoLargerThanTheScreenHolds) {
         double dpi;
         int screen_width, screen_height, scale;
     } cases[] = {{192, 3840, 2160, 2}, {288, 3840, 2160, 3}, {288, 2560, 1440, 2}, {192, 1366, 768, 1},
-                 {192, 1280, 1000, 2}, {192, 1279, 1000, 1}, {192, 1280, 999, 1}, {96, 100, 100, 1}};
+                 {192, 1280, 1000, 2}, {192, 1279, 1000, 1}, {192, 1280, 999, 1},  {96, 100, 100, 1}};
     for (const auto& c : cases)
         EXPECT_EQ(window_scale_for(c.dpi, 640, 500, c.screen_width, c.screen_height), c.scale)
             << c.dpi << " " << c.screen_width << "x" << c.screen_height;

@@ -160,17 +160,22 @@ std::string compare_runs(uint64_t seed, bool hostile) {
     const int refreshes = random.between(1, 3);
     for (int refresh = 0; refresh < refreshes; ++refresh) {
         std::string written = log;
-        if (hostile && random.chance(30)) written.resize(written.size() - static_cast<size_t>(random.below(20)));  // half written
-        if (hostile && random.chance(5)) written.insert(static_cast<size_t>(random.below(static_cast<int>(written.size()))), 1, '\x1a');
+        if (hostile && random.chance(30))
+            written.resize(written.size() - static_cast<size_t>(random.below(20)));  // half written
+        if (hostile && random.chance(5))
+            written.insert(static_cast<size_t>(random.below(static_cast<int>(written.size()))), 1, '\x1a');
         // A record whose number item ends the line, a byte 26 right after the line break.
-        if (random.chance(10)) written += "W1XYZ,JO01,12:00:00,14.074,-7,FT8,Q1AB,JO02,12:00:05,x,9" + random.pick(std::vector<std::string>{"\r", "\n", "\r\n", "\n\r"}) + "\x1a";
+        if (random.chance(10))
+            written += "W1XYZ,JO01,12:00:00,14.074,-7,FT8,Q1AB,JO02,12:00:05,x,9" +
+                       random.pick(std::vector<std::string>{"\r", "\n", "\r\n", "\n\r"}) + "\x1a";
         dir.write("heard.log", written);
         fast.refresh();
         literal.refresh();
         const std::string where = "refresh " + std::to_string(refresh + 1) + " of seed " + std::to_string(seed);
         if (std::string problem = surface_mismatch(*fast.surface, *literal.surface); !problem.empty())
             return where + ": " + problem;
-        if (std::string problem = state_mismatch(fast.state, literal.state); !problem.empty()) return where + ": " + problem;
+        if (std::string problem = state_mismatch(fast.state, literal.state); !problem.empty())
+            return where + ": " + problem;
         if (fast.reports != literal.reports) return where + ": failure reports";
         if (fast.snapshots != literal.snapshots) return where + ": pixels flushed on the way";
         if (fast.sleeps != literal.sleeps) return where + ": pauses";
@@ -214,8 +219,7 @@ TEST(Differential, LinesThatJustFitTheirRowAsTheLiteralWay) {
     settings.echo_display = "Y";
     for (size_t length = 0; length <= 45; ++length) {
         for (const char* snr : {"-5", "7", "-12", "15", "-100", "120"}) {
-            const std::string record =
-                std::string(length, static_cast<char>('A' + length % 26)) + ",JO01,10:00:0";
+            const std::string record = std::string(length, static_cast<char>('A' + length % 26)) + ",JO01,10:00:0";
             // The first record is never drawn: it only gives the second one its previous record.
             dir.write("heard.log", "16/12/2026\r\nQ1XX,JO99,09:00:00,14.074,0,FT8\r\n" + record + "0,14.074," + snr +
                                        ",FT8\r\n" + record + "5,14.074," + snr + ",FT8\r\n");
@@ -239,8 +243,9 @@ TEST(Differential, ShortSnrItemsAsTheLiteralWay) {
     TempDir dir;
     Settings settings;
     settings.log_path = dir.file("heard.log");
-    for (const char* snr : {"0", "9", "-0", "+0", "-9", "+9", "05", "99", "-99", "+99", "-05", "/", ":", "/0", "9:", "0/",
-                            ":9", "-/", "-:", "-", "+", "x", "1x", "x1", "+-", "--", "-+5", "+-5", "1-", "100", "-100"}) {
+    for (const char* snr :
+         {"0",  "9",  "-0", "+0", "-9", "+9", "05", "99", "-99", "+99", "-05", "/",   ":",  "/0",  "9:",  "0/",
+          ":9", "-/", "-:", "-",  "+",  "x",  "1x", "x1", "+-",  "--",  "-+5", "+-5", "1-", "100", "-100"}) {
         dir.write("heard.log", std::string("16/12/2026\r\nQ1XX,JO99,09:00:00,14.074,0,FT8\r\n") +
                                    "K1ABC,JO01,10:00:00,14.074,-3,FT8\r\nW1AW,JO01,10:00:05,14.074," + snr +
                                    ",FT8\r\nDL1XY,JO01,10:00:10,14.074,7,FT8\r\n");
@@ -280,7 +285,8 @@ TEST(Differential, HeldLatestSpotLinesAsTheLiteralWay) {
             else if (kind == 2 && !previous.empty()) call = previous;  // an echo, 5 s later
             else call = letters_and_digits(random, random.between(1, 13));
             previous = call;
-            const int snr = random.chance(15) ? random.between(-22, -15) : random.pick(std::vector<int>{-12, -5, 7, 15, -100, 120});
+            const int snr =
+                random.chance(15) ? random.between(-22, -15) : random.pick(std::vector<int>{-12, -5, 7, 15, -100, 120});
             log += call + ",JO01," + clock_text(36000 + 5 * k) + ",14.074," + std::to_string(snr) + ",FT8\r\n";
         }
         dir.write("heard.log", log);
@@ -318,7 +324,7 @@ RecordNumbers with_shortcuts(const std::string& time_text, int16_t snr = 0) {
 TEST(Differential, SecondsOfDayRoundAsTheRuleWithFloor) {
     static const std::vector<std::string> fields = {"00", "07", "23", "59", "99", "-9", "-0", ".5", "5.",
                                                     "1e", "9e", "&H", "&h", "&O", " 5", "+5", "-.", "",
-                                                    "1", ".", "-5", "1.", "0.", "&G", "12"};
+                                                    "1",  ".",  "-5", "1.", "0.", "&G", "12"};
     Random random{20261216};
     for (int i = 0; i < 20000; ++i) {
         std::string text = random.pick(fields) + ":" + random.pick(fields) + ":" + random.pick(fields);
@@ -370,7 +376,8 @@ TEST(Differential, PlotPositionsAsTheRuleInExtendedPrecision) {
         for (int minutes = 0; minutes <= 99; ++minutes) {
             char text[16];
             std::snprintf(text, sizeof text, "%02d:%02d:%02d", hours, minutes, (hours + minutes) % 60);
-            const long double across = static_cast<long double>(hours) * 24.0L + static_cast<long double>(minutes) / 2.5L;
+            const long double across =
+                static_cast<long double>(hours) * 24.0L + static_cast<long double>(minutes) / 2.5L;
             ASSERT_EQ(plot_x_of(text), rounded_by_floor(across)) << text;
             ASSERT_EQ(with_shortcuts(text).plot_x, rounded_by_floor(across)) << text;
             text[5] = '\0';  // hh:mm alone
@@ -390,11 +397,11 @@ TEST(Differential, PlotPositionsAsTheRuleInExtendedPrecision) {
 // The item reader alone: items taken from the buffer in one go against the general rules.
 
 TEST(Differential, ItemsTakenFromTheBufferReadAsTheGeneralRules) {
-    static const std::vector<std::string> pieces = {",", "\r", "\n", "\r\n", "\n\r", " ", "\t", "\"", "\x1a", "-", "+",
-                                                    "0", "7", "12", "32767", "32768", "-32768", "99999", "1.5", "&H7",
-                                                    "e3", "W1AW", "DL2XYZ", "x", "ab cd", "",
-                                                    // an item, a line break and then the end at once
-                                                    "5\r\x1a", "-3\n\x1a", "x\r\x1a", "x\n\r\x1a", "4\r\n", ",32768,", ",-40000\r\n"};
+    static const std::vector<std::string> pieces = {
+        ",", "\r", "\n", "\r\n", "\n\r", " ", "\t", "\"", "\x1a", "-", "+", "0", "7", "12", "32767", "32768", "-32768",
+        "99999", "1.5", "&H7", "e3", "W1AW", "DL2XYZ", "x", "ab cd", "",
+        // an item, a line break and then the end at once
+        "5\r\x1a", "-3\n\x1a", "x\r\x1a", "x\n\r\x1a", "4\r\n", ",32768,", ",-40000\r\n"};
     for (uint64_t seed = 1; seed <= 300; ++seed) {
         Random random{seed * 7727};
         std::string bytes;
@@ -435,10 +442,12 @@ TEST(Differential, ItemsTakenFromTheBufferReadAsTheGeneralRules) {
                 case 3: read_items(fast.files, 1, {targets[0], targets[1], targets[2]}); break;
                 case 4: read_items(fast.files, 1, {targets[0], targets[1], targets[2], targets[3]}); break;
                 case 5: read_items(fast.files, 1, {targets[0], targets[1], targets[2], targets[3], targets[4]}); break;
-                default: read_items(fast.files, 1, {targets[0], targets[1], targets[2], targets[3], targets[4], targets[5]});
+                default:
+                    read_items(fast.files, 1, {targets[0], targets[1], targets[2], targets[3], targets[4], targets[5]});
                 }
                 ASSERT_EQ(fast_texts, literal_texts) << "seed " << seed << ", step " << step;
-                for (int k = 0; k < 6; ++k) ASSERT_EQ(fast_numbers[k], literal_numbers[k]) << "seed " << seed << ", step " << step;
+                for (int k = 0; k < 6; ++k)
+                    ASSERT_EQ(fast_numbers[k], literal_numbers[k]) << "seed " << seed << ", step " << step;
             } else if (kind == 0) {
                 read_text_item(fast.files, 1, fast_text);
                 read_text_item(literal.files, 1, literal_text);
@@ -465,8 +474,9 @@ TEST(Differential, ItemsTakenFromTheBufferReadAsTheGeneralRules) {
 // of an item, and numbers that are no plain integers, each followed by enough bytes for the marks.
 TEST(Differential, RecordsInOneGoReadAsSingleItems) {
     static const std::vector<std::string> breaks = {"\r", "\n", "\r\n", "\n\r", "\r\r", "\n\n", ","};
-    static const std::vector<std::string> items = {"W1AW", "", " K1JT", "DL1ABC ", "\tX", "Y\t", "\"Q,R\"", "-12", "+7",
-                                                   "123456", "1.5", "&H7", "40000", "-0", "5 ", " 5", "x\x1a"};
+    static const std::vector<std::string> items = {"W1AW",    "",    " K1JT", "DL1ABC ", "\tX",  "Y\t",
+                                                   "\"Q,R\"", "-12", "+7",    "123456",  "1.5",  "&H7",
+                                                   "40000",   "-0",  "5 ",    " 5",      "x\x1a"};
     Random random{4242};
     TempDir dir;
     for (int round = 0; round < 800; ++round) {
@@ -499,8 +509,13 @@ TEST(Differential, RecordsInOneGoReadAsSingleItems) {
             open_for_items(reader->files, dir.file("items"), 1);
         }
         for (int record = 0; record < 3; ++record) {
-            read_items(one_go.files, 1, {{&one_go.texts[0]}, {&one_go.texts[1]}, {&one_go.texts[2]}, {nullptr, &one_go.number},
-                                         {&one_go.texts[3]}, {&one_go.texts[4]}});
+            read_items(one_go.files, 1,
+                       {{&one_go.texts[0]},
+                        {&one_go.texts[1]},
+                        {&one_go.texts[2]},
+                        {nullptr, &one_go.number},
+                        {&one_go.texts[3]},
+                        {&one_go.texts[4]}});
             for (int k = 0; k < 6; ++k) {
                 if (k == 3) read_integer_item(single.files, 1, single.number);
                 else read_text_item(single.files, 1, single.texts[k < 3 ? k : k - 1]);
@@ -509,7 +524,8 @@ TEST(Differential, RecordsInOneGoReadAsSingleItems) {
                 reader->at_end = at_end_of_file(reader->files, 1);
                 reader->failures.pending_failure = 0;
             }
-            for (int k = 0; k < 5; ++k) ASSERT_EQ(one_go.texts[k], single.texts[k]) << "round " << round << ", record " << record;
+            for (int k = 0; k < 5; ++k)
+                ASSERT_EQ(one_go.texts[k], single.texts[k]) << "round " << round << ", record " << record;
             ASSERT_EQ(one_go.number, single.number) << "round " << round;
             ASSERT_EQ(one_go.at_end, single.at_end) << "round " << round << ", record " << record;
         }
@@ -534,7 +550,10 @@ struct SurfaceOperation {
 
     void apply(DrawingSurface& surface) const {
         switch (kind) {
-        case 0: case 1: case 2: case 3:
+        case 0:
+        case 1:
+        case 2:
+        case 3:
             locate_text(surface, row, column);
             print_text(surface, text);
             break;
@@ -545,7 +564,9 @@ struct SurfaceOperation {
         case 8: draw_box(surface, x1, y1, x2, y2, colour); break;
         case 9: fill_box(surface, x1, y1, x2, y2, colour); break;
         case 10: draw_circle(surface, x1, y1, radius, colour); break;
-        case 11: if (clear) clear_surface(surface); break;
+        case 11:
+            if (clear) clear_surface(surface);
+            break;
         case 12: flush_surface(surface); break;
         case 15: {
             const double cx = colour % 2 ? x1 : std::round(x1), cy = colour % 2 ? y1 : std::round(y1);
@@ -587,8 +608,10 @@ struct OperationMaker {
             // ones), now and then other radii; centres all over and beyond the surface.
             const int inner = random.between(0, 40), own = random.between(0, 40), echo = random.between(0, 40);
             for (int r : {3, 2, 1}) op.rings.push_back(CircleRing{static_cast<double>(r), inner});
-            if (random.chance(50)) for (int r : {5, 6}) op.rings.push_back(CircleRing{static_cast<double>(r), own});
-            if (random.chance(50)) for (int r : {5, 6}) op.rings.push_back(CircleRing{static_cast<double>(r), echo});
+            if (random.chance(50))
+                for (int r : {5, 6}) op.rings.push_back(CircleRing{static_cast<double>(r), own});
+            if (random.chance(50))
+                for (int r : {5, 6}) op.rings.push_back(CircleRing{static_cast<double>(r), echo});
             if (random.chance(20)) op.rings.push_back(CircleRing{random.real(-2, 20), random.between(0, 40)});
             if (random.chance(10)) op.rings.clear();
             if (random.chance(30)) {
@@ -632,8 +655,9 @@ TEST(Differential, SetPixelSetsThePixelOfTheRule) {
     auto surface = std::make_unique<DrawingSurface>();
     init_surface(*surface);
     Random random{977};
-    const std::vector<float> odd = {-1.0f, -0.5f, -0.0f, 0.5f, 1.5f, 2.5f, 638.5f, 639.5f, 640.0f, 479.5f, 480.0f,
-                                    1e10f, -1e10f, 2147483648.0f, std::nanf(""), INFINITY, -INFINITY};
+    const std::vector<float> odd = {-1.0f,  -0.5f,         -0.0f,         0.5f,     1.5f,     2.5f,
+                                    638.5f, 639.5f,        640.0f,        479.5f,   480.0f,   1e10f,
+                                    -1e10f, 2147483648.0f, std::nanf(""), INFINITY, -INFINITY};
     for (int i = 0; i < 20000; ++i) {
         auto coordinate = [&](int limit) {
             if (random.chance(20)) return random.pick(odd);
@@ -686,7 +710,9 @@ TEST(Differential, RowStampsChangeWhenTheirRowChanges) {
                     literal_stamps[row - 1] != text_row_stamp(*literal, row))
                     continue;
                 const size_t first = static_cast<size_t>(glyph_height * (row - 1));
-                ASSERT_EQ(std::memcmp(before->pixels[first], literal->pixels[first], sizeof before->pixels[0] * glyph_height), 0)
+                ASSERT_EQ(
+                    std::memcmp(before->pixels[first], literal->pixels[first], sizeof before->pixels[0] * glyph_height),
+                    0)
                     << "row " << row << " changed with its stamp, seed " << seed << ", operation " << op << " (kind "
                     << operation.kind << ")";
             }

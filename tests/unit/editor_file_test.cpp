@@ -93,9 +93,8 @@ TEST_F(Places, WhatCannotBeOpenedIsSaidToTheUser) {
     const TempDir elsewhere;
     const std::string gone = elsewhere.file("no/such/folder");
     EditorFile file = prepare_editor_file("Hearmap.set", gone, {});
-    EXPECT_EQ(file.problem,
-              "Hearmap could not make its settings file\n  " + gone +
-                  "/Hearmap.SET\nCheck that the folder exists and that you may write in it.");
+    EXPECT_EQ(file.problem, "Hearmap could not make its settings file\n  " + gone +
+                                "/Hearmap.SET\nCheck that the folder exists and that you may write in it.");
 
     file = prepare("Hearmap Help.txt");
     EXPECT_EQ(file.problem, "Hearmap could not find its help text \"Hearmap Help.txt\".\nIt looked in\n  " + work.path +
@@ -107,8 +106,9 @@ TEST_F(Places, WhatCannotBeOpenedIsSaidToTheUser) {
     EXPECT_EQ(file.problem, "Hearmap cannot open\n  " + work.file("Hearmap.SET") +
                                 "\nin the text editor: it is a folder, not a file.");
     ASSERT_EQ(symlink("nowhere", work.file("Hearmap Help.txt").c_str()), 0);
-    EXPECT_EQ(prepare("Hearmap Help.txt").problem, "Hearmap cannot open\n  " + work.file("Hearmap Help.txt") +
-                                                       "\nin the text editor: it is a symbolic link that leads nowhere.");
+    EXPECT_EQ(prepare("Hearmap Help.txt").problem,
+              "Hearmap cannot open\n  " + work.file("Hearmap Help.txt") +
+                  "\nin the text editor: it is a symbolic link that leads nowhere.");
 }
 
 TEST(EditorFile, LauncherMessagesNameTheFileAndWhatToDo) {
@@ -128,7 +128,10 @@ TEST(EditorFile, LauncherMessagesNameTheFileAndWhatToDo) {
 
 TEST(EditorFile, AMessageStaysOnOneLine) {
     EXPECT_EQ(on_one_line("Hearmap Help.txt"), "Hearmap Help.txt");
-    EXPECT_EQ(on_one_line(std::string("a\nb\rc\td\x7f" "e\0f", 11)), "a?b?c?d?e?f");
+    EXPECT_EQ(on_one_line(std::string("a\nb\rc\td\x7f"
+                                      "e\0f",
+                                      11)),
+              "a?b?c?d?e?f");
     EXPECT_EQ(on_one_line("\xc3\xa9"), "\xc3\xa9");
 }
 

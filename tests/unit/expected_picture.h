@@ -98,8 +98,8 @@ inline void other_calls_rows(ExpectedPicture& picture, const std::string& other_
 
 // Whether the text cells from (row, column) on show exactly these glyphs in these colours (once
 // flushed: printed text may still wait as cells).
-inline bool cells_show(DrawingSurface& surface, int row, int column, const std::string& text,
-                       int foreground, int background = 0) {
+inline bool cells_show(DrawingSurface& surface, int row, int column, const std::string& text, int foreground,
+                       int background = 0) {
     flush_surface(surface);
     for (unsigned char byte : text) {
         const int left = 8 * (column - 1), top = 16 * (row - 1);

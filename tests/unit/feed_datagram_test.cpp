@@ -15,17 +15,17 @@ DatagramResult read(const std::vector<uint8_t>& bytes) { return read_wsjtx_datag
 
 // The decode that WSJT-X sends for "CQ K1ABC FN42" decoded from a recording of 12:00:00.
 const std::string wsjtx_decode =
-    "adbccbda 00000002 00000002"                   // magic, schema 2, type 2 (Decode)
-    "00000006 57534a542d58"                        // id "WSJT-X"
-    "01"                                           // New
-    "02932e00"                                     // time 43,200,000 ms: 12:00:00
-    "fffffff3"                                     // snr -13
-    "0000000000000000"                             // delta time 0.0
-    "000005dc"                                     // delta frequency 1500
-    "00000001 7e"                                  // mode "~"
-    "0000000d 4351204b3141424320464e3432"          // message "CQ K1ABC FN42"
-    "00"                                           // low confidence
-    "01";                                          // off air
+    "adbccbda 00000002 00000002"           // magic, schema 2, type 2 (Decode)
+    "00000006 57534a542d58"                // id "WSJT-X"
+    "01"                                   // New
+    "02932e00"                             // time 43,200,000 ms: 12:00:00
+    "fffffff3"                             // snr -13
+    "0000000000000000"                     // delta time 0.0
+    "000005dc"                             // delta frequency 1500
+    "00000001 7e"                          // mode "~"
+    "0000000d 4351204b3141424320464e3432"  // message "CQ K1ABC FN42"
+    "00"                                   // low confidence
+    "01";                                  // off air
 
 TEST(FeedDatagram, DecodeOfSchemaTwoAsWsjtxSendsIt) {
     const DatagramResult result = read(hex_bytes(wsjtx_decode));
@@ -41,17 +41,17 @@ TEST(FeedDatagram, DecodeOfSchemaTwoAsWsjtxSendsIt) {
 }
 
 TEST(FeedDatagram, DecodeOfSchemaThreeWithMillisecondsAndAnotherMode) {
-    const DatagramResult result = read(hex_bytes(
-        "adbccbda 00000003 00000002"
-        "0000000d 57534a542d5820e2809320c39c"      // id "WSJT-X – Ü" (UTF-8)
-        "01"
-        "02b32c95"                                 // 45,296,789 ms: 12:34:56.789
-        "00000005"                                 // snr +5
-        "bfd3333333333333"                         // delta time -0.3
-        "00000834"                                 // 2100 Hz
-        "00000001 2b"                              // "+"
-        "00000012 573958595a204b314142432f502052523733"  // "W9XYZ K1ABC/P RR73"
-        "01 00"));
+    const DatagramResult result =
+        read(hex_bytes("adbccbda 00000003 00000002"
+                       "0000000d 57534a542d5820e2809320c39c"  // id "WSJT-X – Ü" (UTF-8)
+                       "01"
+                       "02b32c95"                                       // 45,296,789 ms: 12:34:56.789
+                       "00000005"                                       // snr +5
+                       "bfd3333333333333"                               // delta time -0.3
+                       "00000834"                                       // 2100 Hz
+                       "00000001 2b"                                    // "+"
+                       "00000012 573958595a204b314142432f502052523733"  // "W9XYZ K1ABC/P RR73"
+                       "01 00"));
     ASSERT_TRUE(result.is_decode);
     EXPECT_EQ(result.decode.seconds_of_day, 45296);  // the milliseconds dropped, not rounded
     EXPECT_EQ(result.decode.snr, 5);
@@ -63,11 +63,11 @@ TEST(FeedDatagram, DecodeOfSchemaThreeWithMillisecondsAndAnotherMode) {
 
 TEST(FeedDatagram, NullAndEmptyStringsAndNonAsciiText) {
     // A null id and a null mode; a message with UTF-8 letters, kept byte for byte.
-    DatagramResult result = read(hex_bytes(
-        "adbccbda 00000002 00000002 ffffffff 01 02932e00 fffffff3 0000000000000000 000005dc"
-        "ffffffff"
-        "00000012 4351204b3141424320464e343220c384c396"  // "CQ K1ABC FN42 ÄÖ"
-        "00 00"));
+    DatagramResult result =
+        read(hex_bytes("adbccbda 00000002 00000002 ffffffff 01 02932e00 fffffff3 0000000000000000 000005dc"
+                       "ffffffff"
+                       "00000012 4351204b3141424320464e343220c384c396"  // "CQ K1ABC FN42 ÄÖ"
+                       "00 00"));
     ASSERT_TRUE(result.is_decode);
     EXPECT_EQ(result.decode.mode, "");
     EXPECT_EQ(result.decode.message, "CQ K1ABC FN42 \xc3\x84\xc3\x96");
@@ -104,18 +104,18 @@ TEST(FeedDatagram, ReplayedDecodeIsNotNew) {
 
 TEST(FeedDatagram, WsprDecodes) {
     // WSJT-X's, with the off-air flag at its end.
-    DatagramResult result = read(hex_bytes(
-        "adbccbda 00000002 0000000a"               // type 10 (WSPR Decode)
-        "00000006 57534a542d58 01"
-        "029502c0"                                 // 43,320,000 ms: 12:02:00
-        "ffffffe8"                                 // snr -24
-        "3fe0000000000000"                         // delta time 0.5
-        "0000000000d71aa7"                         // frequency 14,097,063 Hz
-        "ffffffff"                                 // drift -1
-        "00000005 4b31414243"                      // "K1ABC"
-        "00000004 464e3432"                        // "FN42"
-        "00000025"                                 // 37 dBm
-        "00"));                                    // off air
+    DatagramResult result =
+        read(hex_bytes("adbccbda 00000002 0000000a"  // type 10 (WSPR Decode)
+                       "00000006 57534a542d58 01"
+                       "029502c0"             // 43,320,000 ms: 12:02:00
+                       "ffffffe8"             // snr -24
+                       "3fe0000000000000"     // delta time 0.5
+                       "0000000000d71aa7"     // frequency 14,097,063 Hz
+                       "ffffffff"             // drift -1
+                       "00000005 4b31414243"  // "K1ABC"
+                       "00000004 464e3432"    // "FN42"
+                       "00000025"             // 37 dBm
+                       "00"));                // off air
     ASSERT_TRUE(result.is_decode);
     EXPECT_EQ(result.decode.mode, "WSPR");
     EXPECT_EQ(result.decode.wspr_call, "K1ABC");
@@ -124,9 +124,9 @@ TEST(FeedDatagram, WsprDecodes) {
     EXPECT_EQ(result.decode.seconds_of_day, 43320);
     EXPECT_EQ(result.decode.snr, -24);
     // JTDX's, which ends at the power; a hashed call and no grid.
-    result = read(hex_bytes(
-        "adbccbda 00000002 0000000a 00000004 4a544458 01 029502c0 ffffffe8 3fe0000000000000 0000000000d71aa7"
-        "00000000 0000000b 3c504a342f4b314142433e 00000000 00000017"));
+    result = read(
+        hex_bytes("adbccbda 00000002 0000000a 00000004 4a544458 01 029502c0 ffffffe8 3fe0000000000000 0000000000d71aa7"
+                  "00000000 0000000b 3c504a342f4b314142433e 00000000 00000017"));
     ASSERT_TRUE(result.is_decode);
     EXPECT_EQ(result.decode.wspr_call, "<PJ4/K1ABC>");
     EXPECT_EQ(result.decode.message, "<PJ4/K1ABC> 23");
@@ -142,9 +142,10 @@ TEST(FeedDatagram, EveryOtherMessageIsPassedOverByItsName) {
     };
     const std::vector<Case> cases = {
         {"00000000" + id + "00000003 00000005 322e362e31 00000006 663162336135", PassedOver::heartbeat},
-        {"00000001" + id + "0000000000d71aa7 00000003 465438 00000000 00000003 2d3133 00000003 465438 00 00 01"
-                           "000005dc 000005dc 00000005 4b31414243 00000004 464e3432 00000000 00 ffffffff 00 00"
-                           "ffffffff 0000000f ffffffff",
+        {"00000001" + id +
+             "0000000000d71aa7 00000003 465438 00000000 00000003 2d3133 00000003 465438 00 00 01"
+             "000005dc 000005dc 00000005 4b31414243 00000004 464e3432 00000000 00 ffffffff 00 00"
+             "ffffffff 0000000f ffffffff",
          PassedOver::status},
         {"00000003" + id, PassedOver::clear},
         {"00000004" + id, PassedOver::reply},

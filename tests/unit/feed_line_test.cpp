@@ -22,11 +22,12 @@ struct LineCase {
     int32_t seconds_of_day;
     int32_t snr;
     const char* frequency;
-    const char* date;     // "" when the line gives none
+    const char* date;  // "" when the line gives none
     PassedOver reason;
 };
 
 TEST(FeedLine, EachFormatAndEachKindOfLine) {
+    // clang-format off
     const LineCase cases[] = {
         // WSJT-X 2.x
         {"261216_120000    14.074 Rx FT8    -13  0.0 1500 CQ K1ABC FN42", "CQ K1ABC FN42", "FT8", 43200, -13, "1500",
@@ -75,6 +76,7 @@ TEST(FeedLine, EachFormatAndEachKindOfLine) {
         {"120000 -13  0.0", nullptr, "", 0, 0, "", "", PassedOver::not_a_decode_line},
         {"EOF on input file", nullptr, "", 0, 0, "", "", PassedOver::not_a_decode_line},
     };
+    // clang-format on
     for (const LineCase& c : cases) {
         LineContext context;
         const LineResult result = read_decode_line(c.line, context);

@@ -46,8 +46,9 @@ TEST(FeedLog, NewLogStartsWithItsHeaderAndTakesRecords) {
     EXPECT_EQ(contents(t.path), header);
     EXPECT_EQ(t.log.write(decode_at(43200), "K1ABC"), WriteOutcome::written);
     EXPECT_EQ(t.log.write(decode_at(43215, "W9XYZ K1ABC RR73"), "K1ABC"), WriteOutcome::written);
-    EXPECT_EQ(contents(t.path), header + "K1ABC,CQ K1ABC FN42,12:00:00,1500,-10,FT8\r\n"
-                                         "K1ABC,W9XYZ K1ABC RR73,12:00:15,1500,-10,FT8\r\n");
+    EXPECT_EQ(contents(t.path), header +
+                                    "K1ABC,CQ K1ABC FN42,12:00:00,1500,-10,FT8\r\n"
+                                    "K1ABC,W9XYZ K1ABC RR73,12:00:15,1500,-10,FT8\r\n");
     // Opened again (the feed started anew), it is appended to, without a second header.
     HeardLog again(t.path, "0.9.0", true, [&t] { return t.now; });
     ASSERT_EQ(again.open(), "");
@@ -94,7 +95,8 @@ TEST(FeedLog, DatedDecodesGoToTheLogOfTheirDayAndAMovedDayIsNeverReplaced) {
     decode.day = the_16th;
     ASSERT_EQ(t.log.write(decode, "W9XYZ"), WriteOutcome::written);
     EXPECT_EQ(contents(t.dir.path + "/heard-2026-12-14.txt"), "kept");
-    EXPECT_EQ(contents(t.dir.path + "/heard-2026-12-14-2.txt"), header + "K1ABC,CQ K1ABC FN42,12:00:00,1500,-10,FT8\r\n");
+    EXPECT_EQ(contents(t.dir.path + "/heard-2026-12-14-2.txt"),
+              header + "K1ABC,CQ K1ABC FN42,12:00:00,1500,-10,FT8\r\n");
     EXPECT_EQ(contents(t.path), header + "W9XYZ,CQ K1ABC FN42,12:00:00,1500,-10,FT8\r\n");
 }
 
@@ -181,7 +183,7 @@ TEST(FeedLog, DayNamesAndTheDayOfADecode) {
     EXPECT_EQ(date_text(day_of_date(2000, 2, 29)), "2000-02-29");
     EXPECT_EQ(date_text(0), "1970-01-01");
     const int64_t just_after = (the_16th + 1) * 86400 + 60;
-    EXPECT_EQ(day_of_decode(decode_at(86340), just_after), the_16th);       // 23:59:00, handed over at 00:01
+    EXPECT_EQ(day_of_decode(decode_at(86340), just_after), the_16th);  // 23:59:00, handed over at 00:01
     EXPECT_EQ(day_of_decode(decode_at(30), just_after), the_16th + 1);
     EXPECT_EQ(day_of_decode(decode_at(86340), the_16th * 86400 + 43200), the_16th);  // a recording's
     EXPECT_EQ(day_of_decode(decode_at(80000), (the_16th + 1) * 86400 + 3600), the_16th + 1);
@@ -209,8 +211,9 @@ TEST(FeedLog, TheFeedWritesNewDecodesWithASendingCallAndCountsTheRest) {
               "passed over, decodes without a sending call: 1\n"
               "passed over, decodes replayed (New false): 1\n"
               "passed over, decodes off air (--live-only): 1\n");
-    EXPECT_EQ(contents(t.path), header + "K1ABC,CQ K1ABC FN42,12:00:00,1500,-10,FT8\r\n"
-                                         "K1ABC,K1ABC FN42 37,12:02:00,1500,-10,WSPR\r\n");
+    EXPECT_EQ(contents(t.path), header +
+                                    "K1ABC,CQ K1ABC FN42,12:00:00,1500,-10,FT8\r\n"
+                                    "K1ABC,K1ABC FN42 37,12:02:00,1500,-10,WSPR\r\n");
 }
 
 }  // namespace

@@ -32,19 +32,19 @@ TEST(FeedCall, TheStationThatSentTheMessage) {
         {"<PJ4/W9XYZ> K1ABC R-07", "K1ABC"},
         {"W9XYZ <PJ4/K1ABC> RR73", "PJ4/K1ABC"},
         {"<...> K1ABC -12", "K1ABC"},
-        {"W9XYZ <...> RR73", ""},              // a hash the decoder could not resolve
+        {"W9XYZ <...> RR73", ""},  // a hash the decoder could not resolve
         {"DE K1ABC", "K1ABC"},
         {"DE K1ABC/QRP", "K1ABC/QRP"},
         {"K1ABC RR73; W9XYZ <KH1/KH7Z> -08", "KH1/KH7Z"},
-        {"K1ABC W9XYZ  FN42", "W9XYZ"},        // doubled blank
-        {"TNX BOB 73 GL", ""},                 // free text
+        {"K1ABC W9XYZ  FN42", "W9XYZ"},  // doubled blank
+        {"TNX BOB 73 GL", ""},           // free text
         {"HELLO K1ABC", ""},
         {"CQ DX", ""},
         {"CQ", ""},
-        {"123456789ABCDEF01", ""},             // telemetry
+        {"123456789ABCDEF01", ""},  // telemetry
         {"", ""},
         {"  ", ""},
-        {"CQ K1ABC,X FN42", ""},               // no call has a comma
+        {"CQ K1ABC,X FN42", ""},  // no call has a comma
     };
     for (const auto& c : cases) EXPECT_EQ(sending_call(c.message), c.call) << c.message;
     EXPECT_EQ(wspr_sending_call("K1ABC"), "K1ABC");

@@ -45,7 +45,8 @@ struct Sender {
         in_addr loopback{};
         loopback.s_addr = htonl(INADDR_LOOPBACK);
         const unsigned char loop = 1;
-        return setsockopt(s, IPPROTO_IP, IP_MULTICAST_IF, reinterpret_cast<const char*>(&loopback), sizeof loopback) == 0 &&
+        return setsockopt(s, IPPROTO_IP, IP_MULTICAST_IF, reinterpret_cast<const char*>(&loopback), sizeof loopback) ==
+                   0 &&
                setsockopt(s, IPPROTO_IP, IP_MULTICAST_LOOP, reinterpret_cast<const char*>(&loop), sizeof loop) == 0;
     }
 };
@@ -69,7 +70,8 @@ std::vector<std::vector<uint8_t>> receive(UdpSocket socket, size_t count) {
     while (got.size() < count && std::chrono::steady_clock::now() < deadline) {
         const InputReady ready = wait_for_input({socket}, false, 100);
         if (ready.sockets[0])
-            receive_datagrams(socket, [&](const uint8_t* bytes, size_t size) { got.emplace_back(bytes, bytes + size); });
+            receive_datagrams(socket,
+                              [&](const uint8_t* bytes, size_t size) { got.emplace_back(bytes, bytes + size); });
     }
     return got;
 }

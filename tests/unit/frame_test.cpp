@@ -65,13 +65,13 @@ TEST_F(FrameFixture, ColourSchemeAfterPrepareDisplay) {
     EXPECT_EQ(chart.chart_x0, 32);
     EXPECT_EQ(chart.chart_y0, 280);
     EXPECT_EQ(chart.chart_w, 572);
-    const Rgb expected[16] = {{255, 251, 207}, {0, 0, 170},   {0, 170, 0},     {0, 170, 170},
-                              {170, 0, 0},     {170, 0, 170}, {170, 85, 0},    {170, 170, 170},
-                              {85, 85, 85},    {85, 85, 255}, {85, 255, 85},   {85, 255, 255},
+    const Rgb expected[16] = {{255, 251, 207}, {0, 0, 170},    {0, 170, 0},     {0, 170, 170},
+                              {170, 0, 0},     {170, 0, 170},  {170, 85, 0},    {170, 170, 170},
+                              {85, 85, 85},    {85, 85, 255},  {85, 255, 85},   {85, 255, 255},
                               {255, 85, 85},   {255, 85, 255}, {255, 255, 255}, {0, 0, 0}};
     for (int i = 0; i < 16; ++i) EXPECT_EQ(surface->palette[i], expected[i]) << "index " << i;
     EXPECT_EQ(surface_difference(*surface, ExpectedPicture()), "");
-    EXPECT_EQ(surface->foreground_index, 15);
+    EXPECT_EQ(surface->text.foreground_index, 15);
 }
 
 TEST_F(FrameFixture, EmptySettingsDrawFrameScalesAndBareLegend) {

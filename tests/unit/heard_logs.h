@@ -26,7 +26,9 @@ struct Random {
     const T& pick(const std::vector<T>& items) {
         return items[static_cast<size_t>(below(static_cast<int>(items.size())))];
     }
-    double real(double low, double high) { return low + (high - low) * static_cast<double>(next() >> 11) / 9007199254740992.0; }
+    double real(double low, double high) {
+        return low + (high - low) * static_cast<double>(next() >> 11) / 9007199254740992.0;
+    }
 };
 
 inline const std::vector<uint8_t> control_bytes = {7, 9, 10, 11, 12, 13, 28, 29, 30, 31};
@@ -51,8 +53,8 @@ inline std::string random_text(Random& random) {
 }
 
 inline std::string plain_call(Random& random) {
-    static const std::vector<std::string> prefixes = {"G", "M", "2E", "DL", "F", "K", "W", "N", "JA", "VK",
-                                                      "PY", "EA", "I", "OH", "SM", "UA", "ZS", "VE", "9M"};
+    static const std::vector<std::string> prefixes = {"G",  "M",  "2E", "DL", "F",  "K",  "W",  "N",  "JA", "VK",
+                                                      "PY", "EA", "I",  "OH", "SM", "UA", "ZS", "VE", "9M"};
     std::string call = random.pick(prefixes) + std::to_string(random.below(10));
     for (int i = random.between(1, 3); i > 0; --i) call += static_cast<char>('A' + random.below(26));
     return call;
@@ -75,16 +77,17 @@ inline std::string hostile_call(Random& random, const std::vector<std::string>& 
     case 2: {  // glyphs of the other low bytes and of the upper half
         std::string call = plain_call(random);
         for (int i = random.between(1, 3); i > 0; --i) {
-            const int byte = random.chance(50) ? random.pick(std::vector<int>{1, 2, 3, 4, 5, 6, 8, 14, 15, 20, 25, 27, 0})
-                                               : random.between(128, 255);
-            call.insert(static_cast<size_t>(random.below(static_cast<int>(call.size()) + 1)), 1, static_cast<char>(byte));
+            const int byte = random.chance(50)
+                                 ? random.pick(std::vector<int>{1, 2, 3, 4, 5, 6, 8, 14, 15, 20, 25, 27, 0})
+                                 : random.between(128, 255);
+            call.insert(static_cast<size_t>(random.below(static_cast<int>(call.size()) + 1)), 1,
+                        static_cast<char>(byte));
         }
         return call;
     }
     case 3:  // blanks inside: a needle that spans words of the other-calls list
         return plain_call(random) + " " + plain_call(random);
-    case 4:
-        return "";
+    case 4: return "";
     case 5: {  // a piece of a call already heard
         const std::string& whole = random.pick(pool);
         if (whole.empty()) return whole;
@@ -98,9 +101,9 @@ inline std::string hostile_call(Random& random, const std::vector<std::string>& 
         return (tail.empty() ? tail : tail.substr(1)) + " " + random.pick(pool).substr(0, 2);
     }
     case 8:
-        return letters_and_digits(random, random.between(50, 90)) + std::string(1, static_cast<char>(random.pick(control_bytes)));
-    default:
-        return std::string(1, static_cast<char>(random.between(33, 126)));
+        return letters_and_digits(random, random.between(50, 90)) +
+               std::string(1, static_cast<char>(random.pick(control_bytes)));
+    default: return std::string(1, static_cast<char>(random.between(33, 126)));
     }
 }
 
@@ -113,10 +116,26 @@ inline std::string clock_text(int64_t seconds) {
 }
 
 inline std::string hostile_time(Random& random, int64_t seconds) {
-    static const std::vector<std::string> odd = {
-        "7:5",      "99:99:99",  "",        "ab:cd:ef", "&H1F:&O7:1e1", "-5:30:00", " 1 2:3 4:5 6", "23:59:59.5",
-        "1.5:2.5:3.5", "+1:-2:+3", "&h:&o:&", "123456789012345678901234", "24:00:00", "30:15:00", "1e", "9",
-        "00:00:00", "12:34", "\t12:\t34:56", "1d2:3e1:4E"};
+    static const std::vector<std::string> odd = {"7:5",
+                                                 "99:99:99",
+                                                 "",
+                                                 "ab:cd:ef",
+                                                 "&H1F:&O7:1e1",
+                                                 "-5:30:00",
+                                                 " 1 2:3 4:5 6",
+                                                 "23:59:59.5",
+                                                 "1.5:2.5:3.5",
+                                                 "+1:-2:+3",
+                                                 "&h:&o:&",
+                                                 "123456789012345678901234",
+                                                 "24:00:00",
+                                                 "30:15:00",
+                                                 "1e",
+                                                 "9",
+                                                 "00:00:00",
+                                                 "12:34",
+                                                 "\t12:\t34:56",
+                                                 "1d2:3e1:4E"};
     if (random.chance(60)) return random.pick(odd);
     std::string text = clock_text(seconds);
     text[static_cast<size_t>(random.below(8))] = static_cast<char>(random.between(32, 126));
@@ -124,9 +143,9 @@ inline std::string hostile_time(Random& random, int64_t seconds) {
 }
 
 inline std::string hostile_snr(Random& random) {
-    static const std::vector<std::string> odd = {"40000", "-40000", "32767", "-32768", "32768", "1e10", "&HFFFF",
-                                                 "&O777", "2.5", "3.5", "abc", "", " 12", "\t5", "12 34",
-                                                 "1e400", "-0", "+7", "&H8000", "99999999999999999999"};
+    static const std::vector<std::string> odd = {
+        "40000", "-40000", "32767", "-32768", "32768", "1e10",  "&HFFFF", "&O777", "2.5",    "3.5",
+        "abc",   "",       " 12",   "\t5",    "12 34", "1e400", "-0",     "+7",    "&H8000", "99999999999999999999"};
     if (random.chance(50)) return random.pick(odd);
     return std::to_string(random.between(-40, 60));  // off the chart, onto the text rows
 }
@@ -180,7 +199,7 @@ inline std::string make_records(Random& random, const LogPlan& plan, int count, 
         }
         previous_call = call, previous_match = match;
         std::vector<std::string> items = {call, match, time, item4, snr, item6};
-        if (plan.hostile && random.chance(3)) items.pop_back();         // a record one item short
+        if (plan.hostile && random.chance(3)) items.pop_back();          // a record one item short
         if (plan.hostile && random.chance(3)) items.push_back("extra");  // or one too long
         for (size_t k = 0; k < items.size(); ++k) bytes += (k ? "," : "") + items[k];
         static const std::vector<std::string> breaks = {"\r\n", "\r\n", "\n", "\r", "\n\r", "\r\n\r\n"};
@@ -188,4 +207,3 @@ inline std::string make_records(Random& random, const LogPlan& plan, int count, 
     }
     return bytes;
 }
-

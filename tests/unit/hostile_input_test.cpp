@@ -13,18 +13,14 @@
 #include "expected_picture.h"
 #include "fake/fake_desktop.h"
 #include "temp_dir.h"
+#include "program_in_temp_dir.h"
 
 namespace {
 
 using Report = std::pair<int, int>;  // step number, code
 
-struct HostileFixture : ::testing::Test {
-    TempDir dir;
-    FakeDesktop fake;
-    WorkingDirectory working{dir.path};
-    Program program{fake.desktop};
-
-    void SetUp() override { prepare_display(*program.surface, program.chart, program_step_boundary(program)); }
+struct HostileFixture : ::testing::Test, ProgramInTempDir {
+    void SetUp() override { prepare_display_as_the_program_does(program); }
     void TearDown() override { close_all_files(program.files); }
 
     void write_settings(const std::string& own, const std::string& watch1) {
@@ -38,8 +34,8 @@ struct HostileFixture : ::testing::Test {
         return ExpectedPicture(*program.surface);
     }
     void scan() {
-        ScanContext context{program.settings, program.chart, program.scan, program.files, *program.surface,
-                            program_step_boundary(program)};
+        ScanContext context{program.settings, program.chart,    program.scan,
+                            program.files,    *program.surface, program_step_boundary(program)};
         scan_spot_log(context);
         close_file(program.files, log_file);
     }
@@ -139,8 +135,8 @@ TEST_F(HostileFixture, ThousandsOfMixedControlBytesInCalls) {
     EXPECT_EQ(fake.now_ms - before, bells * 250);
     EXPECT_EQ(program.scan.other_calls, other_calls);
     const DrawingSurface& surface = *program.surface;
-    EXPECT_TRUE(surface.cursor_row >= 1 && surface.cursor_row <= 30 && surface.cursor_column >= 1 &&
-                surface.cursor_column <= 80);
+    EXPECT_TRUE(surface.text.cursor_row >= 1 && surface.text.cursor_row <= 30 && surface.text.cursor_column >= 1 &&
+                surface.text.cursor_column <= 80);
 }
 
 TEST_F(HostileFixture, SnrsOfHundredsOfDigitsOrHugeExponents) {
@@ -149,14 +145,10 @@ TEST_F(HostileFixture, SnrsOfHundredsOfDigitsOrHugeExponents) {
         int16_t value;
         bool overflow;
     } cases[] = {
-        {std::string(300, '0') + "7", 7, false},
-        {"0." + std::string(250, '0') + "1e251", 1, false},
-        {"1e-999999999999999999", 0, false},
-        {"1" + std::string(300, '0'), 0, true},
-        {"-" + std::string(400, '9'), 0, true},
-        {"1e999999999999999999", 0, true},
-        {"1e1000000000000000000", 0, true},
-        {"&H" + std::string(100, 'F'), 0, true},
+        {std::string(300, '0') + "7", 7, false}, {"0." + std::string(250, '0') + "1e251", 1, false},
+        {"1e-999999999999999999", 0, false},     {"1" + std::string(300, '0'), 0, true},
+        {"-" + std::string(400, '9'), 0, true},  {"1e999999999999999999", 0, true},
+        {"1e1000000000000000000", 0, true},      {"&H" + std::string(100, 'F'), 0, true},
     };
     write_settings("G4OWN", "W1");
     for (const auto& c : cases) {
@@ -184,7 +176,7 @@ TEST_F(HostileFixture, TimeTextsOfNoneOneAndThirtyCharacters) {
         int32_t seconds;
         int x;
     } cases[] = {
-        {"", 0, 32},                        // every slice empty
+        {"", 0, 32},                       // every slice empty
         {"7", 7 * 3600 + 7, 32 + 7 * 24},  // hours and the last two characters are "7"
         {thirty, 12 * 3600 + 34 * 60 + 56, 32 + 302},
     };
@@ -226,7 +218,7 @@ TEST_F(HostileFixture, SettingsFilesOfRandomBytes) {
         fake.answers.assign(30, DialogAnswer::yes);
         fake.answers.push_back(DialogAnswer::no);
         Program fresh(fake.desktop);
-        prepare_display(*fresh.surface, fresh.chart, program_step_boundary(fresh));
+        prepare_display_as_the_program_does(fresh);
         bool ended = false;
         try {
             run_refresh(fresh);

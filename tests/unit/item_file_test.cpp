@@ -128,9 +128,18 @@ const std::vector<Case>& text_cases() {
         {"a comma at the end leaves nothing to read", "a,", "TET", "'a' end ''!62"},
         {"reads past the end give empty and 0 with 62", "a", "TTN", "'a' ''!62 0!62"},
         {"leading blanks of the next item", "a,  b  ", "TTE", "'a' 'b' end"},
-        {"byte 26 first: at the end at once", "\x1a" "abc", "ETNE", "end ''!62 0!62 end"},
-        {"byte 26 in the middle hides the rest", "a,b\x1a" "c,d", "TTETE", "'a' 'b' end ''!62 end"},
-        {"byte 26 ends a quoted item", "\"ab\x1a" "cd\"", "TE", "'ab' end"},
+        {"byte 26 first: at the end at once",
+         "\x1a"
+         "abc",
+         "ETNE", "end ''!62 0!62 end"},
+        {"byte 26 in the middle hides the rest",
+         "a,b\x1a"
+         "c,d",
+         "TTETE", "'a' 'b' end ''!62 end"},
+        {"byte 26 ends a quoted item",
+         "\"ab\x1a"
+         "cd\"",
+         "TE", "'ab' end"},
         {"byte 26 after a comma: not at the end until it is read", "a,\x1a", "TETE", "'a' more ''!62 end"},
     };
     return cases;
@@ -147,8 +156,8 @@ const std::vector<Case>& number_cases() {
         {"an empty item gives 0", ",5", "NN", "0 5"},
         {"halves round to even", "2.5,3.5,-2.5,1.5,0.5,-0.5,2.51", "NNNNNNN", "2 4 -2 2 0 0 3"},
         {"40000 is overflow and 0; the next item follows", "40000,5", "NN", "0!6 5"},
-        {"the range -32768 to 32767 after rounding", "32767,-32768,32768,-32769,32767.5,-32768.5,32767.4",
-         "NNNNNNN", "32767 -32768 0!6 0!6 0!6 -32768 32767"},
+        {"the range -32768 to 32767 after rounding", "32767,-32768,32768,-32769,32767.5,-32768.5,32767.4", "NNNNNNN",
+         "32767 -32768 0!6 0!6 0!6 -32768 32767"},
         {"exponents D and E with signs", "1E3,1d2,12e-1,2.5E+1,1e,1E+,5D-1,15D-1", "NNNNNNNN", "1000 100 1 25 1 1 0 2"},
         {"the value is taken as a double before rounding", "2.5000000000000000000001,2.500000000001", "NN", "2 3"},
         {"hexadecimal and octal", "&HFF,&hff,&O17,&o17,&H7FFF,&H0000FFFF,&O177777,&H1F", "NNNNNNNN",
@@ -176,7 +185,10 @@ const std::vector<Case>& number_cases() {
         {"a blank then a line break", "12  \r\n34", "NN", "12 34"},
         {"line breaks end number items", "12\r\n34\n\r56\r78", "NNNNE", "12 34 56 78 end"},
         {"a second decimal point ends the number", "1.2.3,4", "NN", "1 4"},
-        {"byte 26 ends a number", "7\x1a" "8", "NEN", "7 end 0!62"},
+        {"byte 26 ends a number",
+         "7\x1a"
+         "8",
+         "NEN", "7 end 0!62"},
         {"an empty file: 62", "", "N", "0!62"},
         {"blanks only: 62", "   ", "N", "0!62"},
         {"a number then text items", "12 abc,d", "NTT", "12 'abc' 'd'"},
@@ -388,9 +400,9 @@ TEST_F(ItemFileTest, NothingHappensWhileAFailureIsPending) {
     read_text_item(files, 1, text);
     read_integer_item(files, 1, value);
     EXPECT_FALSE(at_end_of_file(files, 1));
-    read_text_item(files, 2, text);   // not open: still nothing
+    read_text_item(files, 2, text);  // not open: still nothing
     read_integer_item(files, 2, value);
-    open_for_items(files, path, 1);   // already open: nothing either
+    open_for_items(files, path, 1);  // already open: nothing either
     close_file(files, 1);
     EXPECT_EQ(text, "kept");
     EXPECT_EQ(value, 77);

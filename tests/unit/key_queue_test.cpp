@@ -55,14 +55,14 @@ TEST(KeyQueue, SlotsBecomeTextsByTheCharacterAndScanBytes) {
         std::string expected;
     };
     const Case cases[] = {
-        {27, 1, "\x1b"},                // Esc: the character alone
-        {13, 28, "\r"},                 // Enter
-        {'a', 30, "a"},                 // a letter
-        {0xE0, 72, "\xe0"},             // any non-zero character byte stands alone
-        {0, 72, two_bytes(0, 72)},      // Up: 0 and the scan byte
-        {0, 59, two_bytes(0, 59)},      // F1
-        {0, 27, two_bytes(0, 27)},      // an extended key whose scan byte is 27
-        {0, 0, std::string(1, '\0')},   // both bytes 0: the one byte 0
+        {27, 1, "\x1b"},               // Esc: the character alone
+        {13, 28, "\r"},                // Enter
+        {'a', 30, "a"},                // a letter
+        {0xE0, 72, "\xe0"},            // any non-zero character byte stands alone
+        {0, 72, two_bytes(0, 72)},     // Up: 0 and the scan byte
+        {0, 59, two_bytes(0, 59)},     // F1
+        {0, 27, two_bytes(0, 27)},     // an extended key whose scan byte is 27
+        {0, 0, std::string(1, '\0')},  // both bytes 0: the one byte 0
     };
     for (const Case& c : cases) {
         KeyQueue queue;

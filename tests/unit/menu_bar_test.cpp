@@ -99,8 +99,8 @@ TEST_F(CycleWithBar, PollsSeeHeldPressesAndMissShortOnes) {
     fake.at(3050, [&] { fake.link.close_requested = true; });
     EXPECT_THROW(run_program(*program), ProgramEnded);
 
-    EXPECT_EQ(fake.opened, (std::vector<std::string>{edit_file + " @1200", edit_file + " @2100",
-                                                     edit_file + " @2600", help_file + " @2800"}));
+    EXPECT_EQ(fake.opened, (std::vector<std::string>{edit_file + " @1200", edit_file + " @2100", edit_file + " @2600",
+                                                     help_file + " @2800"}));
     // Passes 1 to 21 (1000 to 3000 ms), each polling "Edit setup file", then "Help".
     std::vector<int> polled;
     for (int pass = 1; pass <= 21; ++pass) polled.insert(polled.end(), {0, 1});

@@ -18,10 +18,12 @@ TEST(MenuBarView, ItemsStandSideBySideFromTheLeftAsWideAsTheirCaptionsAndPadding
     EXPECT_EQ(view.highlighted, -1);
     EXPECT_FALSE(view.tracking);
 
+    // clang-format off
     const struct {
         int x, y, item;
     } points[] = {{0, 0, 0},     {135, 19, 0},  {60, 10, 0},  {136, 0, 1},  {183, 19, 1}, {184, 10, -1},
                   {639, 10, -1}, {60, -1, -1},  {60, 20, -1}, {160, 200, -1}, {-1, 10, -1}};
+    // clang-format on
     for (const auto& p : points) EXPECT_EQ(menu_bar_item_at(view, p.x, p.y), p.item) << p.x << "," << p.y;
 }
 
@@ -37,6 +39,7 @@ TEST(MenuBarView, TheHighlightFollowsAPressThatBeganOnAnItemUntilItsRelease) {
         const char* what;
         std::vector<Event> events;
     };
+    // clang-format off
     const Case cases[] = {
         {"held on Help, released", {{down, 160, 10, 1, true}, {move, 170, 12, 1, false}, {up, 170, 12, -1, true}}},
         {"dragged from Edit setup file to Help",
@@ -51,6 +54,7 @@ TEST(MenuBarView, TheHighlightFollowsAPressThatBeganOnAnItemUntilItsRelease) {
         {"moving without a press highlights nothing", {{move, 60, 10, -1, false}, {move, 160, 10, -1, false}}},
         {"pressed again after a release", {{down, 60, 10, 0, true}, {up, 60, 10, -1, true}, {down, 60, 10, 0, true}}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         MenuBarView view = lay_out_menu_bar(captions);
         for (size_t i = 0; i < c.events.size(); ++i) {

@@ -53,7 +53,8 @@ TEST(PixelFormat, IndexedRowsBecomeSquaresOfTheScaleAndOnlyTheRowsAskedForAreWri
     for (int i = 0; i < 16; ++i)
         palette[i] = Rgb{static_cast<uint8_t>(i * 17), static_cast<uint8_t>(255 - i * 16), static_cast<uint8_t>(i * 5)};
     std::vector<uint8_t> indices(width * height);
-    for (size_t i = 0; i < indices.size(); ++i) indices[i] = static_cast<uint8_t>(i * 7 + 16 * (i % 3));  // high bits set too
+    for (size_t i = 0; i < indices.size(); ++i)
+        indices[i] = static_cast<uint8_t>(i * 7 + 16 * (i % 3));  // high bits set too
     for (const PixelFormat& format : {rgb32, rgb24, bgr32_big, rgb565, rgb565_big}) {
         for (const int scale : {1, 2, 3}) {
             const int stride = width * scale * format.bytes_per_pixel + 4;  // padded rows, as X images have
@@ -62,7 +63,8 @@ TEST(PixelFormat, IndexedRowsBecomeSquaresOfTheScaleAndOnlyTheRowsAskedForAreWri
             for (int y = 0; y < height * scale; ++y) {
                 const int row = y / scale;
                 for (int x = 0; x < width * scale; ++x) {
-                    const uint8_t* at = &image[static_cast<size_t>(y) * stride + static_cast<size_t>(x) * format.bytes_per_pixel];
+                    const uint8_t* at =
+                        &image[static_cast<size_t>(y) * stride + static_cast<size_t>(x) * format.bytes_per_pixel];
                     if (row < 1 || row >= 3) {
                         for (int b = 0; b < format.bytes_per_pixel; ++b) ASSERT_EQ(at[b], 0xEE) << x << "," << y;
                         continue;
@@ -81,7 +83,7 @@ TEST(PixelFormat, IndexedRowsBecomeSquaresOfTheScaleAndOnlyTheRowsAskedForAreWri
 
 TEST(PixelFormat, RgbaRowsTopRowFirstWithAlphaIgnored) {
     constexpr int width = 3, height = 2, scale = 2;
-    const std::vector<uint8_t> rgba = {255, 0, 0, 255, 0, 255, 0, 0,   0, 0, 255, 17,
+    const std::vector<uint8_t> rgba = {255, 0, 0, 255, 0,   255, 0,   0,   0,  0,  255, 17,
                                        1,   2, 3, 255, 240, 240, 240, 255, 10, 36, 106, 255};
     for (const PixelFormat& format : {rgb32, rgb565_big}) {
         const int stride = width * scale * format.bytes_per_pixel;
@@ -90,7 +92,8 @@ TEST(PixelFormat, RgbaRowsTopRowFirstWithAlphaIgnored) {
         for (int y = 0; y < height * scale; ++y)
             for (int x = 0; x < width * scale; ++x) {
                 const uint8_t* source = &rgba[(static_cast<size_t>(y / scale) * width + x / scale) * 4];
-                EXPECT_EQ(read_pixel(format, image, stride, x, y), pixel_value(format, Rgb{source[0], source[1], source[2]}))
+                EXPECT_EQ(read_pixel(format, image, stride, x, y),
+                          pixel_value(format, Rgb{source[0], source[1], source[2]}))
                     << x << "," << y;
             }
     }

@@ -30,11 +30,13 @@ inline std::string surface_mismatch(DrawingSurface& fast, DrawingSurface& litera
                 return "pixel (" + std::to_string(x) + "," + std::to_string(y) + ") is " +
                        std::to_string(fast.pixels[y][x]) + ", the other way " + std::to_string(literal.pixels[y][x]);
     if (std::memcmp(fast.palette, literal.palette, sizeof fast.palette) != 0) return "palette";
-    if (fast.cursor_row != literal.cursor_row || fast.cursor_column != literal.cursor_column)
-        return "cursor " + std::to_string(fast.cursor_row) + "," + std::to_string(fast.cursor_column) + ", the other way " +
-               std::to_string(literal.cursor_row) + "," + std::to_string(literal.cursor_column);
-    if (fast.cursor_held != literal.cursor_held) return "cursor_held";
-    if (fast.foreground_index != literal.foreground_index || fast.background_index != literal.background_index)
+    if (fast.text.cursor_row != literal.text.cursor_row || fast.text.cursor_column != literal.text.cursor_column)
+        return "cursor " + std::to_string(fast.text.cursor_row) + "," + std::to_string(fast.text.cursor_column) +
+               ", the other way " + std::to_string(literal.text.cursor_row) + "," +
+               std::to_string(literal.text.cursor_column);
+    if (fast.text.cursor_held != literal.text.cursor_held) return "cursor_held";
+    if (fast.text.foreground_index != literal.text.foreground_index ||
+        fast.text.background_index != literal.text.background_index)
         return "colours";
     return "";
 }
@@ -54,4 +56,3 @@ inline std::string state_mismatch(const ScanState& fast, const ScanState& litera
     if (fast.other_calls != literal.other_calls) return "other_calls";
     return "";
 }
-

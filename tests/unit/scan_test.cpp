@@ -230,10 +230,12 @@ TEST_F(ScanFixture, ClassificationLastMatchWins) {
         const char* other_calls;
     } cases[] = {
         {"all apart", "G4OWN", "F5OOO", {2, 12, 7, 13, 1, 4, 15, -1, -1, -1}, "w1aw W1AWX DL2XY "},
-        {"own call also watched 3", "JA1QRP", "F5OOO", {2, 12, 15, 13, 1, 4, -1, -1, -1, -1},
+        {"own call also watched 3",
+         "JA1QRP",
+         "F5OOO",
+         {2, 12, 15, 13, 1, 4, -1, -1, -1, -1},
          "G4OWN w1aw W1AWX DL2XY "},
-        {"watched 1 also watched 6", "G4OWN", "W1AW", {4, 12, 7, 13, 1, -1, 15, -1, -1, -1},
-         "F5OOO w1aw W1AWX DL2XY "},
+        {"watched 1 also watched 6", "G4OWN", "W1AW", {4, 12, 7, 13, 1, -1, 15, -1, -1, -1}, "F5OOO w1aw W1AWX DL2XY "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -285,8 +287,7 @@ TEST_F(ScanFixture, Echoes) {
          ""},
         {"joined texts", "Y", "AB", "C", "10:00:00", "A", "BC", "10:00:10", unlisted, echo, true, "AB "},
         {"own call", "Y", "G4OWN", "x", "10:00:00", "G4OWN", "x", "10:00:05", own, echo, true, ""},
-        {"display off", "N", "W1AW", "FT8", "10:00:00", "W1AW", "FT8", "10:00:19", watched_1, unlisted, true,
-         "W1AW "},
+        {"display off", "N", "W1AW", "FT8", "10:00:00", "W1AW", "FT8", "10:00:19", watched_1, unlisted, true, "W1AW "},
         {"display y", "y", "G4OWN", "x", "10:00:00", "G4OWN", "x", "10:00:05", own, unlisted, true, "G4OWN "},
     };
     for (const auto& c : cases) {
@@ -413,8 +414,8 @@ TEST_F(ScanFixture, EmptyCallIsListedAsOneBlankOnce) {
                       record("B", "m5", "05:00:00", 0)}));
     ExpectedPicture expected = picture_now();
     scan();
-    const std::pair<std::string, std::string> steps[] = {{"", " "}, {"", " "}, {"AB", " AB "}, {"A", " AB "},
-                                                         {"B", " AB "}};
+    const std::pair<std::string, std::string> steps[] = {
+        {"", " "}, {"", " "}, {"AB", " AB "}, {"A", " AB "}, {"B", " AB "}};
     int hour = 1;
     for (const auto& [call, list] : steps) {
         latest_spot(expected, call + " 0" + std::to_string(hour) + ":00:00  0 dB    ");
@@ -491,6 +492,7 @@ TEST_F(ScanFixture, ScanStateCarriesFromOneScanToTheNext) {
 }
 
 TEST(SecondsOfDay, ReadsCharacterPositions) {
+    // clang-format off
     const struct {
         const char* time;
         int32_t seconds;
@@ -501,10 +503,12 @@ TEST(SecondsOfDay, ReadsCharacterPositions) {
         {"5", 18005},       {"", 0},             {"-9:-9:-9", -32949},  {"&H:&O:&H", 0},
         {"12-34-56", 45296}, {"12:34:5", 45240}, // the last two characters are ":5"
     };
+    // clang-format on
     for (const auto& c : cases) EXPECT_EQ(seconds_of_day(c.time), c.seconds) << "'" << c.time << "'";
 }
 
 TEST(FindText, OneBasedPositionOrZero) {
+    // clang-format off
     const struct {
         std::string haystack, needle;
         int32_t position;
@@ -513,6 +517,7 @@ TEST(FindText, OneBasedPositionOrZero) {
         {"AB ", "ab", 0},     {"W1AW ", "W1A", 1}, {"AB", "ABC", 0},      {"AB AB ", "AB", 1},
         {std::string("A\0B ", 4), std::string("\0B", 2), 2},
     };
+    // clang-format on
     for (const auto& c : cases) EXPECT_EQ(find_text(c.haystack, c.needle), c.position) << c.haystack << "/" << c.needle;
 }
 

@@ -4,15 +4,11 @@
 #include "app/program.h"
 #include "fake/fake_desktop.h"
 #include "temp_dir.h"
+#include "program_in_temp_dir.h"
 
 namespace {
 
-struct SettingsFixture : ::testing::Test {
-    TempDir dir;
-    FakeDesktop fake;
-    WorkingDirectory working{dir.path};
-    Program program{fake.desktop};
-
+struct SettingsFixture : ::testing::Test, ProgramInTempDir {
     std::vector<std::string> reports() const {
         std::vector<std::string> lines;
         for (const FakeDialog& dialog : fake.dialogs) lines.push_back(dialog.title + " " + dialog.text);
@@ -20,13 +16,14 @@ struct SettingsFixture : ::testing::Test {
     }
     std::vector<std::string> items() const {
         const Settings& s = program.settings;
-        return {s.log_path, s.echo_display, s.own_call, s.watch_calls[1], s.watch_calls[2],
+        return {s.log_path,       s.echo_display,   s.own_call,       s.watch_calls[1], s.watch_calls[2],
                 s.watch_calls[3], s.watch_calls[4], s.watch_calls[5], s.watch_calls[6]};
     }
 };
 
 std::string report(int code, int step, const char* message) {
-    return "Unhandled Error #" + std::to_string(code) + " Line:" + std::to_string(step) + "\n" + message + "\nContinue?";
+    return "Unhandled Error #" + std::to_string(code) + " Line:" + std::to_string(step) + "\n" + message +
+           "\nContinue?";
 }
 
 TEST_F(SettingsFixture, NineLinesAreReadInOrderAndTheFileIsClosed) {

@@ -43,7 +43,8 @@ TEST(SubstringIndex, AnswersAsAPlainSearch) {
                     needle = text.substr(first, static_cast<size_t>(random.between(0, 12)));
                 } else {
                     needle = random.pick(words);
-                    if (random.chance(30) && !needle.empty()) needle.back() = static_cast<char>(random.between(32, 126));
+                    if (random.chance(30) && !needle.empty())
+                        needle.back() = static_cast<char>(random.between(32, 126));
                 }
                 ASSERT_EQ(text_contains(index, text, needle), text.find(needle) != std::string::npos)
                     << "seed " << seed << ", text '" << text << "', needle '" << needle << "'";
@@ -57,8 +58,16 @@ TEST(SubstringIndex, AnswersAsAPlainSearch) {
 TEST(SubstringIndex, TellsShortWordsOfZeroBytesApart) {
     const std::string zero(1, '\0');
     const std::vector<std::string> words = {"A", "AB", "ABC", "ABCD", "ABCDEFG", "K1" + zero, zero, zero + zero + zero};
-    const std::vector<std::string> needles = {"A" + zero, "AB" + zero, "ABC" + zero, "ABCD" + zero, "ABCDEFG" + zero,
-                                              "K1", "K1" + zero + zero, zero + zero, zero + zero + zero + zero, "ABCDEF"};
+    const std::vector<std::string> needles = {"A" + zero,
+                                              "AB" + zero,
+                                              "ABC" + zero,
+                                              "ABCD" + zero,
+                                              "ABCDEFG" + zero,
+                                              "K1",
+                                              "K1" + zero + zero,
+                                              zero + zero,
+                                              zero + zero + zero + zero,
+                                              "ABCDEF"};
     for (size_t count = 1; count <= words.size(); ++count) {
         SubstringIndex index;
         std::string text;
@@ -90,7 +99,8 @@ TEST(SubstringIndex, AtEveryLengthOfWordAndNeedle) {
                         changed[at] = other;
                         ASSERT_EQ(text_contains(index, text, changed), text.find(changed) != std::string::npos)
                             << "'" << changed << "'";
-                        ASSERT_EQ(text_contains(index, text, needle + other), text.find(needle + other) != std::string::npos)
+                        ASSERT_EQ(text_contains(index, text, needle + other),
+                                  text.find(needle + other) != std::string::npos)
                             << "'" << needle + other << "'";
                     }
             }
@@ -104,11 +114,11 @@ TEST(SubstringIndex, TakesAShorterTextAfresh) {
         std::string first, first_needle, second, second_needle;
     };
     const std::vector<Case> cases = {
-        {"AB CD", "CD", "XY ", "AB"},       // cut back to where the words were indexed
-        {"AB CD ", "AB", "XY ", "AB"},      // cut back within the indexed words
-        {"AB CD ", "B C", "XY ", "B"},      // after a question the automaton answered
+        {"AB CD", "CD", "XY ", "AB"},               // cut back to where the words were indexed
+        {"AB CD ", "AB", "XY ", "AB"},              // cut back within the indexed words
+        {"AB CD ", "B C", "XY ", "B"},              // after a question the automaton answered
         {"ABCDEFGHIJKLMNOP ", "KLM", "Q ", "KLM"},  // after a long word
-        {"AB CD ", "AB", "", "AB"},         // emptied
+        {"AB CD ", "AB", "", "AB"},                 // emptied
     };
     for (const Case& c : cases) {
         SubstringIndex index;
@@ -133,7 +143,8 @@ TEST(SubstringIndex, SplitsAStateWithManyEdges) {
             ASSERT_TRUE(text_contains(index, text, needle)) << "'" << needle << "'";
             for (char other : {'A', 'K', 'W', ' ', 'Z'}) {
                 const std::string changed = needle + other;
-                ASSERT_EQ(text_contains(index, text, changed), text.find(changed) != std::string::npos) << "'" << changed << "'";
+                ASSERT_EQ(text_contains(index, text, changed), text.find(changed) != std::string::npos)
+                    << "'" << changed << "'";
             }
         }
 }

@@ -30,10 +30,10 @@ std::string letters(int count) {
     return text;
 }
 
-const Rgb vga_colours[16] = {{0, 0, 0},      {0, 0, 170},    {0, 170, 0},    {0, 170, 170},
-                             {170, 0, 0},    {170, 0, 170},  {170, 85, 0},   {170, 170, 170},
-                             {85, 85, 85},   {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
-                             {255, 85, 85},  {255, 85, 255}, {255, 255, 85}, {255, 255, 255}};
+const Rgb vga_colours[16] = {{0, 0, 0},     {0, 0, 170},    {0, 170, 0},    {0, 170, 170},
+                             {170, 0, 0},   {170, 0, 170},  {170, 85, 0},   {170, 170, 170},
+                             {85, 85, 85},  {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
+                             {255, 85, 85}, {255, 85, 255}, {255, 255, 85}, {255, 255, 255}};
 
 struct SurfaceTest : ::testing::Test {
     std::unique_ptr<DrawingSurface> owned = std::make_unique<DrawingSurface>();
@@ -48,9 +48,9 @@ struct SurfaceTest : ::testing::Test {
         init_surface(surface);
     }
     void expect_cursor(int row, int column, bool held) {
-        EXPECT_EQ(surface.cursor_row, row);
-        EXPECT_EQ(surface.cursor_column, column);
-        EXPECT_EQ(surface.cursor_held, held);
+        EXPECT_EQ(surface.text.cursor_row, row);
+        EXPECT_EQ(surface.text.cursor_column, column);
+        EXPECT_EQ(surface.text.cursor_held, held);
     }
 };
 
@@ -62,8 +62,12 @@ struct State {
     bool held, selected;
     explicit State(DrawingSurface& s)
         : pixels((flush_surface(s), &s.pixels[0][0]), &s.pixels[0][0] + sizeof s.pixels),
-          palette(&s.palette[0].red, &s.palette[0].red + sizeof s.palette), row(s.cursor_row),
-          column(s.cursor_column), fg(s.foreground_index), bg(s.background_index), held(s.cursor_held),
+          palette(&s.palette[0].red, &s.palette[0].red + sizeof s.palette),
+          row(s.text.cursor_row),
+          column(s.text.cursor_column),
+          fg(s.text.foreground_index),
+          bg(s.text.background_index),
+          held(s.text.cursor_held),
           selected(s.selected.load()) {}
     bool operator==(const State& o) const {
         return pixels == o.pixels && palette == o.palette && row == o.row && column == o.column && fg == o.fg &&
@@ -84,14 +88,14 @@ TEST_F(SurfaceTest, InitSurfaceResetsEverythingAndSelectsTheScreen) {
     set_text_colour(surface, 4);
     locate_text(surface, 12, 50);
     print_text(surface, letters(31));
-    surface.background_index = 2;
+    surface.text.background_index = 2;
     init_surface(surface);
 
     EXPECT_EQ(surface_difference(surface, ExpectedPicture{}), "");
     for (int i = 0; i < 16; ++i) EXPECT_EQ(surface.palette[i], vga_colours[i]) << i;
     for (int i = 0; i < 16; ++i) EXPECT_EQ(default_palette[i], vga_colours[i]) << i;
-    EXPECT_EQ(surface.foreground_index, 15);
-    EXPECT_EQ(surface.background_index, 0);
+    EXPECT_EQ(surface.text.foreground_index, 15);
+    EXPECT_EQ(surface.text.background_index, 0);
     expect_cursor(1, 1, false);
 }
 
@@ -101,14 +105,14 @@ TEST_F(SurfaceTest, ClearSurfaceFillsWithBackgroundAndHomesTheCursorOnly) {
     fill_box(surface, 0, 0, 100, 100, 7);
     set_text_colour(surface, 4);
     set_palette_entry(surface, 2, 1);
-    surface.background_index = 3;
+    surface.text.background_index = 3;
     clear_surface(surface);
 
     ExpectedPicture expected;
     expected.fill(0, 0, 639, 479, 3);
     EXPECT_EQ(surface_difference(surface, expected), "");
     expect_cursor(1, 1, true);
-    EXPECT_EQ(surface.foreground_index, 4);
+    EXPECT_EQ(surface.text.foreground_index, 4);
     EXPECT_EQ(surface.palette[2], (Rgb{4, 0, 0}));
 }
 
@@ -117,8 +121,7 @@ TEST_F(SurfaceTest, PaletteChangeRecoloursClearedSurface) {
     set_palette_entry(surface, 0, 3358271);
     EXPECT_EQ(surface_difference(surface, ExpectedPicture{}), "");
     for (int y = 0; y < surface_height; ++y)
-        for (int x = 0; x < surface_width; ++x)
-            ASSERT_EQ(surface.palette[surface.pixels[y][x]], (Rgb{255, 251, 207}));
+        for (int x = 0; x < surface_width; ++x) ASSERT_EQ(surface.palette[surface.pixels[y][x]], (Rgb{255, 251, 207}));
     EXPECT_EQ(failures.pending_failure, 0);
 }
 
@@ -134,17 +137,17 @@ TEST_F(SurfaceTest, PaletteEntries) {
         {0, 3358271, false, 0, {255, 251, 207}},
         {14, 4144959, false, 14, {255, 255, 255}},
         {15, 0, false, 15, {0, 0, 0}},
-        {256 + 3, 63, false, 3, {255, 0, 0}},          // index taken modulo 256
+        {256 + 3, 63, false, 3, {255, 0, 0}},  // index taken modulo 256
         {5, 1 + 256 * 32 + 65536 * 63, false, 5, {4, 130, 255}},
         {-256 + 7, 16 * 256, false, 7, {0, 65, 0}},
-        {3, 64, true, 0, {}},                          // red level of 64
+        {3, 64, true, 0, {}},  // red level of 64
         {3, 0x80, true, 0, {}},
         {3, 0x4000, true, 0, {}},
         {3, 0x400000, true, 0, {}},
         {3, 0x80000000u, true, 0, {}},
         {16, 0, true, 0, {}},
         {255, 0, true, 0, {}},
-        {-1, 0, true, 0, {}},                          // -1 modulo 256 is 255
+        {-1, 0, true, 0, {}},  // -1 modulo 256 is 255
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "index " << c.index << " value " << c.value);
@@ -157,8 +160,7 @@ TEST_F(SurfaceTest, PaletteEntries) {
             EXPECT_TRUE(State(surface) == before);
         } else {
             EXPECT_EQ(failures.pending_failure, 0);
-            for (int i = 0; i < 16; ++i)
-                EXPECT_EQ(surface.palette[i], i == c.entry ? c.colour : vga_colours[i]) << i;
+            for (int i = 0; i < 16; ++i) EXPECT_EQ(surface.palette[i], i == c.entry ? c.colour : vga_colours[i]) << i;
         }
     }
     // Without a failure state the error is dropped, and still nothing changes.
@@ -183,11 +185,11 @@ TEST_F(SurfaceTest, SetPixelRoundsHalvesToEvenAndIgnoresPixelsOffTheSurface) {
         int px, py;  // -1: nothing set
     };
     const Case cases[] = {
-        {10, 10, 10, 10},     {2.5f, 7, 2, 7},     {3.5f, 7, 4, 7},      {5, 8.5f, 5, 8},
-        {5, 9.5f, 5, 10},     {2.4f, 6.6f, 2, 7},  {-0.5f, 10, 0, 10},   {639.4f, 479.4f, 639, 479},
-        {-1, 10, -1, -1},     {640, 10, -1, -1},   {639.5f, 10, -1, -1}, {10, -1, -1, -1},
-        {10, 480, -1, -1},    {10, 479.5f, -1, -1}, {nan_f, 10, -1, -1}, {10, nan_f, -1, -1},
-        {inf_f, 10, -1, -1},  {-inf_f, 10, -1, -1}, {1e30f, 10, -1, -1}, {10, -1e30f, -1, -1},
+        {10, 10, 10, 10},    {2.5f, 7, 2, 7},      {3.5f, 7, 4, 7},      {5, 8.5f, 5, 8},
+        {5, 9.5f, 5, 10},    {2.4f, 6.6f, 2, 7},   {-0.5f, 10, 0, 10},   {639.4f, 479.4f, 639, 479},
+        {-1, 10, -1, -1},    {640, 10, -1, -1},    {639.5f, 10, -1, -1}, {10, -1, -1, -1},
+        {10, 480, -1, -1},   {10, 479.5f, -1, -1}, {nan_f, 10, -1, -1},  {10, nan_f, -1, -1},
+        {inf_f, 10, -1, -1}, {-inf_f, 10, -1, -1}, {1e30f, 10, -1, -1},  {10, -1e30f, -1, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "(" << c.x << ", " << c.y << ")");
@@ -201,14 +203,16 @@ TEST_F(SurfaceTest, SetPixelRoundsHalvesToEvenAndIgnoresPixelsOffTheSurface) {
 
 TEST_F(SurfaceTest, SetPixelWholeSetsWhatSetPixelSetsAtTheSameFloats) {
     const int64_t big = int64_t{1} << 24;
-    const int64_t coordinates[] = {INT64_MIN, -big - 1, -big, -1, 0, 1, 7, 15, 16, 479, 480, 639, 640, big, big + 1, INT64_MAX};
+    const int64_t coordinates[] = {INT64_MIN, -big - 1, -big, -1,  0,   1,   7,       15,
+                                   16,        479,      480,  639, 640, big, big + 1, INT64_MAX};
     DrawingSurface by_floats;
     for (int64_t x : coordinates) {
         for (int64_t y : coordinates) {
             SCOPED_TRACE(testing::Message() << "(" << x << ", " << y << ")");
             init_surface(surface);
             init_surface(by_floats);
-            const uint32_t stamps_before = text_row_stamp(surface, 1), floats_stamps_before = text_row_stamp(by_floats, 1);
+            const uint32_t stamps_before = text_row_stamp(surface, 1),
+                           floats_stamps_before = text_row_stamp(by_floats, 1);
             set_pixel_whole(surface, x, y, 16 + 5);
             set_pixel(by_floats, static_cast<float>(x), static_cast<float>(y), 16 + 5);
             ASSERT_EQ(0, std::memcmp(surface.pixels, by_floats.pixels, sizeof surface.pixels));
@@ -264,10 +268,8 @@ TEST_F(SurfaceTest, LongLinesAcrossAndBeyondTheSurface) {
         int ex1, ey1, ex2, ey2;  // expected horizontal or vertical run
     };
     const Case cases[] = {
-        {27, 279, 612, 279, 27, 279, 612, 279},
-        {-10, 5, 700, 5, 0, 5, 639, 5},
-        {-1e30f, 5, 1e30f, 5, 0, 5, 639, 5},
-        {100, -3e38f, 100, 3e38f, 100, 0, 100, 479},
+        {27, 279, 612, 279, 27, 279, 612, 279}, {-10, 5, 700, 5, 0, 5, 639, 5},
+        {-1e30f, 5, 1e30f, 5, 0, 5, 639, 5},    {100, -3e38f, 100, 3e38f, 100, 0, 100, 479},
         {639, 500, 639, -20, 639, 0, 639, 479},
     };
     for (const Case& c : cases) {
@@ -384,14 +386,11 @@ TEST_F(SurfaceTest, CirclesAtTheEdgesSetOnlyPixelsOnTheSurface) {
         int px, py;  // centre pixel the offsets are taken from
     };
     const Case cases[] = {
-        {3, 200, 3, 200},         // only x >= 0
-        {-6, 100, -6, 100},       // only the column x = 0
-        {645, 479, 645, 479},
-        {2.5, 100.5, 3, 101},     // centre halves go away from zero
-        {-0.5, 50, -1, 50},
-        {-7, 100, -7, 100},       // wholly off
-        {100, 486, 100, 486},
-        {1e300, 10, 0, 0},
+        {3, 200, 3, 200},                            // only x >= 0
+        {-6, 100, -6, 100},                          // only the column x = 0
+        {645, 479, 645, 479}, {2.5, 100.5, 3, 101},  // centre halves go away from zero
+        {-0.5, 50, -1, 50},   {-7, 100, -7, 100},    // wholly off
+        {100, 486, 100, 486}, {1e300, 10, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "centre (" << c.cx << ", " << c.cy << ")");
@@ -408,10 +407,9 @@ TEST_F(SurfaceTest, CircleArgumentsThatDrawNothing) {
         double cx, cy, radius;
     };
     const Case cases[] = {
-        {320, 240, 0},      {320, 240, 0.3},    {320, 240, 0.49},   {nan_d, 240, 5},
-        {320, nan_d, 5},    {320, 240, nan_d},  {inf_d, 240, 5},    {320, -inf_d, 5},
-        {320, 240, inf_d},  {320, 240, -inf_d}, {1e30, 240, 1e30},  {320, 240, 1e30},
-        {-1e300, -1e300, 1e300},
+        {320, 240, 0},     {320, 240, 0.3},  {320, 240, 0.49},        {nan_d, 240, 5},   {320, nan_d, 5},
+        {320, 240, nan_d}, {inf_d, 240, 5},  {320, -inf_d, 5},        {320, 240, inf_d}, {320, 240, -inf_d},
+        {1e30, 240, 1e30}, {320, 240, 1e30}, {-1e300, -1e300, 1e300},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.cx << ", " << c.cy << ", r " << c.radius);
@@ -452,7 +450,8 @@ TEST_F(SurfaceTest, GlyphCellsComeFromTheFontTableAndAreOpaque) {
     ExpectedPicture expected;
     expected.fill(0, 0, 639, 479, 7);
     for (int line = 0; line < 16; ++line)
-        for (int bit = 0; bit < 8; ++bit) expected.pixel(bit, line, (vga_font_8x16['A'][line] & (0x80 >> bit)) ? 15 : 0);
+        for (int bit = 0; bit < 8; ++bit)
+            expected.pixel(bit, line, (vga_font_8x16['A'][line] & (0x80 >> bit)) ? 15 : 0);
     expected.cell(5, 10, 'g', 2);
     expected.fill(8 * 10, 16 * 4, 8 * 10 + 7, 16 * 4 + 15, 0);  // the space clears its cell
     expected.fill(8 * 11, 16 * 4, 8 * 11 + 7, 16 * 4 + 15, 2);  // 219 is the full block
@@ -469,17 +468,10 @@ TEST_F(SurfaceTest, FitRule) {
         bool held;
     };
     const Case cases[] = {
-        {10, 50, 31, 10, 50, 10, 80, true},
-        {10, 50, 32, 11, 1, 11, 33, false},
-        {10, 50, 40, 11, 1, 11, 41, false},
-        {20, 4, 76, 20, 4, 20, 80, false},
-        {20, 4, 77, 20, 4, 20, 80, true},
-        {20, 4, 78, 21, 1, 21, 79, false},
-        {10, 1, 80, 10, 1, 10, 80, true},
-        {10, 1, 85, 10, 1, 11, 6, false},   // column 1: no fit rule, the text wraps
-        {10, 80, 1, 10, 80, 10, 80, true},
-        {10, 80, 2, 11, 1, 11, 3, false},
-        {30, 1, 3, 30, 1, 30, 4, false},
+        {10, 50, 31, 10, 50, 10, 80, true}, {10, 50, 32, 11, 1, 11, 33, false}, {10, 50, 40, 11, 1, 11, 41, false},
+        {20, 4, 76, 20, 4, 20, 80, false},  {20, 4, 77, 20, 4, 20, 80, true},   {20, 4, 78, 21, 1, 21, 79, false},
+        {10, 1, 80, 10, 1, 10, 80, true},   {10, 1, 85, 10, 1, 11, 6, false},  // column 1: no fit rule, the text wraps
+        {10, 80, 1, 10, 80, 10, 80, true},  {10, 80, 2, 11, 1, 11, 3, false},   {30, 1, 3, 30, 1, 30, 4, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "row " << c.row << " column " << c.column << " length " << c.length);
@@ -537,14 +529,14 @@ void stripes(DrawingSurface& surface, ExpectedPicture& expected) {
 TEST_F(SurfaceTest, LineBreakOnRow29ScrollsRows1To29AndKeepsRow30) {
     ExpectedPicture striped;
     stripes(surface, striped);
-    surface.background_index = 3;
+    surface.text.background_index = 3;
     locate_text(surface, 29, 1);
     print_text(surface, "A\nB");
 
     ExpectedPicture expected;
     for (int y = 0; y < 448; ++y)
         for (int x = 0; x < 640; ++x) expected.pixel(x, y, striped.at(x, y + 16));
-    expected.cell(28, 1, 'A', 15, 3);     // drawn on row 29, then moved up
+    expected.cell(28, 1, 'A', 15, 3);  // drawn on row 29, then moved up
     expected.fill(0, 448, 639, 463, 3);
     expected.cell(29, 1, 'B', 15, 3);
     for (int y = 464; y < 480; ++y)
@@ -596,11 +588,53 @@ TEST_F(SurfaceTest, ControlBytes) {
     };
     const Case cases[] = {
         // tab: spaces up to the next multiple of 8
-        {5, 1, "\tX", 5, 10, false, {{5, 1, ' '}, {5, 2, ' '}, {5, 3, ' '}, {5, 4, ' '}, {5, 5, ' '}, {5, 6, ' '}, {5, 7, ' '}, {5, 8, ' '}, {5, 9, 'X'}}},
+        {5,
+         1,
+         "\tX",
+         5,
+         10,
+         false,
+         {{5, 1, ' '},
+          {5, 2, ' '},
+          {5, 3, ' '},
+          {5, 4, ' '},
+          {5, 5, ' '},
+          {5, 6, ' '},
+          {5, 7, ' '},
+          {5, 8, ' '},
+          {5, 9, 'X'}}},
         {5, 8, "\tX", 5, 10, false, {{5, 8, ' '}, {5, 9, 'X'}}},
-        {5, 9, "\tX", 5, 18, false, {{5, 9, ' '}, {5, 10, ' '}, {5, 11, ' '}, {5, 12, ' '}, {5, 13, ' '}, {5, 14, ' '}, {5, 15, ' '}, {5, 16, ' '}, {5, 17, 'X'}}},
+        {5,
+         9,
+         "\tX",
+         5,
+         18,
+         false,
+         {{5, 9, ' '},
+          {5, 10, ' '},
+          {5, 11, ' '},
+          {5, 12, ' '},
+          {5, 13, ' '},
+          {5, 14, ' '},
+          {5, 15, ' '},
+          {5, 16, ' '},
+          {5, 17, 'X'}}},
         {5, 70, "\tX", 5, 74, false, {{5, 70, ' '}, {5, 71, ' '}, {5, 72, ' '}, {5, 73, 'X'}}},
-        {5, 73, "\tX", 6, 2, false, {{5, 73, ' '}, {5, 74, ' '}, {5, 75, ' '}, {5, 76, ' '}, {5, 77, ' '}, {5, 78, ' '}, {5, 79, ' '}, {5, 80, ' '}, {6, 1, 'X'}}},
+        {5,
+         73,
+         "\tX",
+         6,
+         2,
+         false,
+         {{5, 73, ' '},
+          {5, 74, ' '},
+          {5, 75, ' '},
+          {5, 76, ' '},
+          {5, 77, ' '},
+          {5, 78, ' '},
+          {5, 79, ' '},
+          {5, 80, ' '},
+          {6, 1, 'X'}}},
         {5, 78, "\t", 5, 80, true, {{5, 78, ' '}, {5, 79, ' '}, {5, 80, ' '}}},
         // line breaks and home
         {5, 5, "A\nB", 6, 2, false, {{5, 5, 'A'}, {6, 1, 'B'}}},
@@ -638,8 +672,8 @@ TEST_F(SurfaceTest, ControlBytes) {
         {5, 5, std::string("\0\x08\x1b", 3), 5, 8, false, {{5, 5, '\0'}, {5, 6, '\x08'}, {5, 7, '\x1b'}}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "row " << c.row << " column " << c.column << " text of "
-                                        << c.text.size() << " bytes starting " << int(c.text[0]));
+        SCOPED_TRACE(testing::Message() << "row " << c.row << " column " << c.column << " text of " << c.text.size()
+                                        << " bytes starting " << int(c.text[0]));
         init_surface(surface);
         fill_box(surface, 0, 0, 639, 479, 7);
         locate_text(surface, c.row, c.column);
@@ -689,7 +723,7 @@ TEST_F(SurfaceTest, InvalidRowsColumnsAndColoursFailWithCode5) {
     expect_cursor(1, 1, false);
     set_text_colour(surface, 0);
     set_text_colour(surface, 15);
-    EXPECT_EQ(surface.foreground_index, 15);
+    EXPECT_EQ(surface.text.foreground_index, 15);
     EXPECT_EQ(failures.pending_failure, 0);
 }
 
@@ -698,7 +732,9 @@ TEST_F(SurfaceTest, InvalidRowsColumnsAndColoursFailWithCode5) {
 TEST_F(SurfaceTest, EveryChangeOfPixelsOrPaletteMovesTheRevision) {
     std::mt19937 random(7);
     auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-    auto coordinate = [&](int limit) { return static_cast<float>(below(limit + 200) - 100) + (below(4) == 0 ? 0.5f : 0.0f); };
+    auto coordinate = [&](int limit) {
+        return static_cast<float>(below(limit + 200) - 100) + (below(4) == 0 ? 0.5f : 0.0f);
+    };
     const std::string bytes = "AB CD\a\t\n\r\f\x0b\x1c\x1d\x1e\x1f\x7f\xff";
     const std::function<void()> operations[] = {
         [&] { set_pixel(surface, coordinate(640), coordinate(480), below(16)); },

@@ -51,8 +51,8 @@ TEST(TextValue, ReadsANumberFromTheFront) {
         {"&", 0},
         {"&X12", 0},
         {"&HG", 0},
-        {"9007199254740993", 9007199254740993.0L},        // not a double, but exact here
-        {"18446744073709551615", 18446744073709551615.0L}, // 2^64 - 1
+        {"9007199254740993", 9007199254740993.0L},          // not a double, but exact here
+        {"18446744073709551615", 18446744073709551615.0L},  // 2^64 - 1
         {"1E999", 1E999L},
         {"1E99999", infinity},
         {"-1E99999", -infinity},
@@ -74,7 +74,9 @@ TEST(NumberText, BlankOrMinusBeforeTheDigits) {
 TEST(NumberText, OfEverySnrAsToStringWrites) {
     for (int n = -32768; n <= 32767; ++n) {
         ASSERT_EQ(number_text(static_cast<int16_t>(n)), (n < 0 ? "" : " ") + std::to_string(n)) << n;
-        ASSERT_EQ(number_text_and_blank_length(static_cast<int16_t>(n)), number_text(static_cast<int16_t>(n)).size() + 1) << n;
+        ASSERT_EQ(number_text_and_blank_length(static_cast<int16_t>(n)),
+                  number_text(static_cast<int16_t>(n)).size() + 1)
+            << n;
     }
 }
 

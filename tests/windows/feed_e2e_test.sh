@@ -3,8 +3,8 @@
 #  - it takes Decode datagrams that a Linux-side sender sends over loopback,
 #  - it follows a growing ALL.TXT,
 #  - while hearmap.exe runs on the heard log, the day's move (the log of an earlier day moved aside
-#    to NAME-YYYY-MM-DD.EXT at the first decode of today) works and the new log takes the record,
-#  - "Hearmap with feed.cmd" starts the feed and hearmap.exe, and the feed ends when Hearmap ends.
+#    to NAME-YYYY-MM-DD.EXT at the first decode of today) works and the new log takes the record.
+# hearmap-with-feed.exe, which starts the feed with Hearmap, has a test of its own (launcher_test.sh).
 #
 #   tests/windows/feed_e2e_test.sh 64|32 WIN_BUILD_DIR LINUX_BUILD_DIR SOURCE_DIR
 #
@@ -31,7 +31,7 @@ else
   (cd "$work/unpacked" && cmake -E tar xf "$(ls "$win_build"/hearmap-*-win*.zip)")
   release=$(ls -d "$work"/unpacked/hearmap-*)
 fi
-for file in hearmap-feed.exe "Hearmap with feed.cmd"; do
+for file in hearmap-feed.exe hearmap-with-feed.exe feed-options.txt; do
   [ -f "$release/$file" ] || fail "$label: the release has no $file"
 done
 
@@ -137,23 +137,4 @@ if [ -n "$window" ]; then
   expect_exit "Esc and a key after the move"
 fi
 
-# --- "Hearmap with feed.cmd" ---------------------------------------------------------------------
-cp -r "$release" "$work/cmd"
-printf 'heard.log\r\nY\r\nG4HMP\r\nW0Z\r\n\r\n\r\n\r\n\r\n\r\n' >"$work/cmd/Hearmap.SET"
-port=$(free_port)
-(cd "$work/cmd" && exec env HEARMAP_FEED_OPTIONS="--udp 127.0.0.1:$port" "$wine_loader" cmd /c "Hearmap with feed.cmd" \
-   >"$work/cmd.out" 2>&1) &
-program_pid=$!
-window=$(find_window "$caption_pattern" 60)
-[ -n "$window" ] || fail "$label: the command file started no Hearmap window: $(head -c 300 "$work/cmd.out")"
-wait_for 60 udp_listening "$port" || fail "$label: the command file started no feed on $port"
-send "$port" 0.001
-wait_for 20 eval '[ "$(records "$work/cmd/heard.log")" -ge 1 ]' || fail "$label: the command file's feed wrote no record"
-if [ -n "$window" ]; then
-  press "$window" 320 300 Escape
-  sleep 1
-  press "$window" 320 300 a
-  expect_exit "the command file after Hearmap ended"
-fi
-wait_for 20 eval '! udp_listening $port' || fail "$label: the feed runs on after Hearmap ended"
 finish

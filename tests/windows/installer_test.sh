@@ -130,14 +130,15 @@ entry_value() {  # name
 "$wine_loader" "$setup" /S >"$work/setup.out" 2>&1
 setup_status=$?
 [ $setup_status = 0 ] || fail "$label: the silent install ended with $setup_status"
-for file in hearmap.exe hearmap-render.exe "Hearmap Help.txt" Hearmap.SET COPYING.txt Uninstall.exe; do
+for file in hearmap.exe hearmap-render.exe hearmap-with-feed.exe "Hearmap Help.txt" Hearmap.SET feed-options.txt COPYING.txt \
+            Uninstall.exe; do
   [ -f "$target/$file" ] || fail "$label: no $file in LOCALAPPDATA\\Programs\\Hearmap"
 done
 for file in "$release"/*.exe; do
   cmp -s "$file" "$target/$(basename "$file")" || fail "$label: the installed $(basename "$file") is not the built one"
 done
 cmp -s "$release/Hearmap.SET" "$target/Hearmap.SET" || fail "$label: the installed Hearmap.SET is not the sample"
-for shortcut in Hearmap.lnk "Hearmap Help.lnk"; do
+for shortcut in Hearmap.lnk "Hearmap with WSJT-X feed.lnk" "Edit feed options.lnk" "Hearmap Help.lnk"; do
   [ -f "$menu/$shortcut" ] || fail "$label: no Start-menu shortcut $shortcut"
 done
 
@@ -161,20 +162,6 @@ size=$(entry_value EstimatedSize)
 [ $((size)) -gt 100 ] 2>/dev/null || fail "$label: Apps entry EstimatedSize is '$size'"
 
 # --- Hearmap started through the Start-menu shortcut's target --------------------------------------
-# The shortcut's target: the local path of the link's LinkInfo (the shell link format, MS-SHLLINK).
-link_target() {  # .lnk
-  python3 - "$1" <<'PYTHON'
-import struct, sys
-data = open(sys.argv[1], "rb").read()
-flags = struct.unpack_from("<I", data, 20)[0]
-offset = 76
-if flags & 1:  # HasLinkTargetIDList
-    offset += 2 + struct.unpack_from("<H", data, offset)[0]
-if flags & 2:  # HasLinkInfo
-    base = offset + struct.unpack_from("<I", data, offset + 16)[0]
-    print(data[base:data.index(b"\0", base)].decode("latin-1"))
-PYTHON
-}
 shortcut_target=$(link_target "$menu/Hearmap.lnk")
 [ "${shortcut_target,,}" = "${windows_target,,}\\hearmap.exe" ] ||
   fail "$label: the Start-menu shortcut points at '$shortcut_target'"
@@ -292,8 +279,9 @@ while [ -e "$target/Uninstall.exe" ] || entry_exists; do
   sleep 0.2
 done
 ! entry_exists || fail "$label: the Apps entry is still there after the uninstall"
-left=$(cd "$target" 2>/dev/null && ls -A | sort | tr '\n' ' ')
-[ "$left" = "Hearmap.SET heard.log " ] || fail "$label: the uninstall left '$left' (expected the user's Hearmap.SET heard.log)"
+left=$(cd "$target" 2>/dev/null && ls -A | LC_ALL=C sort | tr '\n' ' ')
+[ "$left" = "Hearmap.SET feed-options.txt heard.log " ] ||
+  fail "$label: the uninstall left '$left' (expected the user's Hearmap.SET feed-options.txt heard.log)"
 [ ! -e "$menu" ] || fail "$label: the Start-menu folder is still there after the uninstall"
 if [ "$mode" = full ]; then
   cmp -s "$target/Hearmap.SET" "$work/edited.SET" || fail "$label: the uninstall changed the user's Hearmap.SET"

@@ -171,7 +171,7 @@ TEST(WindowsFileErrors, SystemErrorsBecomeTheReadersCodes) {
         DWORD error;
         int32_t code;
     } reads[] = {
-        {ERROR_LOCK_VIOLATION, 70}, {ERROR_ACCESS_DENIED, 70}, {ERROR_CRC, 75},
+        {ERROR_LOCK_VIOLATION, 70}, {ERROR_ACCESS_DENIED, 70},  {ERROR_CRC, 75},
         {ERROR_NOT_READY, 75},      {ERROR_INVALID_HANDLE, 75},
     };
     for (const auto& c : reads) EXPECT_EQ(failure_of_read_error(c.error), c.code) << c.error;
@@ -239,8 +239,8 @@ TEST_F(WindowsFileTest, PathsInUtf8BeyondAsciiOpenTheFileOfThatName) {
     };
     ASSERT_TRUE(CreateDirectoryW((folder + L"\\J\u00e9r\u00f4me").c_str(), nullptr));
     make_wide(L"K\u00f6ln.log", "koeln,1");
-    make_wide(L"\u30ed\u30b0.txt", "log,2");             // no ANSI code page of the West holds these
-    make_wide(L"\U0001F4FB.log", "radio,3");              // beyond the Basic Multilingual Plane
+    make_wide(L"\u30ed\u30b0.txt", "log,2");  // no ANSI code page of the West holds these
+    make_wide(L"\U0001F4FB.log", "radio,3");  // beyond the Basic Multilingual Plane
     make_wide(L"J\u00e9r\u00f4me\\\u00c5se.log", "in a folder,4");
     const struct {
         const char* name;
@@ -257,11 +257,14 @@ TEST_F(WindowsFileTest, PathsInUtf8BeyondAsciiOpenTheFileOfThatName) {
         close_file(files, 1);
     }
     EXPECT_EQ(open_code(file("K\xc3\xb6ln-nicht-da.log")), file_not_found);
-    EXPECT_EQ(open_code(file("N\xc3\xa9" "ant\\x.log")), path_not_found);
+    EXPECT_EQ(open_code(file("N\xc3\xa9"
+                             "ant\\x.log")),
+              path_not_found);
 
     // Not UTF-8 (a lone 0xF6, a lead byte without its follower): the ANSI code page's name, as before.
     for (const char* name : {"\xf6.log", "a\xc3(.log"}) {
-        HANDLE made = CreateFileA(file(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE made =
+            CreateFileA(file(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         ASSERT_NE(made, INVALID_HANDLE_VALUE) << name;
         DWORD written = 0;
         WriteFile(made, "ansi", 4, &written, nullptr);

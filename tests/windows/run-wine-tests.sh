@@ -167,6 +167,8 @@ if wants win64; then
   run_feed_test win64 64
   part "the 64-bit build's installer under wine and Xvfb"
   if [ $qemu_ready = yes ]; then run_installer_test win64 64 full; else no_qemu; fi
+  part "Hearmap with WSJT-X feed from the 64-bit build's installer under wine and Xvfb"
+  if [ $qemu_ready = yes ]; then bash "$top/tests/windows/launcher_test.sh" 64 "$top/build-win64" "$top/build" "$top" || status=1; else no_qemu; fi
 fi
 
 if wants win32; then

@@ -38,7 +38,7 @@ bool StubLoader::library_present = true;
 std::string StubLoader::missing;
 
 TEST(Win32MenuBinding, FiveFunctionsByNameInOrderAndTheFirstMissingStops) {
-    const std::vector<std::string> all = {"load user32.dll", "CreateMenu",      "SetMenu",
+    const std::vector<std::string> all = {"load user32.dll", "CreateMenu",       "SetMenu",
                                           "InsertMenuItemA", "GetMenuItemCount", "GetMenuItemInfoA"};
     const struct {
         bool library;
@@ -57,8 +57,7 @@ TEST(Win32MenuBinding, FiveFunctionsByNameInOrderAndTheFirstMissingStops) {
         StubLoader::library_present = c.library;
         StubLoader::missing = c.missing;
         Win32MenuBar bar;
-        EXPECT_EQ(bind_menu_functions(bar, MenuLibraryLoader{StubLoader::load, StubLoader::find}), c.code)
-            << c.missing;
+        EXPECT_EQ(bind_menu_functions(bar, MenuLibraryLoader{StubLoader::load, StubLoader::find}), c.code) << c.missing;
         EXPECT_EQ(StubLoader::asked, std::vector<std::string>(all.begin(), all.begin() + c.asked)) << c.missing;
     }
 }
@@ -80,8 +79,8 @@ struct TestWindow {
         window_class.hInstance = GetModuleHandleA(nullptr);
         window_class.lpszClassName = "HearmapTestWindow";
         RegisterClassA(&window_class);
-        window = CreateWindowExA(0, "HearmapTestWindow", caption, WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, nullptr,
-                                 nullptr, GetModuleHandleA(nullptr), nullptr);
+        window = CreateWindowExA(0, "HearmapTestWindow", caption, WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, nullptr, nullptr,
+                                 GetModuleHandleA(nullptr), nullptr);
     }
     ~TestWindow() { DestroyWindow(window); }
 };
@@ -165,12 +164,14 @@ TEST(Win32CommandLauncher, SplitAtTheFirstBlankOutsideQuotes) {
         {" leading", "", "leading"},
         {"", "", ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(split_command_line(c.line), (CommandParts{c.program, c.parameters})) << c.line;
+    for (const auto& c : cases)
+        EXPECT_EQ(split_command_line(c.line), (CommandParts{c.program, c.parameters})) << c.line;
 }
 
 TEST(Win32CommandLauncher, InterpreterWordsInAnyCase) {
     for (const char* word : {"start", "START", "Dir", "echo", "ver"}) EXPECT_TRUE(is_interpreter_word(word)) << word;
-    for (const char* word : {"cmd", "notepad", "CMD /C start", "", "starts"}) EXPECT_FALSE(is_interpreter_word(word)) << word;
+    for (const char* word : {"cmd", "notepad", "CMD /C start", "", "starts"})
+        EXPECT_FALSE(is_interpreter_word(word)) << word;
 }
 
 // A system that records each attempt; the attempts numbered in `succeeds` succeed. A started
@@ -197,7 +198,8 @@ struct StubSystem {
         EXPECT_EQ(info.fMask, 0x440u);
         EXPECT_EQ(info.nShow, SW_SHOW);
         EXPECT_EQ(info.lpVerb, nullptr);
-        calls.push_back(std::string("shell [") + info.lpFile + "] [" + (info.lpParameters ? info.lpParameters : "NULL") + "]");
+        calls.push_back(std::string("shell [") + info.lpFile + "] [" +
+                        (info.lpParameters ? info.lpParameters : "NULL") + "]");
         const int attempt = static_cast<int>(calls.size());
         for (int n : succeeds)
             if (n == attempt) {
@@ -247,13 +249,16 @@ TEST(Win32CommandLauncher, TheWholeLineThenProgramAndParametersThenTheInterprete
         std::vector<std::string> calls;
     } cases[] = {
         {true, {3}, {"probe", "wait 1001", "shell [" + line + "] [NULL]", "wait 1003"}},
-        {true, {4},
+        {true,
+         {4},
          {"probe", "wait 1001", "shell [" + line + "] [NULL]", "shell [CMD] [/C start notepad Hearmap Help.txt]",
           "wait 1004"}},
-        {true, {5},
+        {true,
+         {5},
          {"probe", "wait 1001", "shell [" + line + "] [NULL]", "shell [CMD] [/C start notepad Hearmap Help.txt]",
           "shell [cmd] [ /c CMD /C start notepad Hearmap Help.txt]", "wait 1005"}},
-        {true, {},
+        {true,
+         {},
          {"probe", "wait 1001", "shell [" + line + "] [NULL]", "shell [CMD] [/C start notepad Hearmap Help.txt]",
           "shell [cmd] [ /c CMD /C start notepad Hearmap Help.txt]"}},
         {false, {}, {"probe", "console [" + line + "]", "wait 2000"}},
@@ -281,7 +286,8 @@ TEST(Win32CommandLauncher, AnInterpreterWordIsNeverOfferedAsAFileAndAnEmptyProgr
         std::vector<std::string> calls;
     } cases[] = {
         {"dir", {"probe", "wait 1001", "shell [cmd] [ /c dir]"}},
-        {"start notepad x", {"probe", "wait 1001", "shell [start notepad x] [NULL]", "shell [cmd] [ /c start notepad x]"}},
+        {"start notepad x",
+         {"probe", "wait 1001", "shell [start notepad x] [NULL]", "shell [cmd] [ /c start notepad x]"}},
         {" x", {"probe", "wait 1001", "shell [ x] [NULL]"}},
         {"notepad", {"probe", "wait 1001", "shell [notepad] [NULL]", "shell [cmd] [ /c notepad]"}},
     };
@@ -303,7 +309,7 @@ TEST(Win32CommandLauncher, AProcessThatDoesNotEndHoldsTheProgramOnlySoLong) {
         const char* what;
         int request_after_slices;  // 0: none
         bool pause;
-        int slices;                // the slices waited for the launch
+        int slices;  // the slices waited for the launch
     } cases[] = {
         {"no request", 0, false, limit_slices},
         {"the close box", 3, false, 3},
@@ -353,16 +359,11 @@ TEST(Win32Keys, PressesInTheFormOfTheBiosTable) {
         const BYTE* state;
         BiosCode code;  // {0, 0}: no code
     } cases[] = {
-        {"Esc", VK_ESCAPE, 0x010000, none, {27, 1}},
-        {"Shift+Esc", VK_ESCAPE, 0x010000, shift, {27, 1}},
-        {"Enter", VK_RETURN, 0x1c0000, none, {13, 0x1c}},
-        {"a", 'A', 0x1e0000, none, {'a', 0x1e}},
-        {"Shift+a", 'A', 0x1e0000, shift, {'A', 0x1e}},
-        {"Ctrl+a", 'A', 0x1e0000, ctrl, {1, 0x1e}},
-        {"Alt+x", 'X', 0x2d0000, alt, {0, 0x2d}},
-        {"Up", VK_UP, 0x480000 | extended, none, {0, 72}},
-        {"F1", VK_F1, 0x3b0000, none, {0, 59}},
-        {"Shift alone", VK_SHIFT, 0x2a0000, shift, {0, 0}},
+        {"Esc", VK_ESCAPE, 0x010000, none, {27, 1}},      {"Shift+Esc", VK_ESCAPE, 0x010000, shift, {27, 1}},
+        {"Enter", VK_RETURN, 0x1c0000, none, {13, 0x1c}}, {"a", 'A', 0x1e0000, none, {'a', 0x1e}},
+        {"Shift+a", 'A', 0x1e0000, shift, {'A', 0x1e}},   {"Ctrl+a", 'A', 0x1e0000, ctrl, {1, 0x1e}},
+        {"Alt+x", 'X', 0x2d0000, alt, {0, 0x2d}},         {"Up", VK_UP, 0x480000 | extended, none, {0, 72}},
+        {"F1", VK_F1, 0x3b0000, none, {0, 59}},           {"Shift alone", VK_SHIFT, 0x2a0000, shift, {0, 0}},
         {"Alt+Esc", VK_ESCAPE, 0x010000, alt, {0, 0}},
     };
     for (const auto& c : cases) {

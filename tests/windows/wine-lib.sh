@@ -17,6 +17,21 @@ same_pixels() {  # png png
   cmp -s <(convert "$1" -depth 8 rgb:-) <(convert "$2" -depth 8 rgb:-)
 }
 
+# A Start-menu shortcut's target: the local path of the link's LinkInfo (the shell link format, MS-SHLLINK).
+link_target() {  # .lnk
+  python3 - "$1" <<'PYTHON'
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+flags = struct.unpack_from("<I", data, 20)[0]
+offset = 76
+if flags & 1:  # HasLinkTargetIDList
+    offset += 2 + struct.unpack_from("<H", data, offset)[0]
+if flags & 2:  # HasLinkInfo
+    base = offset + struct.unpack_from("<I", data, offset + 16)[0]
+    print(data[base:data.index(b"\0", base)].decode("latin-1"))
+PYTHON
+}
+
 # The window's picture against hearmap-render.exe's picture of the directory the program runs in
 # (default: $work/run).
 wait_for_windows_picture() {  # window id, seconds[, directory]

@@ -30,8 +30,7 @@ HeadlessDesktop::HeadlessDesktop() {
     desktop.clock_ms = [](void* context) { return headless(context).now_ms; };
     desktop.sleep_ms = [](void* context, int64_t milliseconds) { headless(context).now_ms += milliseconds; };
     desktop.set_window_title = [](void*, const std::string&) {};
-    desktop.show_dialog = [](void* context, const std::string& title, const std::string& text,
-                             DialogButtons buttons) {
+    desktop.show_dialog = [](void* context, const std::string& title, const std::string& text, DialogButtons buttons) {
         HeadlessDesktop& self = headless(context);
         std::fprintf(self.report_stream, "%s\n",
                      (buttons == DialogButtons::ok ? title + " " + text : failure_report_line(title, text)).c_str());
@@ -68,7 +67,8 @@ std::string write_png_bytes(const DrawingSurface& surface, std::string& bytes, c
     png_set_IHDR(png, info, surface_width, surface_height, 4, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color palette[16];
-    for (int i = 0; i < 16; ++i) palette[i] = {surface.palette[i].red, surface.palette[i].green, surface.palette[i].blue};
+    for (int i = 0; i < 16; ++i)
+        palette[i] = {surface.palette[i].red, surface.palette[i].green, surface.palette[i].blue};
     png_set_PLTE(png, info, palette, 16);
     png_write_info(png, info);
     png_byte row[surface_width / 2];

@@ -62,8 +62,9 @@ void paint(AppWindow& app) {
         for (int i = 0; i < 16; ++i)
             bitmap.colours[i] = RGBQUAD{shown.palette[i].blue, shown.palette[i].green, shown.palette[i].red, 0};
         SetStretchBltMode(dc, COLORONCOLOR);  // each pixel repeated, never blended
-        StretchDIBits(dc, 0, 0, scaled(app, surface_width), scaled(app, surface_height), 0, 0, surface_width, surface_height,
-                      shown.pixels.data(), reinterpret_cast<BITMAPINFO*>(&bitmap), DIB_RGB_COLORS, SRCCOPY);
+        StretchDIBits(dc, 0, 0, scaled(app, surface_width), scaled(app, surface_height), 0, 0, surface_width,
+                      surface_height, shown.pixels.data(), reinterpret_cast<BITMAPINFO*>(&bitmap), DIB_RGB_COLORS,
+                      SRCCOPY);
     }
     EndPaint(app.window, &paint_info);
 }
@@ -88,11 +89,8 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
     if (!GetWindowLongPtrA(window, GWLP_USERDATA)) return DefWindowProcA(window, message, wparam, lparam);
     AppWindow& app = app_of(window);
     switch (message) {
-    case WM_PAINT:
-        paint(app);
-        return 0;
-    case WM_ERASEBKGND:
-        return 1;  // every pixel is painted
+    case WM_PAINT: paint(app); return 0;
+    case WM_ERASEBKGND: return 1;  // every pixel is painted
     case new_snapshot_message:
         // One message per snapshot published; the first takes the newest, the others find none.
         if (app.snapshots.take_newer(app.shown)) {
@@ -100,9 +98,7 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
             InvalidateRect(window, nullptr, FALSE);
         }
         return 0;
-    case WM_SIZE:
-        fit_to_picture(app);
-        return 0;
+    case WM_SIZE: fit_to_picture(app); return 0;
     case WM_GETMINMAXINFO: {
         // Maximised or dragged, the window keeps the picture's size.
         auto* limits = reinterpret_cast<MINMAXINFO*>(lparam);
@@ -115,9 +111,7 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
         request_close(*app.link);
         return 0;
     case WM_KEYDOWN:
-    case WM_SYSKEYDOWN:
-        key_pressed(app, wparam, lparam);
-        return 0;
+    case WM_SYSKEYDOWN: key_pressed(app, wparam, lparam); return 0;
     // Every other key message is kept from the system's default handling: Alt and F10 never reach
     // the menu bar, Alt+F4 does not close the window.
     case WM_KEYUP:
@@ -125,13 +119,11 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
     case WM_CHAR:
     case WM_SYSCHAR:
     case WM_DEADCHAR:
-    case WM_SYSDEADCHAR:
-        return 0;
+    case WM_SYSDEADCHAR: return 0;
     case WM_SYSCOMMAND:
         if ((wparam & 0xfff0) == SC_KEYMENU) return 0;
         break;
-    default:
-        break;
+    default: break;
     }
     return DefWindowProcA(window, message, wparam, lparam);
 }
@@ -149,8 +141,9 @@ HWND create_app_window(AppWindow& app, HINSTANCE instance) {
     // The icon at the sizes the title bar and the taskbar want; a build without it has the system's.
     window_class.hIcon = static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(icon_resource), IMAGE_ICON,
                                                        GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
-    window_class.hIconSm = static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(icon_resource), IMAGE_ICON,
-                                                         GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
+    window_class.hIconSm =
+        static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(icon_resource), IMAGE_ICON,
+                                      GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
     if (!window_class.hIcon) window_class.hIcon = LoadIcon(nullptr, IDI_APPLICATION);
     window_class.lpszClassName = window_class_name;
     RegisterClassExA(&window_class);
@@ -167,17 +160,6 @@ HWND create_app_window(AppWindow& app, HINSTANCE instance) {
                            rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr, instance, &app);
 }
 
-void work_in_program_folder() {
-    char path[MAX_PATH * 4];
-    const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
-    if (length == 0 || length >= sizeof path) return;
-    std::string folder(path, length);
-    const size_t separator = folder.find_last_of("\\/");
-    if (separator == std::string::npos) return;
-    folder.resize(separator == 2 && folder[1] == ':' ? separator + 1 : separator);  // "C:\" keeps its backslash
-    SetCurrentDirectoryA(folder.c_str());
-}
-
 void say_window_cannot_be_created() {
     MessageBoxA(nullptr, "The window cannot be created.", "Hearmap", MB_OK | MB_ICONERROR);
 }
@@ -186,7 +168,8 @@ void run_window_messages(AppWindow& app) {
     ShowWindow(app.window, SW_SHOW);
     UpdateWindow(app.window);
     MSG message;
-    while (GetMessageA(&message, nullptr, 0, 0) > 0) DispatchMessageA(&message);  // no TranslateMessage: keys are mapped whole
+    while (GetMessageA(&message, nullptr, 0, 0) > 0)
+        DispatchMessageA(&message);  // no TranslateMessage: keys are mapped whole
     // The window's messages end only with the process; never return from here.
     for (;;) Sleep(INFINITE);
 }

@@ -15,6 +15,7 @@
 
 #include "desktop/desktop.h"
 #include "desktop/surface_snapshot.h"
+#include "desktop/win32/program_folder.h"
 
 struct AppWindow {
     WindowLink* link = nullptr;
@@ -33,9 +34,6 @@ int client_height_of(bool selected);
 // has one) and creates the window, captioned "Untitled" and not yet shown. Returns null when the
 // system refuses.
 HWND create_app_window(AppWindow& app, HINSTANCE instance);
-// The program works in the folder that holds its .exe, wherever it was started from: the settings
-// file "Hearmap.SET" and the help text are looked for there. Called before the program's first step.
-void work_in_program_folder();
 // Tells the user, in a message box, that the window could not be made (the program then ends).
 void say_window_cannot_be_created();
 // Window thread: shows the window and runs its messages for the rest of the process.

@@ -7,11 +7,10 @@
 namespace {
 
 const char* const interpreter_words[] = {
-    "assoc", "break", "call",   "cd",    "chdir", "cls",    "color",  "copy",   "date",  "del",
-    "dir",   "echo",  "endlocal", "erase", "exit", "for",   "ftype",  "goto",   "if",    "md",
-    "mkdir", "mklink", "move",  "path",  "pause", "popd",   "prompt", "pushd",  "rd",    "rem",
-    "ren",   "rename", "rmdir", "set",   "setlocal", "shift", "start", "time",  "title", "type",
-    "ver",   "verify", "vol",
+    "assoc", "break",    "call",  "cd",    "chdir",  "cls",   "color", "copy", "date",   "del",    "dir",
+    "echo",  "endlocal", "erase", "exit",  "for",    "ftype", "goto",  "if",   "md",     "mkdir",  "mklink",
+    "move",  "path",     "pause", "popd",  "prompt", "pushd", "rd",    "rem",  "ren",    "rename", "rmdir",
+    "set",   "setlocal", "shift", "start", "time",   "title", "type",  "ver",  "verify", "vol",
 };
 
 // A SHELLEXECUTEINFOA all zero but for its size, the two flags (the process handle is wanted, no

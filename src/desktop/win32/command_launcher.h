@@ -55,8 +55,8 @@ constexpr DWORD command_wait_slice_ms = 10;
 
 struct CommandLauncher {
     LauncherSystem system = system_launcher();
-    const WindowLink* link = nullptr;    // its requests cut a wait short (none: waits the limit)
-    bool probed = false;                 // the interpreter was looked for (once per run)
+    const WindowLink* link = nullptr;  // its requests cut a wait short (none: waits the limit)
+    bool probed = false;               // the interpreter was looked for (once per run)
     bool interpreter_available = false;
 };
 

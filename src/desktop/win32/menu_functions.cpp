@@ -22,7 +22,8 @@ int32_t bind_menu_functions(Win32MenuBar& bar, const MenuLibraryLoader& loader) 
     return 0;
 }
 
-void attach_menu_bar(Win32MenuBar& bar, const std::string& window_caption, const std::vector<std::string>& item_captions) {
+void attach_menu_bar(Win32MenuBar& bar, const std::string& window_caption,
+                     const std::vector<std::string>& item_captions) {
     if (!bar.create_menu) return;  // never bound: the program ends before it gets here
     bar.window = FindWindowA(nullptr, window_caption.c_str());
     bar.menu = bar.create_menu();

@@ -63,7 +63,8 @@ int32_t bind_menu_functions(Win32MenuBar& bar, const MenuLibraryLoader& loader =
 // Finds the top-level window whose caption is exactly `window_caption` and sets on it a new bar of
 // the items, inserted one by one at the end. Results are not examined: without such a window no bar
 // is shown.
-void attach_menu_bar(Win32MenuBar& bar, const std::string& window_caption, const std::vector<std::string>& item_captions);
+void attach_menu_bar(Win32MenuBar& bar, const std::string& window_caption,
+                     const std::vector<std::string>& item_captions);
 
 // Whether the item at `position` is highlighted (MFS_HILITE) now. False before a bar was attached.
 bool menu_item_highlighted(Win32MenuBar& bar, int position);

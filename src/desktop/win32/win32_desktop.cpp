@@ -30,7 +30,7 @@ DialogAnswer show_dialog(void*, const std::string& title, const std::string& tex
         return DialogAnswer::ok;
     }
     return MessageBoxA(nullptr, text.c_str(), title.c_str(), MB_YESNO | MB_SYSTEMMODAL) == IDYES ? DialogAnswer::yes
-                                                                                                : DialogAnswer::no;
+                                                                                                 : DialogAnswer::no;
 }
 
 int32_t bind_menu(void* context) { return bind_menu_functions(seam_of(context).menu_bar); }

@@ -18,8 +18,8 @@ struct Win32Desktop {
     std::chrono::steady_clock::time_point start_time = std::chrono::steady_clock::now();
     HWND window = nullptr;  // the program's window, created before the program thread starts
     WindowLink* link = nullptr;
-    Win32MenuBar menu_bar;       // the program thread's alone
-    CommandLauncher launcher;    // the program thread's alone
+    Win32MenuBar menu_bar;     // the program thread's alone
+    CommandLauncher launcher;  // the program thread's alone
 };
 
 Desktop make_win32_desktop(Win32Desktop& context);

@@ -9,6 +9,7 @@ bool held(const BYTE keyboard[256], int virtual_key) { return (keyboard[virtual_
 NamedKey named_key_of(UINT virtual_key, bool extended) {
     if (virtual_key >= VK_F1 && virtual_key <= VK_F12)
         return static_cast<NamedKey>(static_cast<int>(NamedKey::f1) + static_cast<int>(virtual_key - VK_F1));
+    // clang-format off
     switch (virtual_key) {
     case VK_UP: return NamedKey::up;
     case VK_DOWN: return NamedKey::down;
@@ -32,6 +33,7 @@ NamedKey named_key_of(UINT virtual_key, bool extended) {
         (void)extended;
         return NamedKey::none;
     }
+    // clang-format on
 }
 
 bool on_keypad(UINT virtual_key, bool extended) {

@@ -67,7 +67,8 @@ void show_picture_area(Presenter& presenter, int x, int y, int width, int height
 void changed_rows(const Snapshot& before, const Snapshot& after, int& first, int& end) {
     first = 0;
     end = surface_height;
-    if (!before.selected || !std::equal(std::begin(before.palette), std::end(before.palette), std::begin(after.palette)))
+    if (!before.selected ||
+        !std::equal(std::begin(before.palette), std::end(before.palette), std::begin(after.palette)))
         return;
     auto row_differs = [&](int row) {
         const size_t offset = static_cast<size_t>(row) * surface_width;
@@ -174,9 +175,7 @@ void handle_main_event(Presenter& presenter, XEvent& event) {
         break;
     case ButtonPress:
     case ButtonRelease:
-    case MotionNotify:
-        handle_bar_mouse(presenter, event);
-        break;
+    case MotionNotify: handle_bar_mouse(presenter, event); break;
     case ClientMessage:
         // The close box asks the program to end and leaves every window up.
         if (is_close_box(presenter, event)) request_close(presenter.link);
@@ -189,8 +188,7 @@ void handle_main_event(Presenter& presenter, XEvent& event) {
             request_close(presenter.link);
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -201,7 +199,8 @@ void handle_event(Presenter& presenter, XEvent& event) {
     }
     const Window window = event.xany.window;
     if (window == presenter.main_x_window && window != 0) handle_main_event(presenter, event);
-    else if (presenter.dialog.x_window != 0 && window == presenter.dialog.x_window) handle_dialog_event(presenter, event);
+    else if (presenter.dialog.x_window != 0 && window == presenter.dialog.x_window)
+        handle_dialog_event(presenter, event);
 }
 
 }  // namespace
@@ -252,10 +251,10 @@ Window create_program_window(Presenter& presenter, int x, int y, int width, int 
     attributes.colormap = presenter.target.colormap;
     attributes.event_mask = ExposureMask | StructureNotifyMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask |
                             Button1MotionMask | more_events;
-    const Window window = XCreateWindow(display, DefaultRootWindow(display), x, y, static_cast<unsigned>(width),
-                                        static_cast<unsigned>(height), 0, presenter.target.depth, InputOutput,
-                                        presenter.target.visual, CWBackPixel | CWBorderPixel | CWColormap | CWEventMask,
-                                        &attributes);
+    const Window window =
+        XCreateWindow(display, DefaultRootWindow(display), x, y, static_cast<unsigned>(width),
+                      static_cast<unsigned>(height), 0, presenter.target.depth, InputOutput, presenter.target.visual,
+                      CWBackPixel | CWBorderPixel | CWColormap | CWEventMask, &attributes);
     note_own_window(window);
     XSetWMProtocols(display, window, &presenter.wm_delete_window, 1);
     // Who runs the window, for managers and tools that ask (the process and its machine).

@@ -63,7 +63,8 @@ void draw_text(DialogView& view, int x, int y, const std::string& text, Rgb colo
         const uint8_t* glyph = vga_font_8x16[static_cast<uint8_t>(text[i])];
         for (int row = 0; row < glyph_height; ++row)
             for (int bit = 0; bit < glyph_width; ++bit)
-                if (glyph[row] & (0x80 >> bit)) fill(view, x + static_cast<int>(i) * glyph_width + bit, y + row, 1, 1, colour);
+                if (glyph[row] & (0x80 >> bit))
+                    fill(view, x + static_cast<int>(i) * glyph_width + bit, y + row, 1, 1, colour);
     }
 }
 
@@ -116,7 +117,8 @@ void paint_dialog(DialogView& view) {
         draw_text(view, title_strip_indent, (title_strip_height - glyph_height) / 2, view.title, title_strip_text);
     }
     for (size_t i = 0; i < view.lines.size(); ++i)
-        draw_text(view, margin, title_strip(view) + margin + static_cast<int>(i) * glyph_height, view.lines[i], text_colour);
+        draw_text(view, margin, title_strip(view) + margin + static_cast<int>(i) * glyph_height, view.lines[i],
+                  text_colour);
     const int top = buttons_top(view);
     for (int i = 0; i < dialog_button_count(view); ++i) {
         const int left = button_left(view, i);

@@ -18,8 +18,8 @@ struct DialogView {
     bool title_inside = false;       // the title strip is drawn (no window manager draws a title bar)
     std::vector<std::string> lines;  // the text, split at its line feeds
     int width = 0, height = 0;       // in the box's own pixels
-    int focused = 0;    // the button Enter and Space press; 0 is the default (Yes or OK)
-    int pressed = -1;   // the button the mouse went down on, -1 when none
+    int focused = 0;                 // the button Enter and Space press; 0 is the default (Yes or OK)
+    int pressed = -1;                // the button the mouse went down on, -1 when none
     bool pressed_inside = false;
     std::vector<uint8_t> canvas;  // RGBA, top row first
 };

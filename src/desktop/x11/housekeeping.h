@@ -5,5 +5,5 @@
 #include "desktop/surface_snapshot.h"
 #include "desktop/x11/window_waker.h"
 
-[[noreturn]] void run_housekeeping(const DrawingSurface& surface, Wakeup& surface_changed,
-                                   SnapshotExchange& exchange, const WindowWaker& waker);
+[[noreturn]] void run_housekeeping(const DrawingSurface& surface, Wakeup& surface_changed, SnapshotExchange& exchange,
+                                   const WindowWaker& waker);

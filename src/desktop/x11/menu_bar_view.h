@@ -11,9 +11,9 @@
 
 #include "display/surface.h"
 
-constexpr int menu_bar_height = 20;        // pixel rows above the picture
-constexpr int menu_bar_item_padding = 8;   // blank columns left and right of a caption
-constexpr int menu_bar_text_top = 2;       // first pixel row of the captions
+constexpr int menu_bar_height = 20;       // pixel rows above the picture
+constexpr int menu_bar_item_padding = 8;  // blank columns left and right of a caption
+constexpr int menu_bar_text_top = 2;      // first pixel row of the captions
 constexpr Rgb menu_bar_face{240, 240, 240};
 constexpr Rgb menu_bar_edge{200, 200, 200};  // the bar's last row, a line between it and the picture
 constexpr Rgb menu_bar_text{0, 0, 0};

@@ -61,18 +61,17 @@ void dialog_key(Presenter& presenter, XKeyEvent& event, bool pressed) {
     if (key >= 'A' && key <= 'Z') key += 'a' - 'A';
     if (pressed) {
         switch (key) {
-        case XK_Tab: case XK_ISO_Left_Tab:
-            view.focused = (view.focused + 1) % dialog_button_count(view);
-            break;
-        case XK_Left: case XK_Up: case XK_KP_Left: case XK_KP_Up:
-            view.focused = std::max(view.focused - 1, 0);
-            break;
-        case XK_Right: case XK_Down: case XK_KP_Right: case XK_KP_Down:
-            view.focused = std::min(view.focused + 1, dialog_button_count(view) - 1);
-            break;
-        default:
-            dialog.armed_key = key;
-            return;
+        case XK_Tab:
+        case XK_ISO_Left_Tab: view.focused = (view.focused + 1) % dialog_button_count(view); break;
+        case XK_Left:
+        case XK_Up:
+        case XK_KP_Left:
+        case XK_KP_Up: view.focused = std::max(view.focused - 1, 0); break;
+        case XK_Right:
+        case XK_Down:
+        case XK_KP_Right:
+        case XK_KP_Down: view.focused = std::min(view.focused + 1, dialog_button_count(view) - 1); break;
+        default: dialog.armed_key = key; return;
         }
         repaint(presenter);
         return;
@@ -145,7 +144,8 @@ void set_motif_hints(Display* display, Window window, bool closable) {
     constexpr long functions_given = 1, decorations_given = 2;
     constexpr long move = 4, close = 32;
     constexpr long border = 2, title = 8, menu = 16;
-    const long hints[5] = {functions_given | decorations_given, move | (closable ? close : 0), border | title | menu, 0, 0};
+    const long hints[5] = {functions_given | decorations_given, move | (closable ? close : 0), border | title | menu, 0,
+                           0};
     const Atom property = XInternAtom(display, "_MOTIF_WM_HINTS", False);
     XChangeProperty(display, window, property, property, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(hints), 5);
@@ -156,25 +156,17 @@ void set_motif_hints(Display* display, Window window, bool closable) {
 void handle_dialog_event(Presenter& presenter, XEvent& event) {
     DialogWindow& dialog = presenter.dialog;
     switch (event.type) {
-    case Expose:
-        show(presenter, event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height);
-        break;
+    case Expose: show(presenter, event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height); break;
     case ConfigureNotify:
         if (event.xconfigure.width != dialog.image.width || event.xconfigure.height != dialog.image.height)
             XResizeWindow(presenter.display, dialog.x_window, static_cast<unsigned>(dialog.image.width),
                           static_cast<unsigned>(dialog.image.height));
         break;
     case KeyPress:
-    case KeyRelease:
-        dialog_key(presenter, event.xkey, event.type == KeyPress);
-        break;
+    case KeyRelease: dialog_key(presenter, event.xkey, event.type == KeyPress); break;
     case ButtonPress:
-    case ButtonRelease:
-        dialog_button(presenter, event.xbutton, event.type == ButtonPress);
-        break;
-    case MotionNotify:
-        dialog_motion(presenter, event.xmotion);
-        break;
+    case ButtonRelease: dialog_button(presenter, event.xbutton, event.type == ButtonPress); break;
+    case MotionNotify: dialog_motion(presenter, event.xmotion); break;
     case ClientMessage:
         if (event.xclient.message_type == presenter.wm_protocols &&
             static_cast<Atom>(event.xclient.data.l[0]) == presenter.wm_delete_window)
@@ -185,8 +177,7 @@ void handle_dialog_event(Presenter& presenter, XEvent& event) {
         // program waits for its answer.
         reopen_message_dialog(presenter);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -11,8 +11,9 @@ uint32_t channel(uint8_t value, uint32_t mask) {
     int bits = 0;
     while ((mask >> (shift + bits)) & 1) ++bits;
     // Wider channels (10 bits) repeat the value's top bits below it, so that 255 stays full.
-    const uint32_t top = bits >= 8 ? static_cast<uint32_t>(value) << (bits - 8) | static_cast<uint32_t>(value) >> (16 - bits)
-                                   : static_cast<uint32_t>(value) >> (8 - bits);
+    const uint32_t top = bits >= 8
+                             ? static_cast<uint32_t>(value) << (bits - 8) | static_cast<uint32_t>(value) >> (16 - bits)
+                             : static_cast<uint32_t>(value) >> (8 - bits);
     return (top << shift) & mask;
 }
 
@@ -39,7 +40,8 @@ void write_row(const PixelFormat& format, int width, int scale, uint8_t* out, in
         }
     }
     const size_t row_bytes = static_cast<size_t>(width) * scale * size;
-    for (int repeat = 1; repeat < scale; ++repeat) std::memcpy(out + static_cast<size_t>(repeat) * stride, out, row_bytes);
+    for (int repeat = 1; repeat < scale; ++repeat)
+        std::memcpy(out + static_cast<size_t>(repeat) * stride, out, row_bytes);
 }
 
 }  // namespace
@@ -60,8 +62,8 @@ void convert_indexed_rows(const PixelFormat& format, const uint8_t* indices, int
     }
 }
 
-void convert_rgba_rows(const PixelFormat& format, const uint8_t* rgba, int width, int first_row, int end_row,
-                       int scale, uint8_t* out, int stride) {
+void convert_rgba_rows(const PixelFormat& format, const uint8_t* rgba, int width, int first_row, int end_row, int scale,
+                       uint8_t* out, int stride) {
     for (int row = first_row; row < end_row; ++row) {
         const uint8_t* source = rgba + static_cast<size_t>(row) * width * 4;
         write_row(format, width, scale, out + static_cast<size_t>(row) * scale * stride, stride, [&](int x) {

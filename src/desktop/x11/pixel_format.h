@@ -24,5 +24,5 @@ void convert_indexed_rows(const PixelFormat& format, const uint8_t* indices, int
                           int first_row, int end_row, int scale, uint8_t* out, int stride);
 
 // The same for a picture of RGBA bytes (top row first, alpha ignored).
-void convert_rgba_rows(const PixelFormat& format, const uint8_t* rgba, int width, int first_row, int end_row,
-                       int scale, uint8_t* out, int stride);
+void convert_rgba_rows(const PixelFormat& format, const uint8_t* rgba, int width, int first_row, int end_row, int scale,
+                       uint8_t* out, int stride);

@@ -31,8 +31,8 @@ struct DialogWindow {
     bool for_program = false;  // the program waits for its answer; else a notice
     DialogView view;           // in its own pixels, each shown as a square of `scale` window pixels
     int scale = 1;
-    WindowImage image;          // the box at its scale, as the window shows it
-    KeySym armed_key = 0;       // the key pressed in the dialog, which answers when it is let go
+    WindowImage image;     // the box at its scale, as the window shows it
+    KeySym armed_key = 0;  // the key pressed in the dialog, which answers when it is let go
 };
 
 struct Presenter {
@@ -56,8 +56,8 @@ struct Presenter {
     GC gc = nullptr;
     Atom wm_protocols = 0, wm_delete_window = 0;
     Window main_x_window = 0;
-    Snapshot shown;     // the snapshot in `picture`
-    Snapshot incoming;  // the newest, taken from the exchange, before it is shown
+    Snapshot shown;       // the snapshot in `picture`
+    Snapshot incoming;    // the newest, taken from the exchange, before it is shown
     WindowImage picture;  // the surface at the window's scale
     // Window pixels per surface pixel, from the desktop's resolution (window_scale.h): the picture,
     // the bar and the message box are shown that many times larger, each pixel a square.

@@ -41,8 +41,8 @@ bool server_is_local(Display* display) {
 
 PixelFormat format_of(Display* display, const ImageTarget& target) {
     PixelFormat format;
-    XImage* probe = XCreateImage(display, target.visual, static_cast<unsigned>(target.depth), ZPixmap, 0, nullptr, 1, 1,
-                                 32, 0);
+    XImage* probe =
+        XCreateImage(display, target.visual, static_cast<unsigned>(target.depth), ZPixmap, 0, nullptr, 1, 1, 32, 0);
     format.bytes_per_pixel = probe->bits_per_pixel / 8;
     format.big_endian = probe->byte_order == MSBFirst;
     format.red_mask = static_cast<uint32_t>(target.visual->red_mask);
@@ -56,7 +56,8 @@ bool make_shared(Display* display, const ImageTarget& target, int width, int hei
     image.image = XShmCreateImage(display, target.visual, static_cast<unsigned>(target.depth), ZPixmap, nullptr,
                                   &image.segment, static_cast<unsigned>(width), static_cast<unsigned>(height));
     if (!image.image) return false;
-    image.segment.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(image.image->bytes_per_line) * height, IPC_CREAT | 0600);
+    image.segment.shmid =
+        shmget(IPC_PRIVATE, static_cast<size_t>(image.image->bytes_per_line) * height, IPC_CREAT | 0600);
     if (image.segment.shmid < 0) {
         XDestroyImage(image.image);
         image.image = nullptr;

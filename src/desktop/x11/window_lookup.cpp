@@ -18,8 +18,8 @@ struct Lookup {
 };
 
 xcb_atom_t intern(xcb_connection_t* connection, const char* name) {
-    xcb_intern_atom_reply_t* reply =
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
     const xcb_atom_t atom = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
     std::free(reply);
     return atom;
@@ -28,8 +28,8 @@ xcb_atom_t intern(xcb_connection_t* connection, const char* name) {
 bool property_is(const Lookup& lookup, xcb_window_t window, xcb_atom_t property, const std::string& wanted) {
     if (property == XCB_ATOM_NONE) return false;
     xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        lookup.connection,
-        xcb_get_property(lookup.connection, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 4096), nullptr);
+        lookup.connection, xcb_get_property(lookup.connection, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 4096),
+        nullptr);
     if (!reply) return false;
     const bool match = reply->format == 8 && reply->bytes_after == 0 &&
                        static_cast<size_t>(xcb_get_property_value_length(reply)) == wanted.size() &&

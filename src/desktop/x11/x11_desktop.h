@@ -16,8 +16,8 @@
 // What the program thread's services use. Set before the program thread starts and never changed.
 struct X11Desktop {
     std::chrono::steady_clock::time_point start_time = std::chrono::steady_clock::now();
-    std::string display_name;   // the X server the window is on, for connections of our own
-    uint32_t main_window = 0;   // the program's window, once created
+    std::string display_name;  // the X server the window is on, for connections of our own
+    uint32_t main_window = 0;  // the program's window, once created
     WindowLink* link = nullptr;
     ProgramRequests* requests = nullptr;
     const BarHighlight* highlight = nullptr;

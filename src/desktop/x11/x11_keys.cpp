@@ -14,6 +14,7 @@ bool named_key(KeySym keysym, NamedKey& key) {
         key = static_cast<NamedKey>(static_cast<int>(NamedKey::f1) + static_cast<int>(keysym - XK_F1));
         return true;
     }
+    // clang-format off
     switch (keysym) {
     case XK_Up: case XK_KP_Up: key = NamedKey::up; return true;
     case XK_Down: case XK_KP_Down: key = NamedKey::down; return true;
@@ -30,6 +31,7 @@ bool named_key(KeySym keysym, NamedKey& key) {
     case XK_Scroll_Lock: key = NamedKey::modifier; return true;
     default: break;
     }
+    // clang-format on
     if (IsModifierKey(keysym)) {  // Shift, Ctrl, Alt, Caps Lock, Num Lock, AltGr, ...
         key = NamedKey::modifier;
         return true;
@@ -42,7 +44,8 @@ int character_of(KeySym keysym, bool& keypad) {
     keypad = false;
     switch (keysym) {
     case XK_BackSpace: return 8;
-    case XK_Tab: case XK_ISO_Left_Tab: return 9;  // Shift+Tab arrives as ISO_Left_Tab
+    case XK_Tab:
+    case XK_ISO_Left_Tab: return 9;  // Shift+Tab arrives as ISO_Left_Tab
     case XK_Return: return 13;
     case XK_Escape: return 27;
     default: break;

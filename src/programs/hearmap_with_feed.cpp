@@ -1,0 +1,21 @@
+// hearmap-with-feed.exe ("Hearmap with WSJT-X feed" in the Start menu): starts the feed hidden with
+// the options of feed-options.txt, then Hearmap, and ends when Hearmap ends, taking its feed
+// with it. A feed that cannot start says why in a message box, and Hearmap starts without it.
+#include <windows.h>
+
+#include "base/feed_options.h"
+#include "desktop/win32/feed_launch.h"
+#include "desktop/win32/program_folder.h"
+
+// How long the feed may take to say it is ready before Hearmap starts anyway.
+constexpr DWORD feed_start_wait_ms = 10000;
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    work_in_program_folder();
+    HiddenFeed feed =
+        start_hidden_feed(read_feed_arguments(feed_options_file_name), feed_messages_file_name, feed_start_wait_ms);
+    if (!feed.problem.empty()) say_feed_cannot_start(feed.problem, feed_options_file_name);
+    const int status = run_hearmap_and_wait();
+    end_feed(feed);
+    return status;
+}

@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# hearmap-feed across midnight UTC, on its own clock: the test runs itself under a clock moved to
+# the last seconds of 2027 (tests/shifted-clock.sh), in a time zone fourteen hours ahead of UTC
+# (where it is already the afternoon of the next day), with decodes sent as WSJT-X sends them:
+#   - the decodes of the year's last slots go into the log of 2027-12-31, also the one handed over
+#     after midnight (decoding takes time);
+#   - the first decode of the new day moves that log aside to heard-2027-12-31.txt and starts a
+#     new heard.txt; a late decode of the day before is then passed over;
+#   - a feed started after midnight with --follow --since today passes over the lines of ALL.TXT
+#     dated the day before and writes those of the new day.
+set -u
+if [ -z "${HEARMAP_FEED_MIDNIGHT_CLOCK:-}" ]; then
+  HEARMAP_FEED_MIDNIGHT_CLOCK=moved TZ=Pacific/Kiritimati \
+    exec "$2/tests/shifted-clock.sh" '2027-12-31 23:59:50 UTC' bash "$0" "$@"
+fi
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh" "$1" "$2"
+feed_pid=""
+trap '[ -n "$feed_pid" ] && kill "$feed_pid" 2>/dev/null; cleanup' EXIT
+
+wait_for() {  # seconds, command...
+  local deadline=$(($(date +%s%N) + $1 * 1000000000)); shift
+  until "$@"; do
+    [ "$(date +%s%N)" -gt $deadline ] && return 1
+    sleep 0.05
+  done
+}
+# A Decode message of WSJT-X (schema 2, New): time of day in seconds, the call of a CQ.
+send_decode() {  # port, seconds of the day, call
+  python3 - "$@" <<'PYTHON'
+import socket, struct, sys
+port, seconds, call = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
+def utf8(text):
+    return struct.pack(">I", len(text)) + text.encode()
+datagram = (struct.pack(">III", 0xADBCCBDA, 2, 2) + utf8("WSJT-X") + b"\x01" +
+            struct.pack(">Iid", seconds * 1000, -5, 0.1) + struct.pack(">I", 1500) + utf8("~") +
+            utf8("CQ %s FN42" % call) + b"\x00\x00")
+socket.socket(socket.AF_INET, socket.SOCK_DGRAM).sendto(datagram, ("127.0.0.1", port))
+PYTHON
+}
+record() { printf '%s,CQ %s FN42,%s,1500,-5,FT8\r' "$1" "$1" "$2"; }
+records() { [ -f "$1" ] && tail -n +2 "$1" || true; }
+record_count() { records "$1" | grep -c .; }
+header_of() {  # log
+  head -n 1 "$1" | grep -q $'^Hearmap heard log [0-9][^,]*,call,message,time,frequency,snr,mode\r$' ||
+    fail "the first line of $(basename "$1") is '$(head -n 1 "$1" | head -c 200)'"
+}
+stop_feed() {  # the feed ends with status 0 on SIGTERM
+  kill -TERM "$feed_pid"
+  program_pid=$feed_pid
+  wait_exit 15
+  feed_pid=""
+  [ "$exit_status" = 0 ] || fail "$1: the feed ended with status $exit_status"
+}
+case $(date -u +%Y-%m-%d) in 2027-12-31 | 2028-01-01) ;; *) echo "FAIL: the moved clock says $(date -u)"; exit 1 ;; esac
+
+# The decodes of one UDP feed, on both sides of midnight.
+cd "$work"
+for attempt in 1 2 3; do
+  port=$(python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+  "$build/hearmap-feed" --udp "127.0.0.1:$port" --log heard.txt --stats 2>"$work/udp.err" &
+  feed_pid=$!
+  wait_for 20 eval 'grep -q "^hearmap-feed: appending to" "$work/udp.err" || ! kill -0 $feed_pid 2>/dev/null'
+  kill -0 "$feed_pid" 2>/dev/null && break
+  feed_pid=""  # the port was taken meanwhile
+done
+[ -n "$feed_pid" ] || { echo "FAIL: the UDP feed did not start: $(cat "$work/udp.err")"; exit 1; }
+# The year's last slots; sent before midnight unless the machine was slow to start the feed, and
+# the log's day is the same either way.
+send_decode "$port" 86385 K1AAA
+send_decode "$port" 86390 K1BBB
+wait_for 20 eval '[ "$(record_count heard.txt)" = 2 ]' || fail "the first two decodes gave: $(records heard.txt)"
+wait_for 60 eval '[ "$(date -u +%Y-%m-%d)" = 2028-01-01 ]' || fail "the moved clock did not pass midnight: $(date -u)"
+send_decode "$port" 86395 K1CCC  # the last slot, handed over after midnight
+wait_for 20 eval '[ "$(record_count heard.txt)" = 3 ]' || fail "the last slot handed over after midnight gave: $(records heard.txt)"
+send_decode "$port" 0 K1DDD      # the new day's first
+wait_for 20 test -f heard-2027-12-31.txt || fail "the first decode of 2028 did not move the log aside: $(ls)"
+wait_for 20 eval '[ "$(record_count heard.txt)" = 1 ]'
+send_decode "$port" 86398 K1EEE  # late, after the move
+wait_for 20 eval 'kill -USR1 $feed_pid; sleep 0.1; grep -q "^decodes received: 5$" "$work/udp.err"' ||
+  fail "the feed says: $(tr '\n' '|' <"$work/udp.err")"
+stop_feed "UDP"
+header_of heard-2027-12-31.txt
+header_of heard.txt
+[ "$(records heard-2027-12-31.txt)" = "$(record K1AAA 23:59:45; echo; record K1BBB 23:59:50; echo; record K1CCC 23:59:55)" ] ||
+  fail "the log of 2027-12-31 holds: $(records heard-2027-12-31.txt | cat -A)"
+[ "$(records heard.txt)" = "$(record K1DDD 00:00:00)" ] || fail "the log of 2028-01-01 holds: $(records heard.txt | cat -A)"
+grep -q "^passed over, decodes of a day before the log's: 1$" "$work/udp.err" ||
+  fail "the late decode: the feed says $(tr '\n' '|' <"$work/udp.err")"
+[ "$(ls heard*.txt | wc -l)" = 2 ] || fail "logs written: $(ls heard*.txt)"
+
+# ALL.TXT read from the start of the new day (UTC): yesterday's last slot is passed over.
+mkdir "$work/since"
+printf '%s\n' "271231_235945    14.074 Rx FT8    -13  0.0 1500 CQ W1AAA FN42" \
+  "280101_000000    14.074 Rx FT8     -5  0.0 1500 CQ W1BBB FN42" >"$work/since/ALL.TXT"
+"$build/hearmap-feed" --follow "$work/since/ALL.TXT" --since today --log "$work/since/heard.txt" --stats \
+  2>"$work/since.err" &
+feed_pid=$!
+wait_for 20 eval '[ "$(record_count "$work/since/heard.txt")" -ge 1 ]' || fail "--since today wrote nothing: $(cat "$work/since.err")"
+stop_feed "--since today"
+[ "$(records "$work/since/heard.txt")" = "$(printf 'W1BBB,CQ W1BBB FN42,00:00:00,1500,-5,FT8\r')" ] ||
+  fail "--since today wrote: $(records "$work/since/heard.txt" | cat -A)"
+grep -q "^passed over, decodes of a day before --since: 1$" "$work/since.err" ||
+  fail "--since today: the feed says $(tr '\n' '|' <"$work/since.err")"
+finish

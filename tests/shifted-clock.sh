@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Runs a command, a test binary or ctest, under a clock moved elsewhere in the calendar (Debian's
+# faketime), so that a test that reads today's date or the time of day instead of a clock or file
+# time of its own shows:
+#
+#   tests/shifted-clock.sh WHEN COMMAND...
+#
+# WHEN is an instant, '2027-01-01 00:00:05 UTC' (the clock starts there when the command starts
+# and runs on, the same in every process the command starts), or a shift from now, '+2d'.
+#   tests/shifted-clock.sh '2027-03-14 23:59:50 UTC' build/tests/hearmap_tests --gtest_brief=1
+#   tests/shifted-clock.sh +2d ctest --test-dir build -R '^e2e\.'
+#
+# What libfaketime needs to show the programs a clock they could meet on a real machine:
+# - only the calendar clock moves: with the monotonic clock moved too, timed waits (condition
+#   variables) never end;
+# - the file times a program sets are moved back by the shift as those it reads are moved forward
+#   (FAKE_UTIME), so that a time set reads back as set;
+# - an instant is given to faketime as a date, which it turns into a shift: given as '@...' each
+#   process would start at the instant anew, and file times set would not be moved back;
+# - Python's sleeps fail (EINVAL) and openbox loses its X connection (EINTR) under libfaketime, so
+#   the end-to-end tests' Python helpers and window manager, whose time nothing reads, run on the
+#   real clock.
+set -euo pipefail
+[ $# -ge 2 ] || { echo "usage: $0 WHEN COMMAND..." >&2; exit 2; }
+when=$1
+shift
+command -v faketime >/dev/null || { echo "faketime is missing (scripts/setup.sh test installs it)" >&2; exit 1; }
+
+real_clock=$(mktemp -d /tmp/hearmap-real-clock-XXXXXX)
+trap 'rm -rf "$real_clock"' EXIT
+for tool in python3 openbox; do
+  path=$(command -v $tool) || continue
+  printf '#!/bin/sh\nLD_PRELOAD= exec %s "$@"\n' "$path" >"$real_clock/$tool"
+  chmod +x "$real_clock/$tool"
+done
+
+case $when in
+  [+-]*) shift_args=(-f "$when") ;;
+  *) shift_args=("$when") ;;
+esac
+# A clock moved already (an end-to-end test that moves its own clock, run under a moved clock) is
+# replaced, not moved again: faketime reckons the shift on the real clock.
+status=0
+env -u LD_PRELOAD -u FAKETIME -u FAKETIME_SHARED PATH="$real_clock:$PATH" FAKETIME_DONT_FAKE_MONOTONIC=1 FAKE_UTIME=1 \
+  faketime "${shift_args[@]}" "$@" || status=$?
+exit $status
