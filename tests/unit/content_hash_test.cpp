@@ -21,20 +21,13 @@ struct KnownDigest {
 // Lengths at the edges of XXH3's ways (up to 16, 128 and 240 bytes, a stripe, a block and beyond),
 // of the bytes (i * 131 + i / 256 + 0x5b) mod 256: every byte value, half of them above 0x7f.
 constexpr KnownDigest known_digests[] = {
-    {0, 0x6001c324468d497fu, 0x99aa06d3014798d8u},
-    {1, 0x53d8cf8c5176a8a7u, 0x6df158a95de42e08u},
-    {3, 0x79a736e0e0d64274u, 0xcebeb0fb1e3e7e39u},
-    {4, 0xebbbf02836b98446u, 0x0020f7acfc71d945u},
-    {8, 0xfce49cabff2ccb8fu, 0x4e5fdadef502541bu},
-    {9, 0x4b0117da7c766d8cu, 0xd8ffa92f253781edu},
-    {16, 0xcd6d38169b981364u, 0x3b02271ade41492bu},
-    {17, 0xd4963307fdd5e8a2u, 0xac39964fa28593a3u},
-    {128, 0x97e01aaa13c83272u, 0x50869aeece66cce9u},
-    {129, 0x58d80e02f583d5b0u, 0x504652edb076e1d4u},
-    {240, 0x329cc812bb543bb4u, 0x349628ff5f99df95u},
-    {241, 0x411c5fbde032b4d0u, 0xeb1e666eb86f68cdu},
-    {1024, 0xeca41f6fdd3dddfau, 0xeedc017fb8342b73u},
-    {5000, 0x9eb51436fcc549c4u, 0x55711ada0b73e66fu},
+    {0, 0x6001c324468d497fu, 0x99aa06d3014798d8u},      {1, 0x53d8cf8c5176a8a7u, 0x6df158a95de42e08u},
+    {3, 0x79a736e0e0d64274u, 0xcebeb0fb1e3e7e39u},      {4, 0xebbbf02836b98446u, 0x0020f7acfc71d945u},
+    {8, 0xfce49cabff2ccb8fu, 0x4e5fdadef502541bu},      {9, 0x4b0117da7c766d8cu, 0xd8ffa92f253781edu},
+    {16, 0xcd6d38169b981364u, 0x3b02271ade41492bu},     {17, 0xd4963307fdd5e8a2u, 0xac39964fa28593a3u},
+    {128, 0x97e01aaa13c83272u, 0x50869aeece66cce9u},    {129, 0x58d80e02f583d5b0u, 0x504652edb076e1d4u},
+    {240, 0x329cc812bb543bb4u, 0x349628ff5f99df95u},    {241, 0x411c5fbde032b4d0u, 0xeb1e666eb86f68cdu},
+    {1024, 0xeca41f6fdd3dddfau, 0xeedc017fb8342b73u},   {5000, 0x9eb51436fcc549c4u, 0x55711ada0b73e66fu},
     {100003, 0x4615e58db562a716u, 0x351555ab3e108aa8u},
 };
 
@@ -56,7 +49,8 @@ TEST(ContentHash, DigestsAreXxh3OfTheBytesHoweverTheyAreHandedOver) {
             for (size_t turn = 0; at < bytes.size(); ++turn) {
                 const size_t count = std::min(pieces[turn % pieces.size()], bytes.size() - at);
                 std::vector<unsigned char> piece(count + 1);
-                std::copy(bytes.begin() + static_cast<ptrdiff_t>(at), bytes.begin() + static_cast<ptrdiff_t>(at + count), piece.begin() + 1);
+                std::copy(bytes.begin() + static_cast<ptrdiff_t>(at),
+                          bytes.begin() + static_cast<ptrdiff_t>(at + count), piece.begin() + 1);
                 hash_bytes(hash, piece.data() + 1, count);
                 at += count;
             }
