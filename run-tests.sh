@@ -3,8 +3,8 @@
 # fault shows within minutes: the unit and end-to-end tests (which start their own X server); the
 # unit tests again under a clock moved to the turn of a year, built with clang's address and
 # undefined-behaviour sanitizers, and (those of the second thread) with the thread sanitizer; the
-# two Windows builds' tests under wine; the Debian package (built and checked); a short run of
-# every fuzz target. Installs what is missing first.
+# two Windows builds' tests under wine; the Debian package (built and checked); the arm64 and
+# armhf builds' tests under qemu; a short run of every fuzz target. Installs what is missing first.
 # Every part runs even when an earlier one failed; the status says whether all passed, and a
 # table of each part's time ends the output.
 #
@@ -14,7 +14,8 @@
 #
 # Every tree compiles through ccache. The trees: build/ (the program and its tests), build-clang/
 # (sanitized unit tests and the fuzz targets, one clang tree), build-tsan/, build-win64/ and
-# build-win32/ (with the one wine prefix in build-wine/), build-deb/ (the package's kept tree).
+# build-win32/ (with the one wine prefix in build-wine/), build-deb/ (the package's kept tree),
+# build-arm64/ and build-armhf/ (with build-arm/ for their pictures).
 # HEARMAP_FUZZ_SECONDS sets how long each fuzz target runs (default 20; 0 skips fuzzing).
 set -uo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -130,6 +131,12 @@ else
   echo "the package build failed (whole log: build-deb/build.log)"
   failed
 fi
+
+part "ARM (arm64, armhf): cross builds, their unit tests and pictures under qemu"
+# The Raspberry Pi's architectures: unit tests, pictures and reports equal to amd64's, the arm64
+# window on Xvfb. Their packages and the install into an arm64 root take long (a root is made
+# once in some ten minutes): tests/arm/run-arm-tests.sh alone runs them too.
+HEARMAP_ARM_PACKAGES=${HEARMAP_ARM_PACKAGES:-0} "$top/tests/arm/run-arm-tests.sh" || failed
 
 fuzz_seconds=${HEARMAP_FUZZ_SECONDS:-20}
 if [ "$fuzz_seconds" -gt 0 ]; then

@@ -3,7 +3,8 @@
 # copy of the source (what git tracks, with your changes, or the whole tree outside git), after
 # installing what the build needs from Debian's archive (with sudo when not root).
 #
-#   scripts/build-deb.sh [--incremental] [OUT_DIR]     # default: build-deb/ in the source tree
+#   scripts/build-deb.sh [--incremental] [--arch arm64|armhf] [OUT_DIR]
+#                                                 # default OUT_DIR: build-deb/ in the source tree
 #
 # The package, its .changes and .buildinfo end up in OUT_DIR. The package build runs the unit
 # tests; DEB_BUILD_OPTIONS=nocheck leaves them out (and GoogleTest is then not needed).
@@ -12,18 +13,39 @@
 # between builds (the copied sources keep their times, so only what changed is compiled again),
 # compiles go through ccache, and the libraries are not optimized across at link time. Build the
 # package you install without it.
+#
+# --arch cross-builds the package of another architecture (the Raspberry Pi's) with Debian's cross
+# compiler and that architecture's -dev packages, installed beside the machine's own; its unit tests
+# are left out (tests/arm/run-arm-tests.sh runs them under qemu).
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-incremental=no
-[ "${1:-}" = --incremental ] && { incremental=yes; shift; }
-out=$(mkdir -p "${1:-$top/build-deb}" && cd "${1:-$top/build-deb}" && pwd)
 source "$top/scripts/ensure-packages.sh"
+incremental=no
+arch=$(dpkg --print-architecture)
+cross=()
+while [ $# -gt 0 ]; do
+  case $1 in
+    --incremental) incremental=yes; shift ;;
+    --arch)
+      [ $# -ge 2 ] || { echo "build-deb.sh: --arch needs an architecture (arm64, armhf)" >&2; exit 2; }
+      [ "$2" = "$arch" ] || cross=(-a"$2")
+      arch=$2
+      shift 2 ;;
+    *) break ;;
+  esac
+done
+out=$(mkdir -p "${1:-$top/build-deb}" && cd "${1:-$top/build-deb}" && pwd)
 
 profiles=()
 case " ${DEB_BUILD_OPTIONS:-} " in *" nocheck "*) profiles=(-Pnocheck) ;; esac
-
 packages=(dpkg-dev debhelper)
 [ $incremental = yes ] && packages+=(ccache)
+if [ ${#cross[@]} -gt 0 ]; then
+  profiles=(-Pnocheck,cross)
+  export DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:+$DEB_BUILD_OPTIONS }nocheck"
+  ensure_architecture "$arch"
+  packages+=("crossbuild-essential-$arch")
+fi
 ensure_packages "${packages[@]}"
 
 # A clean copy of the source, in a directory named as dpkg-source expects.
@@ -39,24 +61,25 @@ else
 fi
 cd "$work/hearmap-$version"
 
-if ! dpkg-checkbuilddeps "${profiles[@]}" 2>/dev/null; then
+if ! dpkg-checkbuilddeps "${cross[@]}" "${profiles[@]}" 2>/dev/null; then
   apt_get_as_root update -qq
-  apt_get_as_root build-dep -y -qq --no-install-recommends "${profiles[@]}" "$work/hearmap-$version"
+  apt_get_as_root build-dep -y -qq --no-install-recommends "${cross[@]}" "${profiles[@]}" "$work/hearmap-$version"
 fi
 
 if [ $incremental = yes ]; then
-  kept_tree=$out/obj
-  build_tree=obj-$(dpkg-architecture -qDEB_HOST_GNU_TYPE)
+  kept_tree=$out/obj-$arch
+  build_tree=obj-$(dpkg-architecture -a"$arch" -qDEB_HOST_GNU_TYPE 2>/dev/null)
   [ -d "$kept_tree" ] && mv "$kept_tree" "$build_tree"
   # -nc: no clean first, which would remove the compiled tree.
   CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache \
     DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:-} hearmap-nolto" \
-    dpkg-buildpackage -us -uc -b -nc -j"$(nproc)" "${profiles[@]}" || { mv "$build_tree" "$kept_tree"; exit 1; }
+    dpkg-buildpackage -us -uc -b -nc -j"$(nproc)" "${cross[@]}" "${profiles[@]}" || { mv "$build_tree" "$kept_tree"; exit 1; }
   mv "$build_tree" "$kept_tree"
 else
-  dpkg-buildpackage -us -uc -b -j"$(nproc)" "${profiles[@]}"
+  dpkg-buildpackage -us -uc -b -j"$(nproc)" "${cross[@]}" "${profiles[@]}"
 fi
-rm -f "$out"/hearmap*_*.deb "$out"/hearmap*_*.ddeb "$out"/hearmap_*.changes "$out"/hearmap_*.buildinfo
-mv "$work"/hearmap*_"$version"_*.*deb "$work"/hearmap_"$version"_*.changes "$work"/hearmap_"$version"_*.buildinfo "$out/"
+# Only this architecture's earlier build gives way: the others' packages may share OUT_DIR.
+rm -f "$out"/hearmap*_*_"$arch".deb "$out"/hearmap*_*_"$arch".ddeb "$out"/hearmap_*_"$arch".changes "$out"/hearmap_*_"$arch".buildinfo
+mv "$work"/hearmap*_"$version"_"$arch".*deb "$work"/hearmap_"$version"_"$arch".changes "$work"/hearmap_"$version"_"$arch".buildinfo "$out/"
 rm -rf "$work"
-echo "Built: $(ls "$out"/hearmap_"$version"_*.deb)"
+echo "Built: $(ls "$out"/hearmap_"$version"_"$arch".deb)"

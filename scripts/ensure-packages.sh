@@ -37,3 +37,15 @@ ensure_packages() {
     apt_get_as_root install -y -qq --no-install-recommends "${missing[@]}"
   fi
 }
+
+# Lets apt install packages of another architecture (arm64, armhf, i386) beside the machine's own:
+# adds it to dpkg's foreign architectures when it is not there yet and refreshes the lists, which
+# then name that architecture's packages too.
+ensure_architecture() {
+  local arch=$1
+  [ "$arch" = "$(dpkg --print-architecture)" ] && return 0
+  dpkg --print-foreign-architectures | grep -qx "$arch" && return 0
+  echo "Adding the architecture $arch"
+  if [ "$(id -u)" -eq 0 ]; then dpkg --add-architecture "$arch"; else sudo dpkg --add-architecture "$arch"; fi || return
+  apt_get_as_root update -qq
+}

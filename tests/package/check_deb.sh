@@ -5,8 +5,12 @@
 # of the README. (scripts/check-package.sh installs and removes it on a fresh Debian 12.)
 #
 #   tests/package/check_deb.sh DEB SOURCE_DIR
+#
+# HEARMAP_EMULATOR runs the package's programs for another architecture (e.g. qemu-aarch64), as
+# tests/arm/run-arm-tests.sh does.
 set -u
 deb=$1 source=$2
+read -r -a emulator <<<"${HEARMAP_EMULATOR:-}"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -73,11 +77,11 @@ else
   echo "systemd-analyze is missing: the example units were not checked"
 fi
 
-[ "$("$root/usr/bin/hearmap-render" --version)" = "hearmap-render $version" ] ||
-  fail "hearmap-render --version says '$("$root/usr/bin/hearmap-render" --version)', the package is $version"
-[ "$("$root/usr/bin/hearmap-feed" --version)" = "hearmap-feed $version" ] ||
-  fail "hearmap-feed --version says '$("$root/usr/bin/hearmap-feed" --version)', the package is $version"
-"$root/usr/bin/hearmap-render" "$source/demo" "$work/demo.png" || fail "the packaged hearmap-render cannot draw the demo"
+[ "$("${emulator[@]}" "$root/usr/bin/hearmap-render" --version)" = "hearmap-render $version" ] ||
+  fail "hearmap-render --version says '$("${emulator[@]}" "$root/usr/bin/hearmap-render" --version)', the package is $version"
+[ "$("${emulator[@]}" "$root/usr/bin/hearmap-feed" --version)" = "hearmap-feed $version" ] ||
+  fail "hearmap-feed --version says '$("${emulator[@]}" "$root/usr/bin/hearmap-feed" --version)', the package is $version"
+"${emulator[@]}" "$root/usr/bin/hearmap-render" "$source/demo" "$work/demo.png" || fail "the packaged hearmap-render cannot draw the demo"
 cmp -s "$work/demo.png" "$source/docs/demo-chart.png" || fail "the packaged hearmap-render draws the demo unlike docs/demo-chart.png"
 
 [ $failures -eq 0 ] && echo "all package checks passed"
