@@ -63,6 +63,9 @@ void platform_close(PlatformFileHandle handle);
 // the path and what went wrong.
 std::string platform_replace_file(const std::string& path, const std::string& bytes);
 
+// Makes `path` the working directory. Returns "" or the system's reason.
+std::string platform_change_directory(const std::string& path);
+
 // ---- the feed's side: the heard log it appends to and the decoders' files it follows ----
 
 // Opens `path` for appending, creating it when it is not there, shared with readers (hearmap) on

@@ -277,6 +277,11 @@ std::string platform_replace_file(const std::string& path, const std::string& by
     return path + ": " + std::strerror(error);
 }
 
+std::string platform_change_directory(const std::string& path) {
+    if (chdir(path.c_str()) == 0) return "";
+    return std::strerror(errno);
+}
+
 std::string platform_open_for_append(const std::string& path, PlatformFileHandle& handle, uint64_t& size) {
     int fd;
     do {

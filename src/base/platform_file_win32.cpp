@@ -6,6 +6,11 @@
 
 #include <windows.h>
 
+#include <direct.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include <atomic>
 #include <vector>
 
@@ -218,6 +223,11 @@ std::string platform_replace_file(const std::string& path, const std::string& by
     if (temporary.wide.empty()) DeleteFileA(temporary.narrow.c_str());
     else DeleteFileW(temporary.wide.c_str());
     return path + ": " + system_message(error);
+}
+
+std::string platform_change_directory(const std::string& path) {
+    if (_chdir(path.c_str()) == 0) return "";
+    return std::strerror(errno);
 }
 
 namespace {

@@ -12,9 +12,8 @@
 #include <string>
 #include <system_error>
 
-#include <unistd.h>
-
 #include "app/program.h"
+#include "base/platform_file.h"
 #include "base/stop_signals.h"
 #include "desktop/headless/headless_desktop.h"
 
@@ -193,8 +192,9 @@ int main(int argc, char** argv) {
     if (interval_given && !watching) return usage_error("--interval goes with --watch");
 
     const std::string output = absolute_path(positional[1]);
-    if (chdir(positional[0].c_str()) != 0)
-        return usage_error("cannot use '" + positional[0] + "' as the working directory: " + std::strerror(errno));
+    const std::string not_entered = platform_change_directory(positional[0]);
+    if (!not_entered.empty())
+        return usage_error("cannot use '" + positional[0] + "' as the working directory: " + not_entered);
 
     HeadlessDesktop headless;
     headless.max_failures = static_cast<int>(max_failures);
