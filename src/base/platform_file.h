@@ -1,5 +1,6 @@
 // The operating system's side of the item reader: opening, reading, sizing and closing a file, and
-// finding a file name without regard to letter case; and the one file the program's tools write.
+// finding a file name without regard to letter case; the one file the program's tools write; and the
+// feed's files: the heard log it appends to and the decoders' files it follows.
 // Every system call on files lives behind these few functions, in platform_file_posix.cpp and
 // platform_file_win32.cpp.
 #pragma once
@@ -61,3 +62,48 @@ void platform_close(PlatformFileHandle handle);
 // that then takes its name, so that a reader never sees half of one. Returns "" on success, else
 // the path and what went wrong.
 std::string platform_replace_file(const std::string& path, const std::string& bytes);
+
+// Makes `path` the working directory. Returns "" or the system's reason.
+std::string platform_change_directory(const std::string& path);
+
+// ---- the feed's side: the heard log it appends to and the decoders' files it follows ----
+
+// Opens `path` for appending, creating it when it is not there, shared with readers (hearmap) on
+// every system and on Windows also with a rename or delete by others. Returns "" and sets `handle`
+// and the file's `size`, or says why it cannot be written.
+std::string platform_open_for_append(const std::string& path, PlatformFileHandle& handle, uint64_t& size);
+
+// Appends `bytes` with one write of the system (one WriteFile), so that a reader sees a record
+// whole or not at all. Returns "" or what went wrong.
+std::string platform_append(PlatformFileHandle handle, const std::string& bytes);
+
+// Which file a path names, or an open handle is: compared to see a file moved aside or replaced.
+struct FileIdentity {
+    uint64_t device = 0, file = 0;
+    bool operator==(const FileIdentity& other) const { return device == other.device && file == other.file; }
+    bool operator!=(const FileIdentity& other) const { return !(*this == other); }
+};
+
+bool identity_of_handle(PlatformFileHandle handle, FileIdentity& identity);
+bool identity_of_path(const std::string& path, FileIdentity& identity);
+
+// Renames `from` to `to`, never replacing a file of that name. Returns "" or the system's reason
+// (with `busy` set when another program's open of the file is what stops it, so that a later try
+// may succeed).
+std::string platform_move_aside(const std::string& from, const std::string& to, bool& busy);
+
+// Something (a file, a folder, a dangling link) has the name `path`.
+bool platform_path_exists(const std::string& path);
+
+// When the file was last written, in seconds since 1970-01-01 UTC.
+bool platform_modification_time(const std::string& path, int64_t& unix_seconds);
+
+// `path` names a folder (a directory, or a link to one).
+bool is_folder(const std::string& path);
+
+// Whether a follower of a file may keep it open from one look to the next. On POSIX systems it
+// may: a file moved aside is then read to its end through the open descriptor, however late the
+// decoder wrote to it. On Windows it may not: an open handle would keep the decoder or the user
+// from replacing the file by a rename, and a deleted file would stay "delete pending" until the
+// handle closes; the file is opened at each look instead and known again by its identity.
+bool keep_followed_file_open();

@@ -277,4 +277,87 @@ std::string platform_replace_file(const std::string& path, const std::string& by
     return path + ": " + std::strerror(error);
 }
 
+std::string platform_change_directory(const std::string& path) {
+    if (chdir(path.c_str()) == 0) return "";
+    return std::strerror(errno);
+}
+
+std::string platform_open_for_append(const std::string& path, PlatformFileHandle& handle, uint64_t& size) {
+    int fd;
+    do {
+        fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return std::strerror(errno);
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return "not a regular file";
+    }
+    handle = fd;
+    size = static_cast<uint64_t>(st.st_size);
+    return "";
+}
+
+std::string platform_append(PlatformFileHandle handle, const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t wrote = write(static_cast<int>(handle), bytes.data() + done, bytes.size() - done);
+        if (wrote < 0) {
+            if (errno == EINTR) continue;
+            return std::strerror(errno);
+        }
+        done += static_cast<size_t>(wrote);  // a short write (a full disk) goes on where it stopped
+    }
+    return "";
+}
+
+bool identity_of_handle(PlatformFileHandle handle, FileIdentity& identity) {
+    struct stat st;
+    if (fstat(static_cast<int>(handle), &st) != 0) return false;
+    identity = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+    return true;
+}
+
+bool identity_of_path(const std::string& path, FileIdentity& identity) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return false;
+    identity = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+    return true;
+}
+
+std::string platform_move_aside(const std::string& from, const std::string& to, bool& busy) {
+    busy = false;
+    // link then unlink: the link fails rather than replace a file of the new name.
+    if (link(from.c_str(), to.c_str()) == 0) {
+        if (unlink(from.c_str()) == 0) return "";
+        const std::string reason = std::strerror(errno);
+        unlink(to.c_str());
+        return reason;
+    }
+    if (errno == EEXIST) return std::strerror(errno);
+    // A file system without hard links (FAT): a rename, after making sure the name is free.
+    if (platform_path_exists(to)) return std::strerror(EEXIST);
+    if (rename(from.c_str(), to.c_str()) == 0) return "";
+    return std::strerror(errno);
+}
+
+bool platform_path_exists(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+bool platform_modification_time(const std::string& path, int64_t& unix_seconds) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return false;
+    unix_seconds = static_cast<int64_t>(st.st_mtime);
+    return true;
+}
+
+bool is_folder(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool keep_followed_file_open() { return true; }
+
 #endif  // !_WIN32

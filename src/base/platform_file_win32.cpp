@@ -6,6 +6,11 @@
 
 #include <windows.h>
 
+#include <direct.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include <atomic>
 #include <vector>
 
@@ -219,5 +224,107 @@ std::string platform_replace_file(const std::string& path, const std::string& by
     else DeleteFileW(temporary.wide.c_str());
     return path + ": " + system_message(error);
 }
+
+std::string platform_change_directory(const std::string& path) {
+    if (_chdir(path.c_str()) == 0) return "";
+    return std::strerror(errno);
+}
+
+namespace {
+
+// Every opener of a file the feed writes or follows shares everything: hearmap reads the log while
+// it grows, the day's move renames it while hearmap has it open, and a decoder goes on writing, and
+// may rename or delete, the file that the feed follows.
+constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+}  // namespace
+
+std::string platform_open_for_append(const std::string& path, PlatformFileHandle& handle, uint64_t& size) {
+    // The log's path is given to the system as the chart's reader gives it, so that both reach the
+    // same file whatever letters its name holds.
+    HANDLE file =
+        create_file(SystemPath(path), FILE_APPEND_DATA | SYNCHRONIZE | FILE_READ_ATTRIBUTES, share_all, OPEN_ALWAYS);
+    if (file == INVALID_HANDLE_VALUE) return system_message(GetLastError());
+    LARGE_INTEGER length;
+    if (GetFileType(file) != FILE_TYPE_DISK || !GetFileSizeEx(file, &length)) {
+        CloseHandle(file);
+        return "not a regular file";
+    }
+    handle = reinterpret_cast<PlatformFileHandle>(file);
+    size = static_cast<uint64_t>(length.QuadPart);
+    return "";
+}
+
+std::string platform_append(PlatformFileHandle handle, const std::string& bytes) {
+    DWORD wrote = 0;
+    if (!WriteFile(handle_of(handle), bytes.data(), static_cast<DWORD>(bytes.size()), &wrote, nullptr))
+        return system_message(GetLastError());
+    if (wrote != bytes.size()) return "the disk is full";
+    return "";
+}
+
+bool identity_of_handle(PlatformFileHandle handle, FileIdentity& identity) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(handle_of(handle), &info)) return false;
+    identity = {info.dwVolumeSerialNumber, (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+    return true;
+}
+
+bool identity_of_path(const std::string& path, FileIdentity& identity) {
+    // Opened for its attributes only.
+    HANDLE file = create_file(SystemPath(native_path(path)), FILE_READ_ATTRIBUTES, share_all, OPEN_EXISTING);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    const bool known = identity_of_handle(reinterpret_cast<PlatformFileHandle>(file), identity);
+    CloseHandle(file);
+    return known;
+}
+
+std::string platform_move_aside(const std::string& from, const std::string& to, bool& busy) {
+    busy = false;
+    // Without MOVEFILE_REPLACE_EXISTING: a file of the new name is never replaced.
+    // The moved-aside name is the log's own with the day added, so both are UTF-8 or neither is.
+    const SystemPath old_name(from), new_name(to);
+    const BOOL moved = !old_name.wide.empty() && !new_name.wide.empty()
+                           ? MoveFileExW(old_name.wide.c_str(), new_name.wide.c_str(), MOVEFILE_WRITE_THROUGH)
+                           : MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH);
+    if (moved) return "";
+    const DWORD error = GetLastError();
+    // Another program has the log open without sharing its deletion (an editor, a virus
+    // scanner): the move can work once it lets go.
+    busy = error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED || error == ERROR_LOCK_VIOLATION;
+    return system_message(error);
+}
+
+namespace {
+
+DWORD attributes_of(const SystemPath& path) {
+    return path.wide.empty() ? GetFileAttributesA(path.narrow.c_str()) : GetFileAttributesW(path.wide.c_str());
+}
+
+}  // namespace
+
+bool platform_path_exists(const std::string& path) {
+    return attributes_of(SystemPath(path)) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool platform_modification_time(const std::string& path, int64_t& unix_seconds) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    const SystemPath system(path);
+    if (!(system.wide.empty() ? GetFileAttributesExA(system.narrow.c_str(), GetFileExInfoStandard, &data)
+                              : GetFileAttributesExW(system.wide.c_str(), GetFileExInfoStandard, &data)))
+        return false;
+    // 100-ns intervals since 1601-01-01.
+    const uint64_t ticks =
+        (static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+    unix_seconds = static_cast<int64_t>(ticks / 10000000ull) - 11644473600ll;
+    return true;
+}
+
+bool is_folder(const std::string& path) {
+    const DWORD attributes = attributes_of(SystemPath(native_path(path)));
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool keep_followed_file_open() { return false; }
 
 #endif  // _WIN32

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "feed/file_follower.h"
-#include "feed/file_identity.h"
 
 namespace {
 

@@ -4,6 +4,9 @@
 
 #include "feed/feed_io.h"
 
+#include "base/stop_signals.h"
+#include "base/stop_signals_posix.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <ifaddrs.h>
@@ -16,21 +19,7 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <csignal>
 #include <cstring>
-
-namespace {
-
-volatile sig_atomic_t stop_asked = 0;
-volatile sig_atomic_t counts_asked = 0;
-sigset_t waiting_mask;  // the mask while waiting: the feed's signals let through
-
-extern "C" void note_signal(int signal_number) {
-    if (signal_number == SIGUSR1) counts_asked = 1;
-    else stop_asked = 1;
-}
-
-}  // namespace
 
 std::string start_network() { return ""; }
 
@@ -112,24 +101,8 @@ void close_udp_socket(UdpSocket socket) {
 }
 
 void hold_feed_signals() {
-    sigset_t feed_signals;
-    sigemptyset(&feed_signals);
-    sigaddset(&feed_signals, SIGTERM);
-    sigaddset(&feed_signals, SIGUSR1);
-    // A SIGINT ignored from the start (a background job of a shell script) stays ignored.
-    struct sigaction interrupt {};
-    const bool interrupt_ignored = sigaction(SIGINT, nullptr, &interrupt) == 0 && interrupt.sa_handler == SIG_IGN;
-    if (!interrupt_ignored) sigaddset(&feed_signals, SIGINT);
-    sigprocmask(SIG_BLOCK, &feed_signals, &waiting_mask);
-    struct sigaction action {};
-    action.sa_handler = note_signal;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGUSR1, &action, nullptr);
-    if (!interrupt_ignored) sigaction(SIGINT, &action, nullptr);
-    sigdelset(&waiting_mask, SIGTERM);
-    sigdelset(&waiting_mask, SIGUSR1);
-    sigdelset(&waiting_mask, SIGINT);
+    hold_stop_signals();
+    hold_counts_signal();
     // A reader that goes away is seen as a failed write, not a death.
     signal(SIGPIPE, SIG_IGN);
 }
@@ -141,15 +114,16 @@ InputReady wait_for_input(const std::vector<UdpSocket>& sockets, bool watch_inpu
     timespec timeout{timeout_ms / 1000, static_cast<long>(timeout_ms % 1000) * 1000000L};
     InputReady ready;
     ready.sockets.assign(sockets.size(), false);
-    if (!stop_asked && !counts_asked) {
-        if (ppoll(watched.data(), watched.size(), &timeout, &waiting_mask) > 0) {
+    // The held signals come through only while it waits, so that one never cuts into a record.
+    const bool counts_before = take_counts_request();
+    if (!stop_asked() && !counts_before) {
+        if (ppoll(watched.data(), watched.size(), &timeout, &mask_while_waiting()) > 0) {
             for (size_t i = 0; i < sockets.size(); ++i) ready.sockets[i] = watched[i].revents != 0;
             if (watch_input) ready.input = watched.back().revents != 0;
         }
     }
-    ready.stop = stop_asked != 0;
-    ready.counts = counts_asked != 0;
-    counts_asked = 0;
+    ready.stop = stop_asked();
+    ready.counts = counts_before || take_counts_request();
     return ready;
 }
 

@@ -7,6 +7,7 @@
 #include "feed/feed_io.h"
 
 #include "base/platform_file_win32.h"
+#include "base/stop_signals.h"
 
 #include <winsock2.h>
 #include <ws2tcpip.h>
@@ -16,16 +17,12 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <csignal>
 #include <cstring>
 #include <mutex>
 #include <string>
 #include <thread>
 
 namespace {
-
-std::atomic<bool> stop_asked{false};
-extern "C" void note_stop(int) { stop_asked = true; }
 
 std::string socket_message(int error) { return system_message(static_cast<unsigned long>(error)); }
 
@@ -188,13 +185,7 @@ void close_udp_socket(UdpSocket socket) {
     if (socket != no_udp_socket) closesocket(static_cast<SOCKET>(socket));
 }
 
-void hold_feed_signals() {
-    std::signal(SIGINT, note_stop);
-    std::signal(SIGTERM, note_stop);
-#if defined(SIGBREAK)
-    std::signal(SIGBREAK, note_stop);
-#endif
-}
+void hold_feed_signals() { hold_stop_signals(); }
 
 InputReady wait_for_input(const std::vector<UdpSocket>& sockets, bool watch_input, int timeout_ms) {
     InputReady ready;
@@ -204,7 +195,7 @@ InputReady wait_for_input(const std::vector<UdpSocket>& sockets, bool watch_inpu
     // steps.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     for (;;) {
-        if (stop_asked) break;
+        if (stop_asked()) break;
         if (watch_input && input_waiting()) ready.input = true;
         const int step = watch_input ? 20 : 100;
         bool any = false;
@@ -221,7 +212,7 @@ InputReady wait_for_input(const std::vector<UdpSocket>& sockets, bool watch_inpu
         }
         if (any || ready.input || std::chrono::steady_clock::now() >= deadline) break;
     }
-    ready.stop = stop_asked;
+    ready.stop = stop_asked();
     return ready;
 }
 

@@ -12,7 +12,6 @@
 #include <string_view>
 
 #include "base/platform_file.h"
-#include "feed/file_identity.h"
 #include "feed/line_splitter.h"
 
 enum class FollowStart {

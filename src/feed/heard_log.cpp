@@ -30,10 +30,20 @@ UtcDay day_of_decode(const Decode& decode, int64_t now) {
     return just_after_midnight && just_before_midnight ? today - 1 : today;
 }
 
+namespace {
+
+// `path` still names the file that `handle` has open: it was not moved or deleted.
+bool still_named(const std::string& path, PlatformFileHandle handle) {
+    FileIdentity named, open_one;
+    return identity_of_path(path, named) && identity_of_handle(handle, open_one) && named == open_one;
+}
+
+}  // namespace
+
 HeardLog::HeardLog(std::string path, std::string version, bool rotate, UtcClock clock)
     : path_(std::move(path)), version_(std::move(version)), rotate_(rotate), clock_(std::move(clock)) {}
 
-HeardLog::~HeardLog() { close_log(handle_); }
+HeardLog::~HeardLog() { platform_close(handle_); }
 
 std::string HeardLog::open() {
     const std::string problem = open_file();
@@ -46,20 +56,20 @@ std::string HeardLog::open() {
 // a file stamped ahead of that clock (another machine's clock on a shared folder, a clock set
 // back) would otherwise make every decode of today a late one, and none would be written.
 std::string HeardLog::open_file() {
-    close_log(handle_);
-    handle_ = no_log_file;
+    platform_close(handle_);
+    handle_ = no_platform_file;
     uint64_t size = 0;
-    const std::string problem = open_log_for_append(path_, handle_, size);
+    const std::string problem = platform_open_for_append(path_, handle_, size);
     if (!problem.empty()) return problem;
     const std::string header = heard_log_header(version_);
     day_ = unknown_day;
     const int64_t now = clock_();
     if (size == 0) {
-        const std::string written = append_to_log(handle_, header);
+        const std::string written = platform_append(handle_, header);
         if (!written.empty()) return written;
     } else if (size > header.size()) {
-        UtcDay modified;
-        if (log_modification_day(path_, modified)) day_ = std::min(modified, day_of_moment(now));
+        int64_t modified;
+        if (platform_modification_time(path_, modified)) day_ = std::min(day_of_moment(modified), day_of_moment(now));
     }
     last_name_check_ = now;
     return "";
@@ -76,15 +86,15 @@ std::string HeardLog::take_warning() { return std::exchange(warning_, std::strin
 // Moves the log aside under its day's name and starts a new one. False when the move is refused:
 // the log then stays as it is and takes the records until a later move succeeds.
 bool HeardLog::move_aside() {
-    close_log(handle_);
-    handle_ = no_log_file;
+    platform_close(handle_);
+    handle_ = no_platform_file;
     std::string target;
     for (int serial = 1; serial < 1000; ++serial) {
         target = day_log_name(path_, day_, serial);
-        if (!log_path_exists(target)) break;
+        if (!platform_path_exists(target)) break;
     }
     bool busy = false;
-    const std::string problem = move_log_aside(path_, target, busy);
+    const std::string problem = platform_move_aside(path_, target, busy);
     if (!problem.empty()) {
         warn("cannot move " + path_ + " aside to " + target + " (" + problem + "); it goes on taking the records" +
              (busy ? " and the move is tried again at the next decode" : ""));
@@ -97,14 +107,14 @@ bool HeardLog::move_aside() {
 WriteOutcome HeardLog::write(const Decode& decode, std::string_view call) {
     const int64_t now = clock_();
     // Moved or deleted by someone else meanwhile: start the log anew where the path says.
-    if (handle_ != no_log_file && (now - last_name_check_ >= 2 || now < last_name_check_)) {
+    if (handle_ != no_platform_file && (now - last_name_check_ >= 2 || now < last_name_check_)) {
         last_name_check_ = now;
-        if (!log_still_named(path_, handle_)) {
-            close_log(handle_);
-            handle_ = no_log_file;
+        if (!still_named(path_, handle_)) {
+            platform_close(handle_);
+            handle_ = no_platform_file;
         }
     }
-    if (handle_ == no_log_file) {
+    if (handle_ == no_platform_file) {
         const std::string problem = open_file();
         if (!problem.empty()) {
             warn("cannot write " + path_ + ": " + problem);
@@ -127,11 +137,11 @@ WriteOutcome HeardLog::write(const Decode& decode, std::string_view call) {
             if (!moved) day_ = held;
         }
     }
-    const std::string problem = append_to_log(handle_, heard_record(decode, call));
+    const std::string problem = platform_append(handle_, heard_record(decode, call));
     if (!problem.empty()) {
         warn("cannot write " + path_ + ": " + problem);
-        close_log(handle_);
-        handle_ = no_log_file;  // opened afresh for the next record
+        platform_close(handle_);
+        handle_ = no_platform_file;  // opened afresh for the next record
         return WriteOutcome::failed;
     }
     if (day_ == unknown_day) day_ = day;

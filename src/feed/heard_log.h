@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/platform_file.h"
 #include "feed/decode.h"
-#include "feed/log_file.h"
 
 // Seconds since 1970-01-01 00:00 UTC; the tests put in a clock of their own.
 using UtcClock = std::function<int64_t()>;
@@ -56,7 +56,7 @@ private:
     std::string path_, version_;
     bool rotate_;
     UtcClock clock_;
-    LogFileHandle handle_ = no_log_file;
+    PlatformFileHandle handle_ = no_platform_file;
     // The day the log holds (of its first record); unknown while it holds none. A log whose
     // move was refused keeps its day while it takes the next day's records.
     UtcDay day_ = unknown_day;

@@ -2,16 +2,13 @@
 // they come, so that hearmap and hearmap-render --watch chart them live.
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "feed/decoder_folders.h"
 #include "feed/feed.h"
 #include "feed/feed_io.h"
-#include "feed/file_follower.h"
 #include "feed/heard_log.h"
-#include "feed/line_splitter.h"
+#include "feed/sources.h"
 #include "feed/udp_endpoint.h"
 #include "feed/utc_day.h"
 #include "spotlog/settings_file.h"
@@ -91,13 +88,6 @@ struct Options {
     bool since_today = false, from_start = false, live_only = false, rotate = true, stats = false;
 };
 
-// A followed file and what its lines told so far.
-struct Followed {
-    std::unique_ptr<LineFollower> follower;
-    LineContext context;
-    std::string complaint;  // the last problem said about it, so that it is said once
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -172,100 +162,22 @@ int main(int argc, char** argv) {
     }
     Feed feed(log, options.live_only);
 
-    // The sources.
+    SourceChoice choice;
+    choice.udp = options.udp;
+    choice.follow = options.follow;
+    choice.standard_input = options.standard_input;
+    if (options.since_today || options.from_start) choice.start = FollowStart::from_start;
+    if (options.since_today) choice.since = day_of_moment(system_utc_seconds());
+    FeedSources sources(feed, log, system_utc_seconds, say);
     {
-        const std::string problem = start_network();
-        if (!problem.empty() && !options.udp.empty()) return failure("cannot use the network: " + problem);
+        const std::string problem = sources.open(choice, programs_data_home());
+        if (!problem.empty()) return failure(problem);
     }
-    std::vector<UdpSocket> sockets;
-    struct CloseSockets {
-        std::vector<UdpSocket>& sockets;
-        ~CloseSockets() {
-            for (UdpSocket socket : sockets) close_udp_socket(socket);
-        }
-    } close_sockets{sockets};
-    for (const UdpEndpoint& endpoint : options.udp) {
-        UdpSocket socket = no_udp_socket;
-        bool in_use = false;
-        const std::string where = address_text(endpoint.address) + ":" + std::to_string(endpoint.port);
-        const std::string problem = open_udp_socket(endpoint, socket, in_use);
-        if (in_use)
-            return failure("UDP port " + std::to_string(endpoint.port) + " (" + where +
-                           ") is in use by another program; to share the decoder's messages with it, set the "
-                           "decoder's UDP Server to a multicast group such as 239.255.0.1 and give both programs "
-                           "that group: hearmap-feed --udp 239.255.0.1:" +
-                           std::to_string(endpoint.port));
-        if (!problem.empty()) return failure("cannot listen on UDP " + where + ": " + problem);
-        sockets.push_back(socket);
-    }
-
-    const UtcDay since = options.since_today ? day_of_moment(system_utc_seconds()) : unknown_day;
-    std::vector<std::unique_ptr<Followed>> followed;
-    std::string followed_sources;
-    const std::string data_home = programs_data_home();
-    for (const std::string& argument : options.follow) {
-        const FollowTarget target = follow_target(argument, data_home, system_utc_seconds());
-        if (!target.problem.empty()) return failure("--follow " + argument + ": " + target.problem);
-        auto entry = std::make_unique<Followed>();
-        Followed* item = entry.get();
-        const FollowStart start =
-            options.since_today || options.from_start ? FollowStart::from_start : FollowStart::at_end;
-        auto take = [&feed, item, since](std::string_view line) { feed.take_line(line, item->context, since); };
-        auto lost = [&feed] { feed.pass(PassedOver::line_too_long); };
-        if (target.files == FollowedFiles::month_files)
-            item->follower = std::make_unique<MonthFilesFollower>(target.path, start, system_utc_seconds, take, lost);
-        else item->follower = std::make_unique<FileFollower>(target.path, start, take, lost);
-        const std::string& path = item->follower->path();
-        const std::string problem = item->follower->look();
-        if (!problem.empty()) return failure("cannot read " + path + ": " + problem);
-        if (!item->follower->is_open()) say("waiting for " + path + " to appear");
-        followed_sources +=
-            ", " + (target.files == FollowedFiles::month_files ? "the month files of " + target.path : target.path);
-        followed.push_back(std::move(entry));
-    }
-
-    LineContext input_context;
-    LineSplitter input_lines([&](std::string_view line) { feed.take_line(line, input_context); },
-                             [&] { feed.pass(PassedOver::line_too_long); });
-    bool input_open = options.standard_input;
-
     // Said when every source is ready (the sockets bound), so that whoever started it knows.
-    std::string sources;
-    for (const UdpEndpoint& endpoint : options.udp)
-        sources += ", UDP " + address_text(endpoint.address) + ":" + std::to_string(endpoint.port);
-    sources += followed_sources;
-    if (options.standard_input) sources += ", standard input";
-    say("appending to " + log_path + " the decodes of " + sources.substr(2));
+    say("appending to " + log_path + " the decodes of " + sources.names());
 
     hold_feed_signals();
-    const int look_interval_ms = 200;
-    for (;;) {
-        const InputReady ready = wait_for_input(sockets, input_open, followed.empty() ? 1000 : look_interval_ms);
-        for (size_t i = 0; i < sockets.size(); ++i)
-            if (ready.sockets[i])
-                receive_datagrams(sockets[i],
-                                  [&](const uint8_t* bytes, size_t size) { feed.take_datagram(bytes, size); });
-        if (ready.input) {
-            char buffer[65536];
-            const int64_t got = read_input(buffer, sizeof buffer);
-            if (got > 0) input_lines.add(buffer, static_cast<size_t>(got));
-            if (got == 0) {
-                input_lines.finish();
-                input_open = false;
-                if (sockets.empty() && followed.empty()) break;  // the pipe was the only source
-            }
-        }
-        for (auto& item : followed) {
-            const std::string problem = item->follower->look();
-            if (!problem.empty() && problem != item->complaint)
-                say("cannot read " + item->follower->path() + ": " + problem);
-            item->complaint = problem;
-        }
-        const std::string warning = log.take_warning();
-        if (!warning.empty()) say(warning);
-        if (ready.counts) print_counts(feed);
-        if (ready.stop) break;
-    }
+    sources.run([&feed] { print_counts(feed); });
     if (options.stats) print_counts(feed);
     return 0;
 }

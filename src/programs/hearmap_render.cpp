@@ -2,23 +2,19 @@
 // program does at its refreshes, without a window, keys, menu or waits. With --watch it keeps
 // refreshing, for a station web page.
 #include <cerrno>
-#include <chrono>
 #include <climits>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <system_error>
-#include <thread>
-
-#include <unistd.h>
 
 #include "app/program.h"
+#include "base/platform_file.h"
+#include "base/stop_signals.h"
 #include "desktop/headless/headless_desktop.h"
 
 namespace {
@@ -107,68 +103,11 @@ std::string write_picture(Program& program, const std::string& output) {
     return write_surface_png(*program.surface, output);
 }
 
-#if defined(_WIN32)
-// Windows has no signal masks: Ctrl+C, Ctrl+Break and SIGTERM are noted by a handler and looked at
-// between refreshes, so the refresh under way still finishes and its picture is written.
-volatile std::sig_atomic_t stop_noted = 0;
-extern "C" void note_stop(int) { stop_noted = 1; }
-
-struct StopSignals {};
-StopSignals hold_stop_signals() {
-    std::signal(SIGINT, note_stop);
-    std::signal(SIGTERM, note_stop);
-#if defined(SIGBREAK)
-    std::signal(SIGBREAK, note_stop);
-#endif
-    return {};
-}
-
-bool stop_signal_within(const StopSignals&, double seconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!stop_noted && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    return stop_noted != 0;
-}
-#else
-using StopSignals = sigset_t;
-// Blocks SIGINT and SIGTERM for the rest of the run; stop_signal_within takes them.
-StopSignals hold_stop_signals() {
-    sigset_t stop_signals;
-    sigemptyset(&stop_signals);
-    sigaddset(&stop_signals, SIGTERM);
-    // A SIGINT ignored from the start (a background job of a shell script) stays ignored.
-    struct sigaction interrupt_action {};
-    if (sigaction(SIGINT, nullptr, &interrupt_action) == 0 && interrupt_action.sa_handler != SIG_IGN)
-        sigaddset(&stop_signals, SIGINT);
-    sigprocmask(SIG_BLOCK, &stop_signals, nullptr);
-    return stop_signals;
-}
-
-// Waits `seconds` for SIGINT or SIGTERM, which stay blocked the rest of the time: one that came
-// during a refresh is taken here at once, so the refresh under way always finishes and its
-// picture is written. Returns true when one came.
-bool stop_signal_within(const StopSignals& stop_signals, double seconds) {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    const double deadline = static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9 + seconds;
-    for (;;) {
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        double left = deadline - static_cast<double>(now.tv_sec) - static_cast<double>(now.tv_nsec) / 1e9;
-        if (left < 0) left = 0;
-        timespec timeout{};
-        timeout.tv_sec = static_cast<time_t>(left);
-        timeout.tv_nsec = static_cast<long>((left - static_cast<double>(timeout.tv_sec)) * 1e9);
-        if (sigtimedwait(&stop_signals, nullptr, &timeout) >= 0) return true;
-        if (errno == EAGAIN) return false;  // the time is up; EINTR (a stop and continue) waits on
-    }
-}
-#endif
-
 // --watch: the display is prepared as at start-up, then each refresh runs on the state the last
 // one left and OUT.png is replaced, until a stop signal. A report answered No ends its refresh
 // and the program; the next refresh runs on a new one.
 int watch(HeadlessDesktop& headless, const std::string& output, double interval) {
-    const StopSignals stop_signals = hold_stop_signals();
+    hold_stop_signals();
     std::unique_ptr<Program> program;
     for (;;) {
         headless.failures_reported = 0;
@@ -193,7 +132,7 @@ int watch(HeadlessDesktop& headless, const std::string& output, double interval)
                          headless.failures_reported);
             program.reset();
         }
-        if (stop_signal_within(stop_signals, interval)) return 0;
+        if (stop_signal_within(interval)) return 0;
     }
 }
 
@@ -253,8 +192,9 @@ int main(int argc, char** argv) {
     if (interval_given && !watching) return usage_error("--interval goes with --watch");
 
     const std::string output = absolute_path(positional[1]);
-    if (chdir(positional[0].c_str()) != 0)
-        return usage_error("cannot use '" + positional[0] + "' as the working directory: " + std::strerror(errno));
+    const std::string not_entered = platform_change_directory(positional[0]);
+    if (!not_entered.empty())
+        return usage_error("cannot use '" + positional[0] + "' as the working directory: " + not_entered);
 
     HeadlessDesktop headless;
     headless.max_failures = static_cast<int>(max_failures);

@@ -75,7 +75,7 @@ TEST(FeedLog, TheFirstDecodeOfTheNextDayMovesTheLogAside) {
     // 00:00:05 of the 17th: a decode of 23:59:50 handed over late still belongs to the 16th.
     t.now = (the_16th + 1) * 86400 + 5;
     ASSERT_EQ(t.log.write(decode_at(86395), "W9XYZ"), WriteOutcome::written);
-    EXPECT_FALSE(log_path_exists(t.dir.path + "/heard-2026-12-16.txt"));
+    EXPECT_FALSE(platform_path_exists(t.dir.path + "/heard-2026-12-16.txt"));
     ASSERT_EQ(t.log.write(decode_at(0), "G4ABC"), WriteOutcome::written);
     EXPECT_EQ(contents(t.dir.path + "/heard-2026-12-16.txt"),
               header + "K1ABC,CQ K1ABC FN42,23:59:50,1500,-10,FT8\r\nW9XYZ,CQ K1ABC FN42,23:59:55,1500,-10,FT8\r\n");
@@ -164,7 +164,7 @@ TEST(FeedLog, TheMoveWorksWhileHearmapReadsTheLog) {
     t.now += 86400;
     ASSERT_EQ(t.log.write(decode_at(43200), "W9XYZ"), WriteOutcome::written);
     EXPECT_EQ(t.log.take_warning(), "");
-    EXPECT_TRUE(log_path_exists(t.dir.path + "/heard-2026-12-16.txt"));
+    EXPECT_TRUE(platform_path_exists(t.dir.path + "/heard-2026-12-16.txt"));
     EXPECT_EQ(contents(t.path), header + "W9XYZ,CQ K1ABC FN42,12:00:00,1500,-10,FT8\r\n");
     // The reader still reads the day it opened.
     uint8_t bytes[256];
