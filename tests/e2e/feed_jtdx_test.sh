@@ -40,14 +40,6 @@ chmod 700 "$work/runtime"
   { echo "FAIL: ft8sim could not make the recording"; exit 1; }
 jtdx_folder="$home/.local/share/JTDX"
 
-wait_for() {  # seconds, command...
-  local deadline=$(($(date +%s%N) + $1 * 1000000000)); shift
-  until "$@"; do
-    [ "$(date +%s%N)" -gt $deadline ] && return 1
-    sleep 0.1
-  done
-}
-
 # The feed, JTDX's folder found in the scratch home.
 unset XDG_DATA_HOME
 HOME="$home" "$build/hearmap-feed" --follow jtdx --no-rotate --stats --log "$work/heard.log" >"$work/feed.out" 2>"$work/feed.err" &

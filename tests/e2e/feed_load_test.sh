@@ -9,13 +9,6 @@ load="$source_dir/tools/feed_load.py"
 feed_pid=""
 trap '[ -n "$feed_pid" ] && kill "$feed_pid" 2>/dev/null; cleanup' EXIT
 
-wait_for() {  # seconds, command...
-  local deadline=$(($(date +%s%N) + $1 * 1000000000)); shift
-  until "$@"; do
-    [ "$(date +%s%N)" -gt $deadline ] && return 1
-    sleep 0.05
-  done
-}
 records() { [ -f "$1" ] && echo $(($(wc -l <"$1") - 1)) || echo 0; }
 # The datagrams the kernel dropped for want of room in the socket's queue (its "drops" column).
 socket_drops() { awk -v a="$(printf '0100007F:%04X' "$1")" '$2 == a { print $NF }' /proc/net/udp; }

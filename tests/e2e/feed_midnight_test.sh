@@ -17,13 +17,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh" "$1" "$2"
 feed_pid=""
 trap '[ -n "$feed_pid" ] && kill "$feed_pid" 2>/dev/null; cleanup' EXIT
 
-wait_for() {  # seconds, command...
-  local deadline=$(($(date +%s%N) + $1 * 1000000000)); shift
-  until "$@"; do
-    [ "$(date +%s%N)" -gt $deadline ] && return 1
-    sleep 0.05
-  done
-}
 # A Decode message of WSJT-X (schema 2, New): time of day in seconds, the call of a CQ.
 send_decode() {  # port, seconds of the day, call
   python3 - "$@" <<'PYTHON'

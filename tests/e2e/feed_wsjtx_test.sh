@@ -40,14 +40,6 @@ chmod 700 "$work/runtime"
   { echo "FAIL: ft8sim could not make the recording"; exit 1; }
 all_txt="$home/.local/share/WSJT-X/ALL.TXT"
 
-# Waits until a command succeeds, up to a deadline in seconds.
-wait_for() {  # seconds, command...
-  local deadline=$(($(date +%s%N) + $1 * 1000000000)); shift
-  until "$@"; do
-    [ "$(date +%s%N)" -gt $deadline ] && return 1
-    sleep 0.1
-  done
-}
 # Whether something listens on a UDP port of 127.0.0.1 (the kernel's table has it in hex).
 udp_listening() { awk -v a="$(printf '0100007F:%04X' "$1")" '$2 == a { found = 1 } END { exit !found }' /proc/net/udp; }
 free_udp_port() {

@@ -95,6 +95,15 @@ wait_exit() {  # seconds
   program_pid=""
 }
 
+# Waits until a command succeeds, up to a deadline in seconds.
+wait_for() {  # seconds, command...
+  local deadline=$(($(date +%s%N) + $1 * 1000000000)); shift
+  until "$@"; do
+    [ "$(date +%s%N)" -gt $deadline ] && return 1
+    sleep 0.05
+  done
+}
+
 find_window() {  # caption pattern, timeout in seconds -> window id or nothing
   timeout "$2" xdotool search --sync --name "$1" 2>/dev/null | head -n 1
 }

@@ -35,10 +35,6 @@ for file in hearmap-feed.exe hearmap-with-feed.exe feed-options.txt; do
   [ -f "$release/$file" ] || fail "$label: the release has no $file"
 done
 
-wait_for() {  # seconds, command...
-  local deadline=$(($(date +%s%N) + $1 * 1000000000)); shift
-  until "$@"; do [ "$(date +%s%N)" -gt $deadline ] && return 1; sleep 0.1; done
-}
 free_port() { python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
 udp_listening() { awk -v a="$(printf '0100007F:%04X' "$1")" '$2 == a { found = 1 } END { exit !found }' /proc/net/udp; }
 records() { if [ -f "$1" ]; then grep -c "^W[0-9]*Z," "$1"; else echo 0; fi; }

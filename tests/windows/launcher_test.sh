@@ -35,10 +35,6 @@ trap '"$WINESERVER" -k 2>/dev/null; cleanup' EXIT
 cmake --build "$win_build" --target installer >"$work/installer.log" 2>&1 ||
   { fail "$label: the installer cannot be made: $(tail -n 20 "$work/installer.log")"; finish; }
 
-wait_for() {  # seconds, command...
-  local deadline=$(($(date +%s%N) + $1 * 1000000000)); shift
-  until "$@"; do [ "$(date +%s%N)" -gt $deadline ] && return 1; sleep 0.1; done
-}
 free_port() { python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
 udp_listening() { awk -v a="$(printf '0100007F:%04X' "$1")" '$2 == a { found = 1 } END { exit !found }' /proc/net/udp; }
 udp_closed() { ! udp_listening "$1"; }
