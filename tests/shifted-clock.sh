@@ -13,8 +13,9 @@
 # What libfaketime needs to show the programs a clock they could meet on a real machine:
 # - only the calendar clock moves: with the monotonic clock moved too, timed waits (condition
 #   variables) never end;
-# - the file times a program sets are moved back by the shift as those it reads are moved forward
-#   (FAKE_UTIME), so that a time set reads back as set;
+# - file times are left as they are, both ways: the program reads them with stat64 (large-file
+#   builds), which libfaketime does not move, so a time set must not be moved either (no
+#   FAKE_UTIME), or it would read back shifted;
 # - an instant is given to faketime as a date, which it turns into a shift: given as '@...' each
 #   process would start at the instant anew, and file times set would not be moved back;
 # - Python's sleeps fail (EINVAL) and openbox loses its X connection (EINTR) under libfaketime, so
@@ -41,6 +42,6 @@ esac
 # A clock moved already (an end-to-end test that moves its own clock, run under a moved clock) is
 # replaced, not moved again: faketime reckons the shift on the real clock.
 status=0
-env -u LD_PRELOAD -u FAKETIME -u FAKETIME_SHARED PATH="$real_clock:$PATH" FAKETIME_DONT_FAKE_MONOTONIC=1 FAKE_UTIME=1 \
+env -u LD_PRELOAD -u FAKETIME -u FAKETIME_SHARED PATH="$real_clock:$PATH" FAKETIME_DONT_FAKE_MONOTONIC=1 \
   faketime "${shift_args[@]}" "$@" || status=$?
 exit $status
