@@ -12,13 +12,6 @@ trap '[ -n "$feed_pid" ] && kill "$feed_pid" 2>/dev/null; cleanup' EXIT
 records() { [ -f "$1" ] && echo $(($(wc -l <"$1") - 1)) || echo 0; }
 # The datagrams the kernel dropped for want of room in the socket's queue (its "drops" column).
 socket_drops() { awk -v a="$(printf '0100007F:%04X' "$1")" '$2 == a { print $NF }' /proc/net/udp; }
-stop_feed() {  # the feed ends with status 0 on SIGTERM
-  kill -TERM "$feed_pid"
-  program_pid=$feed_pid
-  wait_exit 15
-  feed_pid=""
-  [ "$exit_status" = 0 ] || fail "$1: the feed ended with status $exit_status"
-}
 # Every record once: as many distinct calls as records, and as many as expected.
 check_records() {  # what, log, expected count
   local count distinct

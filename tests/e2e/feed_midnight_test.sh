@@ -37,13 +37,6 @@ header_of() {  # log
   head -n 1 "$1" | grep -q $'^Hearmap heard log [0-9][^,]*,call,message,time,frequency,snr,mode\r$' ||
     fail "the first line of $(basename "$1") is '$(head -n 1 "$1" | head -c 200)'"
 }
-stop_feed() {  # the feed ends with status 0 on SIGTERM
-  kill -TERM "$feed_pid"
-  program_pid=$feed_pid
-  wait_exit 15
-  feed_pid=""
-  [ "$exit_status" = 0 ] || fail "$1: the feed ended with status $exit_status"
-}
 case $(date -u +%Y-%m-%d) in 2027-12-31 | 2028-01-01) ;; *) echo "FAIL: the moved clock says $(date -u)"; exit 1 ;; esac
 
 # The decodes of one UDP feed, on both sides of midnight.

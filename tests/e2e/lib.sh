@@ -104,6 +104,15 @@ wait_for() {  # seconds, command...
   done
 }
 
+# Ends the feed started as $feed_pid with SIGTERM, on which it ends with status 0.
+stop_feed() {  # what
+  kill -TERM "$feed_pid"
+  program_pid=$feed_pid
+  wait_exit 15
+  feed_pid=""
+  [ "$exit_status" = 0 ] || fail "$1: the feed ended with status $exit_status"
+}
+
 find_window() {  # caption pattern, timeout in seconds -> window id or nothing
   timeout "$2" xdotool search --sync --name "$1" 2>/dev/null | head -n 1
 }
