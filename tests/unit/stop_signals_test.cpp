@@ -65,7 +65,9 @@ const HeldSignalCase held_signal_cases[] = {
 };
 
 TEST(StopSignals, NotedWhileWorkingAndTakenAtTheWait) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // A fork, not a fresh start of the test binary: under qemu-user with no binfmt the binary can't
+    // start itself again, and the children begin with no signal held either way.
+    GTEST_FLAG_SET(death_test_style, "fast");
     for (const HeldSignalCase& held : held_signal_cases) {
         SCOPED_TRACE(held.name);
         EXPECT_EXIT(held.steps(), testing::ExitedWithCode(0), "");
