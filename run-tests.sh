@@ -27,13 +27,16 @@ case "${1:-}" in
 esac
 
 status=0
-part_titles=() part_times=() part_outcomes=()
+# Each part's title, time and outcome, a line each: the table at the end. A lane that runs beside
+# the main one keeps a file of its own.
+lanes=$(mktemp -d)
+trap 'rm -rf "$lanes"' EXIT
+parts_file=$lanes/main.parts
 part_title="" part_started=0 part_status=0
 end_part() {
   [ -n "$part_title" ] || return 0
-  part_titles+=("$part_title")
-  part_times+=($((SECONDS - part_started)))
-  part_outcomes+=("$([ $part_status -eq 0 ] && echo passed || echo FAILED)")
+  printf '%s\t%d\t%s\n' "$part_title" $((SECONDS - part_started)) \
+    "$([ $part_status -eq 0 ] && echo passed || echo FAILED)" >>"$parts_file"
   part_title=""
 }
 part() {  # title
@@ -42,14 +45,43 @@ part() {  # title
   echo; echo "== $* (at ${SECONDS} s) =="
 }
 failed() { part_status=1; status=1; }
+
+# The Windows parts run in a lane of their own beside the others: under wine most of their time
+# is spent waiting, which the other lane's builds use. Their output follows the main lane's.
+windows_lane_pid=""
+start_windows_lane() {
+  (
+    parts_file=$lanes/windows.parts status=0 part_title=""
+    part "Windows: installs, the two builds, the wine prefix"
+    if "$top/tests/windows/run-wine-tests.sh" --prepare; then
+      part "Windows: the 64-bit build under wine64"
+      "$top/tests/windows/run-wine-tests.sh" --prepared win64 || failed
+      part "Windows: the 32-bit build under wine (through qemu where needed)"
+      "$top/tests/windows/run-wine-tests.sh" --prepared win32 || failed
+    else
+      failed
+    fi
+    end_part
+    exit $status
+  ) >"$lanes/windows.log" 2>&1 &
+  windows_lane_pid=$!
+}
+join_windows_lane() {
+  [ -n "$windows_lane_pid" ] || return 0
+  end_part
+  wait "$windows_lane_pid" || status=1
+  echo; echo "==== the Windows lane, run beside the parts above ===="
+  cat "$lanes/windows.log"
+}
+
 finish() {
   end_part
   echo
-  echo "Time of each part:"
-  local i
-  for i in "${!part_titles[@]}"; do
-    printf '  %-58s %5d s  %s\n' "${part_titles[$i]}" "${part_times[$i]}" "${part_outcomes[$i]}"
-  done
+  echo "Time of each part (the Windows lane's ran beside the others):"
+  local title seconds outcome
+  while IFS=$'\t' read -r title seconds outcome; do
+    printf '  %-58s %5d s  %s\n' "$title" "$seconds" "$outcome"
+  done < <(cat "$lanes/main.parts" "$lanes/windows.parts" 2>/dev/null)
   printf '  %-58s %5d s\n' "whole run" "$SECONDS"
   echo
   [ $status -eq 0 ] && echo "all tests passed in ${SECONDS} s" || echo "SOME TESTS FAILED (after ${SECONDS} s)"
@@ -72,6 +104,8 @@ part "unit tests under a clock moved to the first seconds of a new year"
 # A test that reads today's date or the time of day instead of a clock of its own fails here.
 (cd "$top/build" && "$top/tests/shifted-clock.sh" '2027-01-01 00:00:05 UTC' \
    ctest --output-on-failure -j2 --timeout 600 -E '^(e2e|layers)\.') || failed
+
+start_windows_lane
 
 part "address and undefined-behaviour sanitizers (clang)"
 # One clang tree holds the sanitized unit tests and the fuzz targets (fuzzed at the end). Also the
@@ -108,16 +142,6 @@ else
   failed
 fi
 
-part "Windows: installs, the two builds, the wine prefix"
-if "$top/tests/windows/run-wine-tests.sh" --prepare; then
-  part "Windows: the 64-bit build under wine64"
-  "$top/tests/windows/run-wine-tests.sh" --prepared win64 || failed
-  part "Windows: the 32-bit build under wine (through qemu where needed)"
-  "$top/tests/windows/run-wine-tests.sh" --prepared win32 || failed
-else
-  failed
-fi
-
 part "Debian package: built, lintian, its contents and its hearmap-render"
 # Built in a kept tree (build-deb/), without optimization across libraries at link time, so that a
 # rerun compiles only what changed; the unit tests ran above, so the package build leaves them out
@@ -143,5 +167,7 @@ if [ "$fuzz_seconds" -gt 0 ]; then
   part "fuzzing, $fuzz_seconds s per target, two at a time"
   FUZZ_JOBS=2 "$top/tests/fuzz/run-fuzz.sh" "$fuzz_seconds" "$clang_tree" || failed
 fi
+
+join_windows_lane
 
 finish

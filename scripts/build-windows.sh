@@ -8,7 +8,9 @@
 # libpng (Debian's libpng1.6 source) and GoogleTest (Debian's /usr/src/googletest) are built once
 # per build with the same toolchain and kept in BUILD/deps/; zlib is Debian's libz-mingw-w64-dev;
 # xxHash is one header (Debian's libxxhash-dev), compiled into the program as it is.
-# HEARMAP_WINDOWS_TESTS=OFF leaves the unit tests (and GoogleTest) out.
+# HEARMAP_WINDOWS_TESTS=OFF leaves the unit tests (and GoogleTest) out. HEARMAP_LTO=OFF builds
+# without optimization across the libraries at link time (the test suite's builds: every program
+# then links in seconds, where LTO compiles the libraries again for each of them).
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 builds=("$@")
@@ -71,6 +73,6 @@ for build_name in "${builds[@]}"; do
   [ "$tests" = ON ] && build_dependency googletest /usr/src/googletest "$toolchain" "$prefix" \
     -DBUILD_GMOCK=OFF -DINSTALL_GTEST=ON
   cmake -S "$top" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release "${ccache[@]}" \
-    -DHEARMAP_WINDOWS_DEPS="$prefix" -DHEARMAP_BUILD_TESTS="$tests" >/dev/null
+    -DHEARMAP_WINDOWS_DEPS="$prefix" -DHEARMAP_BUILD_TESTS="$tests" -DHEARMAP_LTO="${HEARMAP_LTO:-ON}" >/dev/null
   cmake --build "$build" -j"$jobs"
 done

@@ -22,10 +22,10 @@
 #include "fake/fake_desktop.h"
 #include "temp_dir.h"
 #include "program_in_temp_dir.h"
+#include "refresh_outcome.h"
 
 namespace {
 
-using Report = std::pair<int, int>;  // step number, code
 
 bool write_all(int fd, const char* data, size_t size) {
     while (size > 0) {
@@ -157,14 +157,14 @@ struct ChangingLogFixture : ::testing::TestWithParam<bool>, ProgramInTempDir {
     void TearDown() override { close_all_files(program.files); }
 
     // One refresh as the cycle runs it; returns the reports it made.
-    std::vector<Report> refresh() {
+    std::vector<FailureReport> refresh() {
         const size_t before = fake.dialogs.size();
         run_refresh(program);
         close_file(program.files, log_file);
         return reports_since(before);
     }
     // A refresh whose scan runs `action` at the boundary after its first record read in the loop.
-    std::vector<Report> refresh_changing(const std::function<void()>& action) {
+    std::vector<FailureReport> refresh_changing(const std::function<void()>& action) {
         const size_t before = fake.dialogs.size();
         read_settings(program);
         draw_frame_and_legend(*program.surface, program.chart, program.settings, program_step_boundary(program));
@@ -188,8 +188,8 @@ struct ChangingLogFixture : ::testing::TestWithParam<bool>, ProgramInTempDir {
         EXPECT_TRUE(hook.done);
         return reports_since(before);
     }
-    std::vector<Report> reports_since(size_t first) const {
-        std::vector<Report> found;
+    std::vector<FailureReport> reports_since(size_t first) const {
+        std::vector<FailureReport> found;
         for (size_t i = first; i < fake.dialogs.size(); ++i) {
             const FakeDialog& dialog = fake.dialogs[i];
             found.push_back(
@@ -216,19 +216,19 @@ TEST_P(ChangingLogFixture, ARecordHalfWrittenByTheWriterIsReadAsFarAsItGoes) {
     writer.append("K1ABC,m,12:0");
     // The time item ends at the end of the file; item 4 finds nothing: one report, and the record
     // is shown as read so far, with the SNR it kept from the record before.
-    EXPECT_EQ(refresh(), (std::vector<Report>{{266, 62}}));
+    EXPECT_EQ(refresh(), (std::vector<FailureReport>{{266, 62}}));
     EXPECT_TRUE(latest_spot_shows("K1ABC 12:0  3 dB    "));
     writer.append("0:00,x,-5,y\n");
-    EXPECT_EQ(refresh(), std::vector<Report>{});
+    EXPECT_EQ(refresh(), std::vector<FailureReport>{});
     EXPECT_TRUE(latest_spot_shows("K1ABC 12:00:00 -5 dB    "));
     // Half of the leading item's line, then of the first record.
     dir.write("heard.log", "");
     writer.append("HEA");
-    EXPECT_EQ(refresh(), (std::vector<Report>{{263, 62}}));
+    EXPECT_EQ(refresh(), (std::vector<FailureReport>{{263, 62}}));
     writer.append("RD\nZ9ZZ,m");
-    EXPECT_EQ(refresh(), (std::vector<Report>{{263, 62}}));
+    EXPECT_EQ(refresh(), (std::vector<FailureReport>{{263, 62}}));
     writer.append(",00:00:00,x,3,y\n");
-    EXPECT_EQ(refresh(), std::vector<Report>{});
+    EXPECT_EQ(refresh(), std::vector<FailureReport>{});
 }
 
 // Refreshes run one after the other while the writer writes. A scan that meets a record half
@@ -244,12 +244,12 @@ void refresh_while_writing(ChangingLogFixture& rig, int count, int pause_us, int
     writer.start_writing(rig.log, count, pause_us, truncate_every);
     int refreshes = 0, half_read = 0;
     while (writer.running()) {
-        const std::vector<Report> reports = rig.refresh();
+        const std::vector<FailureReport> reports = rig.refresh();
         ++refreshes;
-        for (const Report& r : reports) ASSERT_TRUE(r.first >= 262 && r.first <= 266) << r.first << " " << r.second;
+        for (const FailureReport& r : reports) ASSERT_TRUE(r.first >= 262 && r.first <= 266) << r.first << " " << r.second;
         half_read += static_cast<int>(reports.size());
     }
-    EXPECT_EQ(rig.refresh(), std::vector<Report>{});
+    EXPECT_EQ(rig.refresh(), std::vector<FailureReport>{});
     const int last = count - 1;
     EXPECT_EQ(rig.program.scan.current.call, "K" + std::to_string(last));
     char time[16];
@@ -282,14 +282,14 @@ TEST_P(ChangingLogFixture, AWriterAppendingAndCuttingTheLogBackWhileRefreshesRun
 
 TEST_P(ChangingLogFixture, DeletedDuringAScanTheOpenLogIsReadToItsEndThenItIsMissing) {
     dir.write("heard.log", "HEARD\n" + numbered_records(0, 50));
-    EXPECT_EQ(refresh_changing([&] { ASSERT_EQ(unlink(log.c_str()), 0); }), std::vector<Report>{});
+    EXPECT_EQ(refresh_changing([&] { ASSERT_EQ(unlink(log.c_str()), 0); }), std::vector<FailureReport>{});
     EXPECT_EQ(program.scan.current.call, "K49");
     // The next refresh cannot open it: four reports, then the failing end test ends the scan, and
     // the refresh after that tries the log again.
-    EXPECT_EQ(refresh(), (std::vector<Report>{{261, 53}, {262, 52}, {263, 52}, {264, 52}}));
+    EXPECT_EQ(refresh(), (std::vector<FailureReport>{{261, 53}, {262, 52}, {263, 52}, {264, 52}}));
     EXPECT_EQ(program.scan.current.call, "K49");
     dir.write("heard.log", "HEARD\n" + numbered_records(0, 3));
-    EXPECT_EQ(refresh(), std::vector<Report>{});
+    EXPECT_EQ(refresh(), std::vector<FailureReport>{});
     EXPECT_EQ(program.scan.current.call, "K2");
 }
 
@@ -297,9 +297,9 @@ TEST_P(ChangingLogFixture, ReplacedDuringAScanTheOldFileIsFinishedAndTheNewOneRe
     dir.write("heard.log", "HEARD\n" + numbered_records(0, 50));
     dir.write("rotated", "HEARD\n" + numbered_records(100, 3));
     const std::string rotated = dir.file("rotated");
-    EXPECT_EQ(refresh_changing([&] { ASSERT_EQ(rename(rotated.c_str(), log.c_str()), 0); }), std::vector<Report>{});
+    EXPECT_EQ(refresh_changing([&] { ASSERT_EQ(rename(rotated.c_str(), log.c_str()), 0); }), std::vector<FailureReport>{});
     EXPECT_EQ(program.scan.current.call, "K49");
-    EXPECT_EQ(refresh(), std::vector<Report>{});
+    EXPECT_EQ(refresh(), std::vector<FailureReport>{});
     EXPECT_EQ(program.scan.current.call, "K102");
     EXPECT_TRUE(latest_spot_shows("K102 12:00:00  2 dB    "));
 }
@@ -315,16 +315,16 @@ TEST_P(ChangingLogFixture, TruncatedDuringAScanThenBetweenScans) {
     const size_t cut = bytes.find(",m,", cut_record) + 7;
     const std::string half = bytes.substr(cut_record, cut - cut_record);
     ASSERT_EQ(half.substr(half.size() - 7), ",m,12:0");
-    const std::vector<Report> during = refresh_changing([&] { ASSERT_EQ(truncate(log.c_str(), cut), 0); });
+    const std::vector<FailureReport> during = refresh_changing([&] { ASSERT_EQ(truncate(log.c_str(), cut), 0); });
     EXPECT_LE(during.size(), 1u);
-    for (const Report& r : during) EXPECT_EQ(r, (Report{266, 62}));
+    for (const FailureReport& r : during) EXPECT_EQ(r, (FailureReport{266, 62}));
     // The next refresh reads the cut file: its last record is half there.
-    EXPECT_EQ(refresh(), (std::vector<Report>{{266, 62}}));
+    EXPECT_EQ(refresh(), (std::vector<FailureReport>{{266, 62}}));
     EXPECT_EQ(program.scan.current.call, half.substr(0, half.find(',')));
     EXPECT_EQ(program.scan.current.time_text, "12:0");
     // Cut to nothing: the leading item and the first record meet the end.
     ASSERT_EQ(truncate(log.c_str(), 0), 0);
-    EXPECT_EQ(refresh(), (std::vector<Report>{{262, 62}, {263, 62}}));
+    EXPECT_EQ(refresh(), (std::vector<FailureReport>{{262, 62}, {263, 62}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(ReadAhead, ChangingLogFixture, ::testing::Bool(),

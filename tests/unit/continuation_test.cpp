@@ -25,7 +25,6 @@
 
 namespace {
 
-using Report = std::pair<uint32_t, int32_t>;  // step number, failure code
 struct ProgramEnds {};                        // the user answered No, or closed the window
 
 // One program's refreshes: its state, its surface and what the user does at its step boundaries.
@@ -63,7 +62,7 @@ struct Refresher {
     ChartConstants chart;
     ScanState state;
     std::unique_ptr<DrawingSurface> surface = std::make_unique<DrawingSurface>(shortcuts);
-    std::vector<Report> reports;
+    std::vector<FailureReport> reports;
     int64_t slept_ms = 0;
     size_t holds = 0;               // boundaries at which the program held for Pause
     size_t answer_no_at = 1000000;  // the report with this count is answered No

@@ -29,7 +29,6 @@ namespace {
 // ---------------------------------------------------------------------------------------------
 // One way of running refreshes: the literal one or the fast one.
 
-using Report = std::pair<uint32_t, int32_t>;  // step number, failure code
 struct StopRun {};                            // the user answered No
 
 struct Run {
@@ -40,7 +39,7 @@ struct Run {
     ChartConstants chart;
     ScanState state;
     std::unique_ptr<DrawingSurface> surface = std::make_unique<DrawingSurface>(shortcuts);
-    std::vector<Report> reports;
+    std::vector<FailureReport> reports;
     std::vector<uint64_t> snapshots;  // flushed pixels where the program would flush
     size_t boundaries = 0;
     size_t flush_every = 0;  // also flush at every this-many boundaries (0: never), as a pause would

@@ -21,13 +21,6 @@ struct Places : ::testing::Test {
     EditorFile prepare(const std::string& name) const { return prepare_editor_file(name, work.path, help_dirs()); }
 };
 
-std::string contents(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
-
 TEST_F(Places, TheWorkingDirectoryIsSearchedWithoutRegardToCase) {
     work.write("HEARMAP.SET", "x");
     EXPECT_EQ(locate("Hearmap.set"), work.file("HEARMAP.SET"));
@@ -71,21 +64,21 @@ TEST_F(Places, AMissingSettingsFileIsMadeFromTheSampleAndOpened) {
     EditorFile file = prepare("Hearmap.set");
     EXPECT_EQ(file.problem, "");
     EXPECT_EQ(file.path, work.file("Hearmap.SET"));
-    EXPECT_EQ(contents(file.path), default_settings);
-    EXPECT_EQ(contents(file.path), contents(HEARMAP_SAMPLE_SETTINGS));  // the two never drift apart
+    EXPECT_EQ(file_contents(file.path), default_settings);
+    EXPECT_EQ(file_contents(file.path), file_contents(HEARMAP_SAMPLE_SETTINGS));  // the two never drift apart
 
     unlink(file.path.c_str());
     beside.write("HEARMAP.SET", "from the sample\n");
     file = prepare("Hearmap.set");
     EXPECT_EQ(file.path, work.file("Hearmap.SET"));
-    EXPECT_EQ(contents(file.path), "from the sample\n");
+    EXPECT_EQ(file_contents(file.path), "from the sample\n");
 
     // A file that exists, in any case of its name, is opened as it is.
     unlink(file.path.c_str());
     work.write("hearmap.SET", "mine\n");
     file = prepare("Hearmap.set");
     EXPECT_EQ(file.path, work.file("hearmap.SET"));
-    EXPECT_EQ(contents(file.path), "mine\n");
+    EXPECT_EQ(file_contents(file.path), "mine\n");
 }
 
 // Nothing can be opened: the user is told what was tried and what to do.

@@ -1,9 +1,13 @@
-// Helpers of the feed's tests: datagrams written out in hexadecimal, field by field.
+// Helpers of the feed's tests: the header line of a log that version 0.9.0 starts, and datagrams
+// written out in hexadecimal, field by field.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+inline const std::string heard_log_header_line =
+    "Hearmap heard log 0.9.0,call,message,time,frequency,snr,mode\r\n";
 
 // The bytes of hexadecimal digits; blanks and line breaks between them are only for the eye.
 inline std::vector<uint8_t> hex_bytes(const std::string& text) {

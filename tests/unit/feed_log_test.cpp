@@ -11,16 +11,11 @@
 #include "feed/feed.h"
 #include "feed/heard_log.h"
 #include "feed/utc_day.h"
+#include "feed_fixtures.h"
 #include "temp_dir.h"
 
 namespace {
 
-std::string contents(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
-
-const std::string header = "Hearmap heard log 0.9.0,call,message,time,frequency,snr,mode\r\n";
 const UtcDay the_16th = day_of_date(2026, 12, 16);
 
 Decode decode_at(int32_t seconds_of_day, const char* message = "CQ K1ABC FN42") {
@@ -43,29 +38,29 @@ struct LogInDir {
 TEST(FeedLog, NewLogStartsWithItsHeaderAndTakesRecords) {
     LogInDir t;
     ASSERT_EQ(t.log.open(), "");
-    EXPECT_EQ(contents(t.path), header);
+    EXPECT_EQ(file_contents(t.path), heard_log_header_line);
     EXPECT_EQ(t.log.write(decode_at(43200), "K1ABC"), WriteOutcome::written);
     EXPECT_EQ(t.log.write(decode_at(43215, "W9XYZ K1ABC RR73"), "K1ABC"), WriteOutcome::written);
-    EXPECT_EQ(contents(t.path), header +
+    EXPECT_EQ(file_contents(t.path), heard_log_header_line +
                                     "K1ABC,CQ K1ABC FN42,12:00:00,1500,-10,FT8\r\n"
                                     "K1ABC,W9XYZ K1ABC RR73,12:00:15,1500,-10,FT8\r\n");
     // Opened again (the feed started anew), it is appended to, without a second header.
     HeardLog again(t.path, "0.9.0", true, [&t] { return t.now; });
     ASSERT_EQ(again.open(), "");
     EXPECT_EQ(again.write(decode_at(43230), "K1ABC"), WriteOutcome::written);
-    EXPECT_EQ(contents(t.path).find(header, 1), std::string::npos);
-    EXPECT_NE(contents(t.path).find("12:00:30"), std::string::npos);
+    EXPECT_EQ(file_contents(t.path).find(heard_log_header_line, 1), std::string::npos);
+    EXPECT_NE(file_contents(t.path).find("12:00:30"), std::string::npos);
 }
 
 TEST(FeedLog, AnEmptyLogGetsTheHeaderALogOfOtherRecordsIsLeftAsItIs) {
     LogInDir t;
     { std::ofstream(t.path, std::ios::binary) << ""; }
     ASSERT_EQ(t.log.open(), "");
-    EXPECT_EQ(contents(t.path), header);
+    EXPECT_EQ(file_contents(t.path), heard_log_header_line);
     LogInDir u;
     { std::ofstream(u.path, std::ios::binary) << "Old log\r\nA,B,C,D,1,F\r\n"; }
     ASSERT_EQ(u.log.open(), "");
-    EXPECT_EQ(contents(u.path), "Old log\r\nA,B,C,D,1,F\r\n");
+    EXPECT_EQ(file_contents(u.path), "Old log\r\nA,B,C,D,1,F\r\n");
 }
 
 TEST(FeedLog, TheFirstDecodeOfTheNextDayMovesTheLogAside) {
@@ -77,9 +72,9 @@ TEST(FeedLog, TheFirstDecodeOfTheNextDayMovesTheLogAside) {
     ASSERT_EQ(t.log.write(decode_at(86395), "W9XYZ"), WriteOutcome::written);
     EXPECT_FALSE(platform_path_exists(t.dir.path + "/heard-2026-12-16.txt"));
     ASSERT_EQ(t.log.write(decode_at(0), "G4ABC"), WriteOutcome::written);
-    EXPECT_EQ(contents(t.dir.path + "/heard-2026-12-16.txt"),
-              header + "K1ABC,CQ K1ABC FN42,23:59:50,1500,-10,FT8\r\nW9XYZ,CQ K1ABC FN42,23:59:55,1500,-10,FT8\r\n");
-    EXPECT_EQ(contents(t.path), header + "G4ABC,CQ K1ABC FN42,00:00:00,1500,-10,FT8\r\n");
+    EXPECT_EQ(file_contents(t.dir.path + "/heard-2026-12-16.txt"),
+              heard_log_header_line + "K1ABC,CQ K1ABC FN42,23:59:50,1500,-10,FT8\r\nW9XYZ,CQ K1ABC FN42,23:59:55,1500,-10,FT8\r\n");
+    EXPECT_EQ(file_contents(t.path), heard_log_header_line + "G4ABC,CQ K1ABC FN42,00:00:00,1500,-10,FT8\r\n");
     // A late decode of the day before, after the move: not written into today's log.
     EXPECT_EQ(t.log.write(decode_at(86398), "K1ABC"), WriteOutcome::older_day);
 }
@@ -94,10 +89,10 @@ TEST(FeedLog, DatedDecodesGoToTheLogOfTheirDayAndAMovedDayIsNeverReplaced) {
     { std::ofstream(t.dir.path + "/heard-2026-12-14.txt", std::ios::binary) << "kept"; }
     decode.day = the_16th;
     ASSERT_EQ(t.log.write(decode, "W9XYZ"), WriteOutcome::written);
-    EXPECT_EQ(contents(t.dir.path + "/heard-2026-12-14.txt"), "kept");
-    EXPECT_EQ(contents(t.dir.path + "/heard-2026-12-14-2.txt"),
-              header + "K1ABC,CQ K1ABC FN42,12:00:00,1500,-10,FT8\r\n");
-    EXPECT_EQ(contents(t.path), header + "W9XYZ,CQ K1ABC FN42,12:00:00,1500,-10,FT8\r\n");
+    EXPECT_EQ(file_contents(t.dir.path + "/heard-2026-12-14.txt"), "kept");
+    EXPECT_EQ(file_contents(t.dir.path + "/heard-2026-12-14-2.txt"),
+              heard_log_header_line + "K1ABC,CQ K1ABC FN42,12:00:00,1500,-10,FT8\r\n");
+    EXPECT_EQ(file_contents(t.path), heard_log_header_line + "W9XYZ,CQ K1ABC FN42,12:00:00,1500,-10,FT8\r\n");
 }
 
 TEST(FeedLog, WithoutRotationOneLogTakesEveryDay) {
@@ -124,24 +119,24 @@ void set_modified(const std::string& path, int64_t unix_seconds) {
 
 TEST(FeedLog, AnExistingLogHoldsTheDayItWasLastWritten) {
     LogInDir t;
-    { std::ofstream(t.path, std::ios::binary) << header << "K1ABC,CQ K1ABC FN42,22:00:00,1500,-10,FT8\r\n"; }
+    { std::ofstream(t.path, std::ios::binary) << heard_log_header_line << "K1ABC,CQ K1ABC FN42,22:00:00,1500,-10,FT8\r\n"; }
     set_modified(t.path, (the_16th - 1) * 86400 + 79200);  // last written on the 15th
     ASSERT_EQ(t.log.open(), "");
     EXPECT_EQ(t.log.day(), the_16th - 1);
     ASSERT_EQ(t.log.write(decode_at(43200), "W9XYZ"), WriteOutcome::written);
-    EXPECT_NE(contents(t.dir.path + "/heard-2026-12-15.txt").find("22:00:00"), std::string::npos);
+    EXPECT_NE(file_contents(t.dir.path + "/heard-2026-12-15.txt").find("22:00:00"), std::string::npos);
 }
 
 TEST(FeedLog, ALogStampedAheadOfTheClockHoldsToday) {
     // Written on a machine whose clock runs days ahead (a shared folder): today's decodes still go
     // into it instead of being passed over as late ones.
     LogInDir t;
-    { std::ofstream(t.path, std::ios::binary) << header << "K1ABC,CQ K1ABC FN42,11:00:00,1500,-10,FT8\r\n"; }
+    { std::ofstream(t.path, std::ios::binary) << heard_log_header_line << "K1ABC,CQ K1ABC FN42,11:00:00,1500,-10,FT8\r\n"; }
     set_modified(t.path, (the_16th + 2) * 86400 + 3600);
     ASSERT_EQ(t.log.open(), "");
     EXPECT_EQ(t.log.day(), the_16th);
     EXPECT_EQ(t.log.write(decode_at(43200), "W9XYZ"), WriteOutcome::written);
-    EXPECT_NE(contents(t.path).find("W9XYZ,CQ K1ABC FN42,12:00:00"), std::string::npos);
+    EXPECT_NE(file_contents(t.path).find("W9XYZ,CQ K1ABC FN42,12:00:00"), std::string::npos);
 }
 
 TEST(FeedLog, ALogDeletedOrMovedByOthersIsStartedAnew) {
@@ -151,7 +146,7 @@ TEST(FeedLog, ALogDeletedOrMovedByOthersIsStartedAnew) {
     std::filesystem::rename(t.path, t.dir.path + "/elsewhere.txt");
     t.now += 3;  // the path is looked at again every two seconds
     ASSERT_EQ(t.log.write(decode_at(43203), "W9XYZ"), WriteOutcome::written);
-    EXPECT_EQ(contents(t.path), header + "W9XYZ,CQ K1ABC FN42,12:00:03,1500,-10,FT8\r\n");
+    EXPECT_EQ(file_contents(t.path), heard_log_header_line + "W9XYZ,CQ K1ABC FN42,12:00:03,1500,-10,FT8\r\n");
 }
 
 TEST(FeedLog, TheMoveWorksWhileHearmapReadsTheLog) {
@@ -165,13 +160,13 @@ TEST(FeedLog, TheMoveWorksWhileHearmapReadsTheLog) {
     ASSERT_EQ(t.log.write(decode_at(43200), "W9XYZ"), WriteOutcome::written);
     EXPECT_EQ(t.log.take_warning(), "");
     EXPECT_TRUE(platform_path_exists(t.dir.path + "/heard-2026-12-16.txt"));
-    EXPECT_EQ(contents(t.path), header + "W9XYZ,CQ K1ABC FN42,12:00:00,1500,-10,FT8\r\n");
+    EXPECT_EQ(file_contents(t.path), heard_log_header_line + "W9XYZ,CQ K1ABC FN42,12:00:00,1500,-10,FT8\r\n");
     // The reader still reads the day it opened.
     uint8_t bytes[256];
     int32_t failure = 0;
     const int64_t got = platform_read_at(reader, 0, bytes, sizeof bytes, failure);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), static_cast<size_t>(got)),
-              header + "K1ABC,CQ K1ABC FN42,12:00:00,1500,-10,FT8\r\n");
+              heard_log_header_line + "K1ABC,CQ K1ABC FN42,12:00:00,1500,-10,FT8\r\n");
     platform_close(reader);
 }
 
@@ -211,7 +206,7 @@ TEST(FeedLog, TheFeedWritesNewDecodesWithASendingCallAndCountsTheRest) {
               "passed over, decodes without a sending call: 1\n"
               "passed over, decodes replayed (New false): 1\n"
               "passed over, decodes off air (--live-only): 1\n");
-    EXPECT_EQ(contents(t.path), header +
+    EXPECT_EQ(file_contents(t.path), heard_log_header_line +
                                     "K1ABC,CQ K1ABC FN42,12:00:00,1500,-10,FT8\r\n"
                                     "K1ABC,K1ABC FN42 37,12:02:00,1500,-10,WSPR\r\n");
 }

@@ -97,7 +97,9 @@ TEST(FeedStartReport, ReadyOrTheReasonItEnded) {
         for (FeedStartReport* report : {&whole, &bytewise}) {
             report->finish();
             EXPECT_EQ(report->ready(), c.ready) << c.what;
-            if (!c.ready) EXPECT_EQ(report->reason(), c.reason) << c.what;
+            if (!c.ready) {
+                EXPECT_EQ(report->reason(), c.reason) << c.what;
+            }
         }
     }
 }

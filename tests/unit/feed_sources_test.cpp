@@ -14,21 +14,16 @@
 #include "feed/heard_log.h"
 #include "feed/sources.h"
 #include "feed/utc_day.h"
+#include "feed_fixtures.h"
 #include "temp_dir.h"
 
 namespace {
-
-std::string contents(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
 
 void append(const std::string& path, const std::string& text) {
     std::ofstream file(path, std::ios::binary | std::ios::app);
     file << text;
 }
 
-const std::string header = "Hearmap heard log 0.9.0,call,message,time,frequency,snr,mode\r\n";
 
 struct FeedInDir {
     TempDir dir;
@@ -66,7 +61,7 @@ TEST(FeedSources, AFollowedFilesLinesBecomeRecordsAsTheyCome) {
     EXPECT_EQ(t.feed.counts().records, 1u);
     append(t.all_txt, "261216_120115     7.047 Rx FT4      5 -0.3  850 W9XYZ K1ABC/P RR73\n");
     t.turn_until(2);
-    EXPECT_EQ(contents(t.log_path), header +
+    EXPECT_EQ(file_contents(t.log_path), heard_log_header_line +
                                         "K1ABC,CQ K1ABC FN42,12:00:00,1500,-13,FT8\r\n"
                                         "K1ABC/P,W9XYZ K1ABC/P RR73,12:01:15,850,5,FT4\r\n");
     EXPECT_EQ(t.said, std::vector<std::string>{});

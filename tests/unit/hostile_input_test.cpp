@@ -14,10 +14,10 @@
 #include "fake/fake_desktop.h"
 #include "temp_dir.h"
 #include "program_in_temp_dir.h"
+#include "refresh_outcome.h"
 
 namespace {
 
-using Report = std::pair<int, int>;  // step number, code
 
 struct HostileFixture : ::testing::Test, ProgramInTempDir {
     void SetUp() override { prepare_display_as_the_program_does(program); }
@@ -39,8 +39,8 @@ struct HostileFixture : ::testing::Test, ProgramInTempDir {
         scan_spot_log(context);
         close_file(program.files, log_file);
     }
-    std::vector<Report> reports() const {
-        std::vector<Report> found;
+    std::vector<FailureReport> reports() const {
+        std::vector<FailureReport> found;
         for (const FakeDialog& dialog : fake.dialogs) {
             const int code = std::stoi(dialog.title.substr(dialog.title.find('#') + 1));
             const int step = std::stoi(dialog.text.substr(5));  // "Line:<n>\n..."
@@ -159,11 +159,11 @@ TEST_F(HostileFixture, SnrsOfHundredsOfDigitsOrHugeExponents) {
         scan();
         if (c.overflow) {
             // Item 6 is left unread and begins the next record, which meets the end of the file.
-            EXPECT_EQ(reports(), (std::vector<Report>{{266, 6}, {266, 62}}));
+            EXPECT_EQ(reports(), (std::vector<FailureReport>{{266, 6}, {266, 62}}));
             EXPECT_EQ(program.scan.current.call, "y");
             EXPECT_EQ(program.scan.current.snr, 0);
         } else {
-            EXPECT_EQ(reports(), std::vector<Report>{});
+            EXPECT_EQ(reports(), std::vector<FailureReport>{});
             EXPECT_EQ(program.scan.current.snr, c.value);
         }
     }
@@ -229,7 +229,7 @@ TEST_F(HostileFixture, SettingsFilesOfRandomBytes) {
         close_all_files(fresh.files);
         EXPECT_EQ(ended, fake.dialogs.size() == 31);
         int last_settings_step = 151;
-        for (const Report& r : reports()) {
+        for (const FailureReport& r : reports()) {
             const int step = r.first, code = r.second;
             if (step == 152 || step == 261) {
                 EXPECT_TRUE(open_codes.count(code)) << step << " " << code;

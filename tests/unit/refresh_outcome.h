@@ -5,8 +5,12 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "spotlog/scan.h"
+
+// A failure that a refresh reported: its step number and failure code.
+using FailureReport = std::pair<uint32_t, int32_t>;
 
 inline uint64_t pixels_hash(const DrawingSurface& surface) {
     uint64_t hash = 14695981039346656037u;

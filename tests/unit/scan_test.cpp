@@ -11,10 +11,10 @@
 #include "expected_picture.h"
 #include "spotlog/scan.h"
 #include "temp_dir.h"
+#include "refresh_outcome.h"
 
 namespace {
 
-using Report = std::pair<uint32_t, int32_t>;  // step number, failure code
 
 struct StopScan {};  // thrown by the boundary hook where the user answers No
 
@@ -26,7 +26,7 @@ struct ScanFixture : ::testing::Test {
     ChartConstants chart{32, 280, 572};
     ScanState state;
     std::unique_ptr<DrawingSurface> surface = std::make_unique<DrawingSurface>();
-    std::vector<Report> reports;
+    std::vector<FailureReport> reports;
     size_t answer_no_at = 1000;  // the report with this count is answered No
 
     void SetUp() override {
@@ -155,7 +155,7 @@ TEST_F(ScanFixture, SixItemsOnEveryLineAreReadShiftedByOneItem) {
         other_calls_rows(expected, "DL2XY G4ABC ");
     }
     EXPECT_EQ(difference(expected), "");
-    EXPECT_EQ(reports, (std::vector<Report>{{266, 62}, {266, 62}}));
+    EXPECT_EQ(reports, (std::vector<FailureReport>{{266, 62}, {266, 62}}));
     EXPECT_EQ(state.current.call, "G4ABC");
     EXPECT_EQ(state.current.item6, "");
     EXPECT_EQ(state.prev_call, "DL2XY");
@@ -432,7 +432,7 @@ TEST_F(ScanFixture, SnrOverflowLeavesSixthItemForTheNextRecord) {
     write_log("HEARD LOG\n" + first_record + "\nDL1AA,m,10:00:00,a,40000,K2BB\nm2,11:00:00,a,5,b\n");
     ExpectedPicture expected = picture_now();
     scan();
-    EXPECT_EQ(reports, (std::vector<Report>{{266, 6}}));
+    EXPECT_EQ(reports, (std::vector<FailureReport>{{266, 6}}));
     latest_spot(expected, "DL1AA 10:00:00  0 dB    ");
     expected.pixel(272, 215, 15);
     other_calls_rows(expected, "DL1AA ");
@@ -455,7 +455,7 @@ TEST_F(ScanFixture, UnopenableLogCostsFourReportsAndDrawsNothing) {
     const ScanState before = state;
     settings.log_path = dir.file("missing.log");
     scan();
-    EXPECT_EQ(reports, (std::vector<Report>{{261, 53}, {262, 52}, {263, 52}, {264, 52}}));
+    EXPECT_EQ(reports, (std::vector<FailureReport>{{261, 53}, {262, 52}, {263, 52}, {264, 52}}));
     EXPECT_FALSE(file_one_open(files));
     EXPECT_EQ(difference(expected), "");
     EXPECT_EQ(state.current.call, before.current.call);

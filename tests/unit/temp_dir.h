@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #if defined(_WIN32)
@@ -59,6 +60,12 @@ struct TempDir {
         std::ofstream(file(name), std::ios::binary | std::ios::app) << bytes;
     }
 };
+
+// The whole of a file's bytes ("" when it can't be read).
+inline std::string file_contents(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
 
 // Makes a directory the working directory for the life of this object.
 struct WorkingDirectory {

@@ -44,15 +44,14 @@ wants() { [[ " ${builds[*]} " == *" $1 "* ]]; }
 
 if [ $stage != tests ]; then
   part "Windows builds"
-  "$top/scripts/build-windows.sh" "${builds[@]}" || exit 1
+  # Without LTO: the tests look at what the code does, and LTO would only lengthen every link.
+  HEARMAP_LTO=OFF "$top/scripts/build-windows.sh" "${builds[@]}" || exit 1
 fi
 
 part "wine"
 # 32-bit wine for the 32-bit build and for the installers of both.
 packages=(xvfb xauth xdotool x11-utils imagemagick python3-xlib openbox icoutils wine64 wine32:i386)
-if ! package_installed wine32:i386; then
-  dpkg --print-foreign-architectures | grep -qx i386 || $sudo dpkg --add-architecture i386
-fi
+package_installed wine32:i386 || ensure_architecture i386 || exit 1
 ensure_packages --quiet "${packages[@]}" || exit 1
 
 # --- 32-bit programs through qemu, when the kernel cannot run them itself ---
