@@ -26,7 +26,6 @@
 
 namespace {
 
-
 bool write_all(int fd, const char* data, size_t size) {
     while (size > 0) {
         ssize_t n = write(fd, data, size);
@@ -246,7 +245,8 @@ void refresh_while_writing(ChangingLogFixture& rig, int count, int pause_us, int
     while (writer.running()) {
         const std::vector<FailureReport> reports = rig.refresh();
         ++refreshes;
-        for (const FailureReport& r : reports) ASSERT_TRUE(r.first >= 262 && r.first <= 266) << r.first << " " << r.second;
+        for (const FailureReport& r : reports)
+            ASSERT_TRUE(r.first >= 262 && r.first <= 266) << r.first << " " << r.second;
         half_read += static_cast<int>(reports.size());
     }
     EXPECT_EQ(rig.refresh(), std::vector<FailureReport>{});
@@ -297,7 +297,8 @@ TEST_P(ChangingLogFixture, ReplacedDuringAScanTheOldFileIsFinishedAndTheNewOneRe
     dir.write("heard.log", "HEARD\n" + numbered_records(0, 50));
     dir.write("rotated", "HEARD\n" + numbered_records(100, 3));
     const std::string rotated = dir.file("rotated");
-    EXPECT_EQ(refresh_changing([&] { ASSERT_EQ(rename(rotated.c_str(), log.c_str()), 0); }), std::vector<FailureReport>{});
+    EXPECT_EQ(refresh_changing([&] { ASSERT_EQ(rename(rotated.c_str(), log.c_str()), 0); }),
+              std::vector<FailureReport>{});
     EXPECT_EQ(program.scan.current.call, "K49");
     EXPECT_EQ(refresh(), std::vector<FailureReport>{});
     EXPECT_EQ(program.scan.current.call, "K102");

@@ -29,7 +29,7 @@ namespace {
 // ---------------------------------------------------------------------------------------------
 // One way of running refreshes: the literal one or the fast one.
 
-struct StopRun {};                            // the user answered No
+struct StopRun {};  // the user answered No
 
 struct Run {
     const Shortcuts shortcuts;  // all of them, or none for the literal way

@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-inline const std::string heard_log_header_line =
-    "Hearmap heard log 0.9.0,call,message,time,frequency,snr,mode\r\n";
+inline const std::string heard_log_header_line = "Hearmap heard log 0.9.0,call,message,time,frequency,snr,mode\r\n";
 
 // The bytes of hexadecimal digits; blanks and line breaks between them are only for the eye.
 inline std::vector<uint8_t> hex_bytes(const std::string& text) {

@@ -42,8 +42,8 @@ TEST(FeedLog, NewLogStartsWithItsHeaderAndTakesRecords) {
     EXPECT_EQ(t.log.write(decode_at(43200), "K1ABC"), WriteOutcome::written);
     EXPECT_EQ(t.log.write(decode_at(43215, "W9XYZ K1ABC RR73"), "K1ABC"), WriteOutcome::written);
     EXPECT_EQ(file_contents(t.path), heard_log_header_line +
-                                    "K1ABC,CQ K1ABC FN42,12:00:00,1500,-10,FT8\r\n"
-                                    "K1ABC,W9XYZ K1ABC RR73,12:00:15,1500,-10,FT8\r\n");
+                                         "K1ABC,CQ K1ABC FN42,12:00:00,1500,-10,FT8\r\n"
+                                         "K1ABC,W9XYZ K1ABC RR73,12:00:15,1500,-10,FT8\r\n");
     // Opened again (the feed started anew), it is appended to, without a second header.
     HeardLog again(t.path, "0.9.0", true, [&t] { return t.now; });
     ASSERT_EQ(again.open(), "");
@@ -73,7 +73,8 @@ TEST(FeedLog, TheFirstDecodeOfTheNextDayMovesTheLogAside) {
     EXPECT_FALSE(platform_path_exists(t.dir.path + "/heard-2026-12-16.txt"));
     ASSERT_EQ(t.log.write(decode_at(0), "G4ABC"), WriteOutcome::written);
     EXPECT_EQ(file_contents(t.dir.path + "/heard-2026-12-16.txt"),
-              heard_log_header_line + "K1ABC,CQ K1ABC FN42,23:59:50,1500,-10,FT8\r\nW9XYZ,CQ K1ABC FN42,23:59:55,1500,-10,FT8\r\n");
+              heard_log_header_line +
+                  "K1ABC,CQ K1ABC FN42,23:59:50,1500,-10,FT8\r\nW9XYZ,CQ K1ABC FN42,23:59:55,1500,-10,FT8\r\n");
     EXPECT_EQ(file_contents(t.path), heard_log_header_line + "G4ABC,CQ K1ABC FN42,00:00:00,1500,-10,FT8\r\n");
     // A late decode of the day before, after the move: not written into today's log.
     EXPECT_EQ(t.log.write(decode_at(86398), "K1ABC"), WriteOutcome::older_day);
@@ -119,7 +120,10 @@ void set_modified(const std::string& path, int64_t unix_seconds) {
 
 TEST(FeedLog, AnExistingLogHoldsTheDayItWasLastWritten) {
     LogInDir t;
-    { std::ofstream(t.path, std::ios::binary) << heard_log_header_line << "K1ABC,CQ K1ABC FN42,22:00:00,1500,-10,FT8\r\n"; }
+    {
+        std::ofstream(t.path, std::ios::binary)
+            << heard_log_header_line << "K1ABC,CQ K1ABC FN42,22:00:00,1500,-10,FT8\r\n";
+    }
     set_modified(t.path, (the_16th - 1) * 86400 + 79200);  // last written on the 15th
     ASSERT_EQ(t.log.open(), "");
     EXPECT_EQ(t.log.day(), the_16th - 1);
@@ -131,7 +135,10 @@ TEST(FeedLog, ALogStampedAheadOfTheClockHoldsToday) {
     // Written on a machine whose clock runs days ahead (a shared folder): today's decodes still go
     // into it instead of being passed over as late ones.
     LogInDir t;
-    { std::ofstream(t.path, std::ios::binary) << heard_log_header_line << "K1ABC,CQ K1ABC FN42,11:00:00,1500,-10,FT8\r\n"; }
+    {
+        std::ofstream(t.path, std::ios::binary)
+            << heard_log_header_line << "K1ABC,CQ K1ABC FN42,11:00:00,1500,-10,FT8\r\n";
+    }
     set_modified(t.path, (the_16th + 2) * 86400 + 3600);
     ASSERT_EQ(t.log.open(), "");
     EXPECT_EQ(t.log.day(), the_16th);
@@ -207,8 +214,8 @@ TEST(FeedLog, TheFeedWritesNewDecodesWithASendingCallAndCountsTheRest) {
               "passed over, decodes replayed (New false): 1\n"
               "passed over, decodes off air (--live-only): 1\n");
     EXPECT_EQ(file_contents(t.path), heard_log_header_line +
-                                    "K1ABC,CQ K1ABC FN42,12:00:00,1500,-10,FT8\r\n"
-                                    "K1ABC,K1ABC FN42 37,12:02:00,1500,-10,WSPR\r\n");
+                                         "K1ABC,CQ K1ABC FN42,12:00:00,1500,-10,FT8\r\n"
+                                         "K1ABC,K1ABC FN42 37,12:02:00,1500,-10,WSPR\r\n");
 }
 
 }  // namespace

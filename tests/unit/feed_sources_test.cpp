@@ -24,7 +24,6 @@ void append(const std::string& path, const std::string& text) {
     file << text;
 }
 
-
 struct FeedInDir {
     TempDir dir;
     std::string log_path = dir.path + "/heard.txt";
@@ -62,8 +61,8 @@ TEST(FeedSources, AFollowedFilesLinesBecomeRecordsAsTheyCome) {
     append(t.all_txt, "261216_120115     7.047 Rx FT4      5 -0.3  850 W9XYZ K1ABC/P RR73\n");
     t.turn_until(2);
     EXPECT_EQ(file_contents(t.log_path), heard_log_header_line +
-                                        "K1ABC,CQ K1ABC FN42,12:00:00,1500,-13,FT8\r\n"
-                                        "K1ABC/P,W9XYZ K1ABC/P RR73,12:01:15,850,5,FT4\r\n");
+                                             "K1ABC,CQ K1ABC FN42,12:00:00,1500,-13,FT8\r\n"
+                                             "K1ABC/P,W9XYZ K1ABC/P RR73,12:01:15,850,5,FT4\r\n");
     EXPECT_EQ(t.said, std::vector<std::string>{});
 }
 

@@ -18,7 +18,6 @@
 
 namespace {
 
-
 struct HostileFixture : ::testing::Test, ProgramInTempDir {
     void SetUp() override { prepare_display_as_the_program_does(program); }
     void TearDown() override { close_all_files(program.files); }

@@ -15,7 +15,6 @@
 
 namespace {
 
-
 struct StopScan {};  // thrown by the boundary hook where the user answers No
 
 struct ScanFixture : ::testing::Test {
