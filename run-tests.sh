@@ -133,8 +133,8 @@ part "thread sanitizer: the reader running ahead"
 tsan="$top/build-tsan"
 if cmake -S "$top" -B "$tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${ccache[@]}" -DHEARMAP_SANITIZE_THREAD=ON \
      -DHEARMAP_BUILD_DESKTOP=OFF >/dev/null &&
-   cmake --build "$tsan" --target hearmap_tests -j"$(nproc)" >/dev/null; then
-  TSAN_OPTIONS=halt_on_error=1:abort_on_error=1 "$tsan/tests/hearmap_tests" --gtest_brief=1 \
+   cmake --build "$tsan" --target hearmap_thread_tests -j"$(nproc)" >/dev/null; then
+  TSAN_OPTIONS=halt_on_error=1:abort_on_error=1 "$tsan/tests/hearmap_thread_tests" --gtest_brief=1 \
     --gtest_filter='ReadAhead.*:ReadAhead/ChangingLogFixture.*/ReadingAhead:Continuation.Hostile*' ||
     failed
 else

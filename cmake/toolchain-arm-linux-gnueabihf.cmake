@@ -5,3 +5,6 @@ set(HEARMAP_LINUX_TRIPLET arm-linux-gnueabihf)
 set(HEARMAP_QEMU qemu-arm)
 set(CMAKE_SYSTEM_PROCESSOR armv7l)
 include(${CMAKE_CURRENT_LIST_DIR}/linux-cross-common.cmake)
+# g++ notes on every std::vector of 64-bit items that their passing changed in GCC 7.1: nothing here
+# links with code built before that, and the notes would bury the build's real warnings.
+set(CMAKE_CXX_FLAGS_INIT "-Wno-psabi")

@@ -6,6 +6,9 @@
 #include <string>
 #include <string_view>
 
+// A decimal digit, 0 to 9 (not the locale's idea of one).
+inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
 // The number at the front of a text, read in extended precision. Blanks and tabs count nowhere,
 // not even between digits; the empty text and a text without a digit give 0; &H and &O forms are
 // read as hexadecimal and octal digits; a whole number is exact.

@@ -4,10 +4,10 @@
 
 #include "feed/mode_names.h"
 #include "feed/utc_day.h"
+#include "base/text_numbers.h"
 
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 // The words of a line, one after the other, and what is left after them.
@@ -150,7 +150,7 @@ bool read_decoder_time(std::string_view word, int32_t& seconds_of_day) {
     return false;
 }
 
-LineResult passed(PassedOver reason) {
+LineResult line_passed_over(PassedOver reason) {
     LineResult result;
     result.reason = reason;
     return result;
@@ -176,13 +176,13 @@ LineResult read_marked_decode(Words& words, const LineContext& context, int32_t 
     LineResult result;
     Decode& decode = result.decode;
     if (!read_integer(words.next(), decode.snr) || !is_decimal(words.next()))
-        return passed(PassedOver::not_a_decode_line);
+        return line_passed_over(PassedOver::not_a_decode_line);
     const std::string_view offset = words.next();
-    if (!is_frequency_offset(offset)) return passed(PassedOver::not_a_decode_line);
+    if (!is_frequency_offset(offset)) return line_passed_over(PassedOver::not_a_decode_line);
     const std::string_view mark = words.next();
     if (mark.size() != 1 || is_digit(mark[0]) || (mark[0] >= 'A' && mark[0] <= 'Z') ||
         (mark[0] >= 'a' && mark[0] <= 'z'))
-        return passed(PassedOver::not_a_decode_line);
+        return line_passed_over(PassedOver::not_a_decode_line);
     const char* name = mode_of_character(mark[0]);
     decode.mode = name ? name : !context.mode.empty() ? context.mode : std::string(mark);
     decode.frequency = std::string(offset);
@@ -196,16 +196,16 @@ LineResult read_marked_decode(Words& words, const LineContext& context, int32_t 
 // "DIAL Rx|Tx MODE SNR DT DF MESSAGE", WSJT-X 2.x.
 LineResult read_wsjtx_decode(Words& words, int32_t seconds_of_day, UtcDay day) {
     const std::string_view dial = words.next(), direction = words.next();
-    if (!is_decimal(dial)) return passed(PassedOver::not_a_decode_line);
-    if (direction == "Tx") return passed(PassedOver::transmitted);
-    if (direction != "Rx") return passed(PassedOver::not_a_decode_line);
+    if (!is_decimal(dial)) return line_passed_over(PassedOver::not_a_decode_line);
+    if (direction == "Tx") return line_passed_over(PassedOver::transmitted);
+    if (direction != "Rx") return line_passed_over(PassedOver::not_a_decode_line);
     LineResult result;
     Decode& decode = result.decode;
     decode.mode = mode_word(words.next());
     if (decode.mode.empty() || !read_integer(words.next(), decode.snr) || !is_decimal(words.next()))
-        return passed(PassedOver::not_a_decode_line);
+        return line_passed_over(PassedOver::not_a_decode_line);
     const std::string_view offset = words.next();
-    if (!is_frequency_offset(offset)) return passed(PassedOver::not_a_decode_line);
+    if (!is_frequency_offset(offset)) return line_passed_over(PassedOver::not_a_decode_line);
     decode.frequency = std::string(offset);
     decode.message = std::string(words.message());
     decode.seconds_of_day = seconds_of_day;
@@ -218,12 +218,12 @@ LineResult read_wsjtx_decode(Words& words, int32_t seconds_of_day, UtcDay day) {
 // band-and-mode line, or a decode in WSJT-X's order or in JTDX's.
 LineResult read_stamped_line(Words& words, LineContext& context, int32_t seconds_of_day, UtcDay day) {
     const std::string_view second = words.peek();
-    if (second == "Transmitting" || second == "Tx") return passed(PassedOver::transmitted);
+    if (second == "Transmitting" || second == "Tx") return line_passed_over(PassedOver::transmitted);
     {
         Words band = words;
         if (read_band_line(band, context)) {
             context.day = day;
-            return passed(PassedOver::band_or_mode_line);
+            return line_passed_over(PassedOver::band_or_mode_line);
         }
     }
     // WSJT-X writes the dial frequency first (a decimal number with a point); JTDX the SNR.
@@ -237,8 +237,8 @@ LineResult read_decode_line(std::string_view line, LineContext& context) {
     while (!line.empty() && (line.back() == '\r' || is_blank(line.back()))) line.remove_suffix(1);
     Words words{line};
     const std::string_view first = words.next();
-    if (first.empty()) return passed(PassedOver::blank_line);
-    if (first.front() == '<') return passed(PassedOver::decoder_note);  // jt9's <DecodeFinished>
+    if (first.empty()) return line_passed_over(PassedOver::blank_line);
+    if (first.front() == '<') return line_passed_over(PassedOver::decoder_note);  // jt9's <DecodeFinished>
 
     UtcDay day = unknown_day;
     int32_t seconds_of_day = 0;
@@ -246,15 +246,15 @@ LineResult read_decode_line(std::string_view line, LineContext& context) {
     if (first.back() == ')') {
         const size_t bracket = first.find('(');
         if (bracket != std::string_view::npos && read_underscore_stamp(first.substr(0, bracket), day, seconds_of_day))
-            return passed(PassedOver::decoder_note);
+            return line_passed_over(PassedOver::decoder_note);
     }
     if (read_underscore_stamp(first, day, seconds_of_day))
         return read_stamped_line(words, context, seconds_of_day, day);
     if (read_dashed_date(first, day)) {
-        if (!read_colon_time(words.next(), seconds_of_day)) return passed(PassedOver::not_a_decode_line);
+        if (!read_colon_time(words.next(), seconds_of_day)) return line_passed_over(PassedOver::not_a_decode_line);
         return read_stamped_line(words, context, seconds_of_day, day);
     }
     if (read_decoder_time(first, seconds_of_day))
         return read_marked_decode(words, context, seconds_of_day, context.day);
-    return passed(PassedOver::not_a_decode_line);
+    return line_passed_over(PassedOver::not_a_decode_line);
 }

@@ -1,4 +1,5 @@
 #include "feed/sending_call.h"
+#include "base/text_numbers.h"
 
 #include <vector>
 
@@ -17,7 +18,6 @@ std::vector<std::string_view> words_of(std::string_view message) {
 }
 
 bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // The call in a word: the word itself, or what a hashed <CALL> holds; "" when it is no call.
 std::string call_in(std::string_view word) {

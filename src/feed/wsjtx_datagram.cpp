@@ -58,7 +58,7 @@ bool read_time(FieldReader& fields, Decode& decode) {
     return true;
 }
 
-DatagramResult passed(PassedOver reason) {
+DatagramResult datagram_passed_over(PassedOver reason) {
     DatagramResult result;
     result.reason = reason;
     return result;
@@ -82,12 +82,12 @@ DatagramResult read_decode(FieldReader& fields) {
     decode.frequency = std::to_string(fields.quint32());
     decode.mode = mode_name(fields.utf8());
     decode.message = fields.utf8();
-    if (fields.short_read) return passed(PassedOver::truncated);
+    if (fields.short_read) return datagram_passed_over(PassedOver::truncated);
     // Low confidence and off air came later to the protocol; a sender that stops before them
     // (older WSJT-X) sent a decode all the same.
     if (!fields.at_end()) fields.boolean();  // low confidence
     if (!fields.at_end()) decode.off_air = fields.boolean();
-    if (!time_ok) return passed(PassedOver::bad_time);
+    if (!time_ok) return datagram_passed_over(PassedOver::bad_time);
     result.is_decode = true;
     return result;
 }
@@ -101,9 +101,9 @@ DatagramResult read_wspr_decode(FieldReader& fields) {
     const std::string callsign = fields.utf8();
     const std::string grid = fields.utf8();
     const int32_t power = fields.qint32();
-    if (fields.short_read) return passed(PassedOver::truncated);
+    if (fields.short_read) return datagram_passed_over(PassedOver::truncated);
     if (!fields.at_end()) decode.off_air = fields.boolean();  // JTDX does not send it
-    if (!time_ok) return passed(PassedOver::bad_time);
+    if (!time_ok) return datagram_passed_over(PassedOver::bad_time);
     decode.mode = "WSPR";
     decode.wspr_call = callsign;
     // The message as WSJT-X's band activity shows it: call, grid, power in dBm.
@@ -118,18 +118,18 @@ DatagramResult read_wspr_decode(FieldReader& fields) {
 
 DatagramResult read_wsjtx_datagram(const uint8_t* bytes, size_t size) {
     FieldReader fields{bytes, bytes + size};
-    if (fields.quint32() != wsjtx_magic || fields.short_read) return passed(PassedOver::not_wsjtx);
+    if (fields.quint32() != wsjtx_magic || fields.short_read) return datagram_passed_over(PassedOver::not_wsjtx);
     const uint32_t schema = fields.quint32();
     const uint32_t type = fields.quint32();
-    if (fields.short_read) return passed(PassedOver::truncated);
-    if (schema != 2 && schema != 3) return passed(PassedOver::schema);
+    if (fields.short_read) return datagram_passed_over(PassedOver::truncated);
+    if (schema != 2 && schema != 3) return datagram_passed_over(PassedOver::schema);
     switch (type) {
     case 2: return read_decode(fields);
     case 10: return read_wspr_decode(fields);
 #define HEARMAP_PASSED_OVER_TYPE(name, type, text) \
-    case type: return passed(PassedOver::name);
+    case type: return datagram_passed_over(PassedOver::name);
         HEARMAP_WSJTX_MESSAGES_PASSED_OVER(HEARMAP_PASSED_OVER_TYPE)
 #undef HEARMAP_PASSED_OVER_TYPE
-    default: return passed(PassedOver::other_type);
+    default: return datagram_passed_over(PassedOver::other_type);
     }
 }

@@ -25,7 +25,6 @@
 
 namespace {
 
-struct ProgramEnds {};  // the user answered No, or closed the window
 
 // One program's refreshes: its state, its surface and what the user does at its step boundaries.
 struct Refresher {

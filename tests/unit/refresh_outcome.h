@@ -12,6 +12,9 @@
 // A failure that a refresh reported: its step number and failure code.
 using FailureReport = std::pair<uint32_t, int32_t>;
 
+// Thrown at a step boundary to end the program there: the user answered No, or closed the window.
+struct ProgramEnds {};
+
 inline uint64_t pixels_hash(const DrawingSurface& surface) {
     uint64_t hash = 14695981039346656037u;
     const uint8_t* bytes = &surface.pixels[0][0];
