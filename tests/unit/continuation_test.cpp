@@ -25,7 +25,6 @@
 
 namespace {
 
-
 // One program's refreshes: its state, its surface and what the user does at its step boundaries.
 struct Refresher {
     explicit Refresher(bool continued) : shortcuts(shortcuts_with(continued)) {

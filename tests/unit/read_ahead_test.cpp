@@ -25,7 +25,6 @@
 
 namespace {
 
-
 // One program's scans of one log, with the program's kind of boundary hook: it runs only while a
 // failure is pending or a flag is up, and then runs `at_report` before it goes on.
 struct Scanner {
