@@ -1,8 +1,6 @@
 // The item reader's file access on POSIX systems (Linux).
 #if !defined(_WIN32)
 
-#define _FILE_OFFSET_BITS 64  // logs beyond 2 GiB on 32-bit systems too
-
 #include "base/platform_file.h"
 
 #include <dirent.h>
