@@ -92,6 +92,8 @@ ccache=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 part "installs and the native build"
 "$top/scripts/setup.sh" test "$top/build" || { failed; finish; }
 
+[ $quick = yes ] || start_windows_lane
+
 part "native unit and end-to-end tests"
 (cd "$top/build" && ctest --output-on-failure -j2 --timeout 600) || failed
 
@@ -105,15 +107,16 @@ part "unit tests under a clock moved to the first seconds of a new year"
 (cd "$top/build" && "$top/tests/shifted-clock.sh" '2027-01-01 00:00:05 UTC' \
    ctest --output-on-failure -j2 --timeout 600 -E '^(e2e|layers)\.') || failed
 
-start_windows_lane
-
 part "address and undefined-behaviour sanitizers (clang)"
 # One clang tree holds the sanitized unit tests and the fuzz targets (fuzzed at the end). Also the
 # end-to-end checks of odd paths and of a log changed by other processes, on the sanitized
 # hearmap-render (the 100 MB checks would measure the sanitizer's memory, not the program's). The
 # layer probes are the native build's: they look at include paths, the same in every tree.
 clang_tree="$top/build-clang"
+# Its debug information is line tables only (what a sanitizer's report needs), as the thread
+# sanitizer's: the full kind is a quarter of the compile.
 if cmake -S "$top" -B "$clang_tree" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${ccache[@]}" \
+     "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -gline-tables-only -DNDEBUG" \
      -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DHEARMAP_SANITIZE=ON -DHEARMAP_FUZZ=ON \
      -DHEARMAP_BUILD_DESKTOP=OFF >/dev/null &&
    cmake --build "$clang_tree" -j"$(nproc)" >/dev/null; then
@@ -132,6 +135,7 @@ part "thread sanitizer: the reader running ahead"
 # others take long there).
 tsan="$top/build-tsan"
 if cmake -S "$top" -B "$tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${ccache[@]}" -DHEARMAP_SANITIZE_THREAD=ON \
+     "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" \
      -DHEARMAP_BUILD_DESKTOP=OFF >/dev/null &&
    cmake --build "$tsan" --target hearmap_thread_tests -j"$(nproc)" >/dev/null; then
   TSAN_OPTIONS=halt_on_error=1:abort_on_error=1 "$tsan/tests/hearmap_thread_tests" --gtest_brief=1 \

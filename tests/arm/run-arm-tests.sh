@@ -65,8 +65,10 @@ for arch in "${arches[@]}"; do
   build=$top/build-$arch
 
   part "$arch: cross build"
+  # Optimized as the machine's own tree, without its debug information: nothing here is debugged
+  # under qemu, and it is a quarter of the compile.
   if ! { cmake -S "$top" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-$triplet.cmake" \
-           -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHEARMAP_BUILD_DESKTOP=ON \
+           -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" -DHEARMAP_BUILD_DESKTOP=ON \
            -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >"$work/$arch-build.log" &&
          cmake --build "$build" -j"$(nproc)" >>"$work/$arch-build.log" 2>&1; }; then
     tail -n 30 "$work/$arch-build.log"
