@@ -3,10 +3,11 @@
 # fault shows within minutes: the unit and end-to-end tests (which start their own X server); the
 # unit tests again under a clock moved to the turn of a year, built with clang's address and
 # undefined-behaviour sanitizers, and (those of the second thread) with the thread sanitizer; the
-# two Windows builds' tests under wine; the Debian package (built and checked); the arm64 and
-# armhf builds' tests under qemu; a short run of every fuzz target. Installs what is missing first.
-# Every part runs even when an earlier one failed; the status says whether all passed, and a
-# table of each part's time ends the output.
+# arm64 and armhf builds' tests under qemu; a short run of every fuzz target. Beside these, from
+# the end of the native build on, a second lane: the two Windows builds' tests under wine, then the
+# Debian package (built and checked). Installs what is missing first. Every part runs even when
+# an earlier one failed; the status says whether all passed, and a table of each part's time ends
+# the output.
 #
 #   ./run-tests.sh            everything
 #   ./run-tests.sh --quick    the native build's unit and end-to-end tests and the layout check only
@@ -46,12 +47,13 @@ part() {  # title
 }
 failed() { part_status=1; status=1; }
 
-# The Windows parts run in a lane of their own beside the others: under wine most of their time
-# is spent waiting, which the other lane's builds use. Their output follows the main lane's.
-windows_lane_pid=""
-start_windows_lane() {
+# The Windows parts run in a lane of their own beside the others, and the Debian package after
+# them: under wine most of their time is spent waiting, which the other lane's builds use. The
+# lane's output follows the main lane's.
+second_lane_pid=""
+start_second_lane() {
   (
-    parts_file=$lanes/windows.parts status=0 part_title=""
+    parts_file=$lanes/second.parts status=0 part_title=""
     part "Windows: installs, the two builds, the wine prefix"
     if "$top/tests/windows/run-wine-tests.sh" --prepare; then
       part "Windows: the 64-bit build under wine64"
@@ -61,27 +63,41 @@ start_windows_lane() {
     else
       failed
     fi
+    part "Debian package: built, lintian, its contents and its hearmap-render"
+    # Built in a kept tree (build-deb/), without optimization across libraries at link time, so
+    # that a rerun compiles only what changed; the unit tests ran in the other lane, so the package
+    # build leaves them out (nocheck). Installing and removing the package on a fresh Debian 12
+    # takes a chroot and several minutes: scripts/check-package.sh.
+    mkdir -p "$top/build-deb"
+    if DEB_BUILD_OPTIONS=nocheck "$top/scripts/build-deb.sh" --incremental "$top/build-deb" \
+         >"$top/build-deb/build.log" 2>&1; then
+      "$top/tests/package/check_deb.sh" "$(ls "$top"/build-deb/hearmap_*.deb)" "$top" || failed
+    else
+      tail -n 40 "$top/build-deb/build.log"
+      echo "the package build failed (whole log: build-deb/build.log)"
+      failed
+    fi
     end_part
     exit $status
-  ) >"$lanes/windows.log" 2>&1 &
-  windows_lane_pid=$!
+  ) >"$lanes/second.log" 2>&1 &
+  second_lane_pid=$!
 }
-join_windows_lane() {
-  [ -n "$windows_lane_pid" ] || return 0
+join_second_lane() {
+  [ -n "$second_lane_pid" ] || return 0
   end_part
-  wait "$windows_lane_pid" || status=1
-  echo; echo "==== the Windows lane, run beside the parts above ===="
-  cat "$lanes/windows.log"
+  wait "$second_lane_pid" || status=1
+  echo; echo "==== the second lane (Windows, the package), run beside the parts above ===="
+  cat "$lanes/second.log"
 }
 
 finish() {
   end_part
   echo
-  echo "Time of each part (the Windows lane's ran beside the others):"
+  echo "Time of each part (the second lane's, from Windows on, ran beside the others):"
   local title seconds outcome
   while IFS=$'\t' read -r title seconds outcome; do
     printf '  %-58s %5d s  %s\n' "$title" "$seconds" "$outcome"
-  done < <(cat "$lanes/main.parts" "$lanes/windows.parts" 2>/dev/null)
+  done < <(cat "$lanes/main.parts" "$lanes/second.parts" 2>/dev/null)
   printf '  %-58s %5d s\n' "whole run" "$SECONDS"
   echo
   [ $status -eq 0 ] && echo "all tests passed in ${SECONDS} s" || echo "SOME TESTS FAILED (after ${SECONDS} s)"
@@ -92,7 +108,7 @@ ccache=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 part "installs and the native build"
 "$top/scripts/setup.sh" test "$top/build" || { failed; finish; }
 
-[ $quick = yes ] || start_windows_lane
+[ $quick = yes ] || start_second_lane
 
 part "native unit and end-to-end tests"
 (cd "$top/build" && ctest --output-on-failure -j2 --timeout 600) || failed
@@ -146,20 +162,6 @@ else
   failed
 fi
 
-part "Debian package: built, lintian, its contents and its hearmap-render"
-# Built in a kept tree (build-deb/), without optimization across libraries at link time, so that a
-# rerun compiles only what changed; the unit tests ran above, so the package build leaves them out
-# (nocheck). Installing and removing the package on a fresh Debian 12 takes a chroot and several
-# minutes: scripts/check-package.sh.
-mkdir -p "$top/build-deb"
-if DEB_BUILD_OPTIONS=nocheck "$top/scripts/build-deb.sh" --incremental "$top/build-deb" >"$top/build-deb/build.log" 2>&1; then
-  "$top/tests/package/check_deb.sh" "$(ls "$top"/build-deb/hearmap_*.deb)" "$top" || failed
-else
-  tail -n 40 "$top/build-deb/build.log"
-  echo "the package build failed (whole log: build-deb/build.log)"
-  failed
-fi
-
 part "ARM (arm64, armhf): cross builds, their unit tests and pictures under qemu"
 # The Raspberry Pi's architectures: unit tests, pictures and reports equal to amd64's, the arm64
 # window on Xvfb. Their packages and the install into an arm64 root take long (a root is made
@@ -172,6 +174,6 @@ if [ "$fuzz_seconds" -gt 0 ]; then
   FUZZ_JOBS=2 "$top/tests/fuzz/run-fuzz.sh" "$fuzz_seconds" "$clang_tree" || failed
 fi
 
-join_windows_lane
+join_second_lane
 
 finish
