@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <dirent.h>
@@ -91,6 +93,17 @@ size_t threads_of_process() {
     return count;
 }
 
+// Whether the process comes back to `count` threads within a few seconds. A thread joined is
+// still listed for a moment after the join returns (it wakes the joiner before its task ends;
+// under qemu-user its host thread ends later still), so the count is waited for.
+bool threads_come_back_to(size_t count) {
+    for (int tries = 0; tries < 500; ++tries) {
+        if (threads_of_process() == count) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return threads_of_process() == count;
+}
+
 // A log with a record that fails (an SNR out of range, the record's last item left unread as it
 // is missing) early on. While its report is shown, the
 // rest of the log is rewritten in place with other calls: whatever the reader had read ahead is
@@ -167,7 +180,8 @@ TEST(ReadAhead, AScanLeftInTheMiddleLeavesNoThreadBehind) {
     EXPECT_EQ(scanner.files.readers_started, 1u);
     ASSERT_NE(open_item_file(scanner.files, log_file), nullptr);
     EXPECT_EQ(open_item_file(scanner.files, log_file)->read_ahead, nullptr);
-    EXPECT_EQ(threads_of_process(), threads_before);
+    EXPECT_TRUE(threads_come_back_to(threads_before))
+        << threads_of_process() << " threads, " << threads_before << " before";
 }
 
 // Not taken for a log below the size that pays, nor where the process may run on one processor
