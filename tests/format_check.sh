@@ -10,7 +10,8 @@ top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 format=${CLANG_FORMAT:-clang-format-14}
 command -v "$format" >/dev/null || { echo "format_check: $format is needed (Debian: clang-format-14)" >&2; exit 1; }
 cd "$top" || exit 1
-files=$(git ls-files -- 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h')
+# The files themselves, not git's list: a copy unpacked from a release archive has no repository.
+files=$(find src tests -type f \( -name '*.cpp' -o -name '*.h' \) | sort)
 [ -n "$files" ] || { echo "format_check: no sources found under $top" >&2; exit 1; }
 # shellcheck disable=SC2086
 if ! "$format" --dry-run --Werror $files; then
