@@ -21,6 +21,9 @@ for arch in "${arches[@]}"; do
     *) echo "setup-arm.sh: unknown architecture $arch (arm64 or armhf)" >&2; exit 2 ;;
   esac
   ensure_architecture "$arch"
-  packages+=("g++-$triplet" "libc6:$arch" "libpng-dev:$arch" "libx11-dev:$arch" "libxext-dev:$arch" "libgtest-dev:$arch")
+  # libstdc++6 of the architecture itself: the cross compiler's own copy is not where qemu's
+  # multiarch loader looks, and the programs built need it to start.
+  packages+=("g++-$triplet" "libc6:$arch" "libstdc++6:$arch" "libpng-dev:$arch" "libx11-dev:$arch" "libxext-dev:$arch"
+             "libgtest-dev:$arch")
 done
 ensure_packages --quiet "${packages[@]}"
