@@ -17,11 +17,6 @@
 
 namespace {
 
-void append(const std::string& path, const std::string& text) {
-    std::ofstream file(path, std::ios::binary | std::ios::app);
-    file << text;
-}
-
 void replace(const std::string& path, const std::string& text) {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file << text;
@@ -53,13 +48,13 @@ TEST(FeedFollow, StartsAtTheEndAndReadsWhatIsAppended) {
     replace(f.path, "old 1\nold 2\n");
     f.start(FollowStart::at_end);
     EXPECT_EQ(f.lines, Lines{});
-    append(f.path, "new 1\r\nnew 2\n");
+    append_to_file(f.path, "new 1\r\nnew 2\n");
     EXPECT_EQ(f.look(), (Lines{"new 1\r", "new 2"}));
     EXPECT_EQ(f.look(), Lines{});
     // A line written in two pieces is one line, taken when its end comes.
-    append(f.path, "half");
+    append_to_file(f.path, "half");
     EXPECT_EQ(f.look(), Lines{});
-    append(f.path, " and half\n");
+    append_to_file(f.path, " and half\n");
     EXPECT_EQ(f.look(), Lines{"half and half"});
 }
 
@@ -76,7 +71,7 @@ TEST(FeedFollow, AFileCutShortIsReadAgainFromItsStart) {
     f.start(FollowStart::at_end);
     replace(f.path, "");
     EXPECT_EQ(f.look(), Lines{});
-    append(f.path, "three\n");
+    append_to_file(f.path, "three\n");
     EXPECT_EQ(f.look(), Lines{"three"});
     // Cut short and written again between two looks.
     replace(f.path, "x\n");
@@ -90,13 +85,13 @@ TEST(FeedFollow, AFileMovedAsideIsReadToItsEndThenTheNewOne) {
     Following f;
     replace(f.path, "");
     f.start(FollowStart::at_end);
-    append(f.path, "before\n");
+    append_to_file(f.path, "before\n");
     std::filesystem::rename(f.path, f.dir.path + "/ALL.TXT.1");
-    append(f.dir.path + "/ALL.TXT.1", "late in the old file\n");  // the decoder still had it open
+    append_to_file(f.dir.path + "/ALL.TXT.1", "late in the old file\n");  // the decoder still had it open
     EXPECT_EQ(f.look(), (Lines{"before", "late in the old file"}));
     replace(f.path, "first of the new\n");
     EXPECT_EQ(f.look(), Lines{"first of the new"});
-    append(f.path, "second\n");
+    append_to_file(f.path, "second\n");
     EXPECT_EQ(f.look(), Lines{"second"});
     EXPECT_EQ(f.lost, 0);
 }
@@ -128,14 +123,14 @@ TEST(FeedFollow, AnUnfinishedLineOfAReplacedFileAndTooLongLinesAreCounted) {
     Following f;
     replace(f.path, "");
     f.start(FollowStart::at_end);
-    append(f.path, "unfinished");
+    append_to_file(f.path, "unfinished");
     EXPECT_EQ(f.look(), Lines{});
     std::filesystem::remove(f.path);
     EXPECT_EQ(f.look(), Lines{});
     replace(f.path, "whole\n");
     EXPECT_EQ(f.look(), Lines{"whole"});
     EXPECT_EQ(f.lost, 1);
-    append(f.path, std::string(5000, 'x') + "\nafter\n");
+    append_to_file(f.path, std::string(5000, 'x') + "\nafter\n");
     EXPECT_EQ(f.look(), Lines{"after"});
     EXPECT_EQ(f.lost, 2);
 }
@@ -190,26 +185,26 @@ TEST(FeedFollowMonths, AcrossTheTurnOfTheMonthNothingIsLostOrReadTwice) {
     f.start(FollowStart::at_end);
     EXPECT_EQ(f.follower->path(), f.file("202612_ALL.TXT"));
     EXPECT_EQ(f.lines, Lines{});
-    append(f.file("202612_ALL.TXT"), "20261231_235915 december\n");
+    append_to_file(f.file("202612_ALL.TXT"), "20261231_235915 december\n");
     EXPECT_EQ(f.look(), Lines{"20261231_235915 december"});
 
     // The clock turns; JTDX still writes the last period of December to its file, and has not
     // started January's.
     f.now = moment(2027, 1, 1, 0, 0, 3);
-    append(f.file("202612_ALL.TXT"), "20261231_235945 late");
+    append_to_file(f.file("202612_ALL.TXT"), "20261231_235945 late");
     EXPECT_EQ(f.look(), Lines{});
-    append(f.file("202612_ALL.TXT"), " in december\n");
+    append_to_file(f.file("202612_ALL.TXT"), " in december\n");
     EXPECT_EQ(f.look(), Lines{"20261231_235945 late in december"});
 
     // The last line of December and January's file come between two looks: December's is read
     // to its end first, then January's from its start.
-    append(f.file("202612_ALL.TXT"), "20261231_235959 last of december\n");
+    append_to_file(f.file("202612_ALL.TXT"), "20261231_235959 last of december\n");
     replace(f.file("202701_ALL.TXT"), "20270101_000000 first of january\n20270101_000015 second\n");
     EXPECT_EQ(f.look(), (Lines{"20261231_235959 last of december", "20270101_000000 first of january",
                                "20270101_000015 second"}));
     EXPECT_EQ(f.follower->path(), f.file("202701_ALL.TXT"));
-    append(f.file("202701_ALL.TXT"), "20270101_000030 third\n");
-    append(f.file("202612_ALL.TXT"), "written to december after january began\n");  // no longer followed
+    append_to_file(f.file("202701_ALL.TXT"), "20270101_000030 third\n");
+    append_to_file(f.file("202612_ALL.TXT"), "written to december after january began\n");  // no longer followed
     EXPECT_EQ(f.look(), Lines{"20270101_000030 third"});
     EXPECT_EQ(f.look(), Lines{});
     EXPECT_EQ(f.lost, 0);
@@ -259,7 +254,7 @@ TEST(FeedFollowMonths, WaitsForTheMonthsFileAndGoesOverToALaterOne) {
     EXPECT_EQ(f.follower->path(), f.file("202703_ALL.TXT"));
     // A clock put back does not go back to an old file.
     f.now = moment(2027, 1, 15, 0, 0, 0);
-    append(f.file("202703_ALL.TXT"), "still march\n");
+    append_to_file(f.file("202703_ALL.TXT"), "still march\n");
     EXPECT_EQ(f.look(), Lines{"still march"});
 }
 
@@ -267,7 +262,7 @@ TEST(FeedFollowMonths, ALineLeftUnfinishedInTheOldMonthIsCountedLost) {
     FollowingMonths f;
     replace(f.file("202612_ALL.TXT"), "");
     f.start(FollowStart::at_end);
-    append(f.file("202612_ALL.TXT"), "whole\nunfinished");
+    append_to_file(f.file("202612_ALL.TXT"), "whole\nunfinished");
     f.now = moment(2027, 1, 1, 0, 0, 1);
     replace(f.file("202701_ALL.TXT"), "january\n");
     EXPECT_EQ(f.look(), (Lines{"whole", "january"}));

@@ -19,11 +19,6 @@
 
 namespace {
 
-void append(const std::string& path, const std::string& text) {
-    std::ofstream file(path, std::ios::binary | std::ios::app);
-    file << text;
-}
-
 struct FeedInDir {
     TempDir dir;
     std::string log_path = dir.path + "/heard.txt";
@@ -47,9 +42,9 @@ struct FeedInDir {
 TEST(FeedSources, AFollowedFilesLinesBecomeRecordsAsTheyCome) {
     FeedInDir t;
     ASSERT_EQ(t.log.open(), "");
-    append(t.all_txt,
-           "261215_235945    14.074 Rx FT8    -13  0.0 1500 CQ W9XYZ EN52\n"
-           "261216_120000    14.074 Rx FT8    -13  0.0 1500 CQ K1ABC FN42\n");
+    append_to_file(t.all_txt,
+                   "261215_235945    14.074 Rx FT8    -13  0.0 1500 CQ W9XYZ EN52\n"
+                   "261216_120000    14.074 Rx FT8    -13  0.0 1500 CQ K1ABC FN42\n");
     SourceChoice choice;
     choice.follow = {t.all_txt};
     choice.start = FollowStart::from_start;
@@ -58,7 +53,7 @@ TEST(FeedSources, AFollowedFilesLinesBecomeRecordsAsTheyCome) {
     EXPECT_EQ(t.sources.names(), t.all_txt);
     // Read from its start at the open; the line of the day before is passed over.
     EXPECT_EQ(t.feed.counts().records, 1u);
-    append(t.all_txt, "261216_120115     7.047 Rx FT4      5 -0.3  850 W9XYZ K1ABC/P RR73\n");
+    append_to_file(t.all_txt, "261216_120115     7.047 Rx FT4      5 -0.3  850 W9XYZ K1ABC/P RR73\n");
     t.turn_until(2);
     EXPECT_EQ(file_contents(t.log_path), heard_log_header_line +
                                              "K1ABC,CQ K1ABC FN42,12:00:00,1500,-13,FT8\r\n"
@@ -73,7 +68,7 @@ TEST(FeedSources, AFileNotThereYetIsWaitedFor) {
     choice.follow = {t.all_txt};
     ASSERT_EQ(t.sources.open(choice, t.dir.path), "");
     EXPECT_EQ(t.said, std::vector<std::string>{"waiting for " + t.all_txt + " to appear"});
-    append(t.all_txt, "261216_120000    14.074 Rx FT8    -13  0.0 1500 CQ K1ABC FN42\n");
+    append_to_file(t.all_txt, "261216_120000    14.074 Rx FT8    -13  0.0 1500 CQ K1ABC FN42\n");
     t.turn_until(1);
     EXPECT_EQ(t.feed.counts().records, 1u);
 }

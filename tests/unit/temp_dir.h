@@ -67,6 +67,11 @@ inline std::string file_contents(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
+// Adds bytes to the end of a file (a writer such as a decoder appending), making it if missing.
+inline void append_to_file(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::app) << bytes;
+}
+
 // Makes a directory the working directory for the life of this object.
 struct WorkingDirectory {
     std::string saved;
