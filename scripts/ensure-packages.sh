@@ -11,16 +11,20 @@
 
 package_installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 
-# apt-get as root (through sudo when not root), waiting up to 10 minutes for another apt-get or
-# dpkg to let go of the lock, and for the other scripts of this project that install at the same
-# time (the test suite's lanes): apt-get update waits for no lock of its own. sudo drops most of the environment, so the non-interactive front end
-# is passed through env: a package that would ask a question (keyboard layout, time zone) must not
-# wait for an answer.
-apt_get_as_root() {
+# A command as root (through sudo when not root), holding this project's apt lock: the scripts
+# that install may run at the same time (the test suite's lanes), and apt-get update waits for no
+# lock of its own.
+as_root_holding_apt_lock() {
   local as_root=()
   [ "$(id -u)" -eq 0 ] || as_root=(sudo)
-  flock -w 600 "${TMPDIR:-/tmp}/hearmap-apt.lock" \
-    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 "$@"
+  flock -w 600 "${TMPDIR:-/tmp}/hearmap-apt.lock" "${as_root[@]}" "$@"
+}
+
+# apt-get as root, waiting up to 10 minutes for another apt-get or dpkg to let go of the lock.
+# sudo drops most of the environment, so the non-interactive front end is passed through env: a
+# package that would ask a question (keyboard layout, time zone) must not wait for an answer.
+apt_get_as_root() {
+  as_root_holding_apt_lock env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 "$@"
 }
 
 ensure_packages() {
@@ -48,8 +52,6 @@ ensure_architecture() {
   [ "$arch" = "$(dpkg --print-architecture)" ] && return 0
   dpkg --print-foreign-architectures | grep -qx "$arch" && return 0
   echo "Adding the architecture $arch"
-  local as_root=()
-  [ "$(id -u)" -eq 0 ] || as_root=(sudo)
-  flock -w 600 "${TMPDIR:-/tmp}/hearmap-apt.lock" "${as_root[@]}" dpkg --add-architecture "$arch" || return
+  as_root_holding_apt_lock dpkg --add-architecture "$arch" || return
   apt_get_as_root update -qq
 }
