@@ -56,10 +56,8 @@ start_second_lane() {
     parts_file=$lanes/second.parts status=0 part_title=""
     part "Windows: installs, the two builds, the wine prefix"
     if "$top/tests/windows/run-wine-tests.sh" --prepare; then
-      part "Windows: the 64-bit build under wine64"
-      "$top/tests/windows/run-wine-tests.sh" --prepared win64 || failed
-      part "Windows: the 32-bit build under wine (through qemu where needed)"
-      "$top/tests/windows/run-wine-tests.sh" --prepared win32 || failed
+      part "Windows: both builds' tests under wine (one X and one wine server)"
+      "$top/tests/windows/run-wine-tests.sh" --prepared win64 win32 || failed
     else
       failed
     fi

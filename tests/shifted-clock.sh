@@ -29,9 +29,17 @@ command -v faketime >/dev/null || { echo "faketime is missing (scripts/setup.sh 
 
 real_clock=$(mktemp -d /tmp/hearmap-real-clock-XXXXXX)
 trap 'rm -rf "$real_clock"' EXIT
+# The tool is looked for when it runs, not now: the command may install it (a new machine's run).
 for tool in python3 openbox; do
-  path=$(command -v $tool) || continue
-  printf '#!/bin/sh\nLD_PRELOAD= exec %s "$@"\n' "$path" >"$real_clock/$tool"
+  cat >"$real_clock/$tool" <<WRAPPER
+#!/bin/sh
+IFS=:
+for dir in \$PATH; do
+  [ "\$dir" != "$real_clock" ] && [ -x "\$dir/$tool" ] && LD_PRELOAD= exec "\$dir/$tool" "\$@"
+done
+echo "$tool: not found" >&2
+exit 127
+WRAPPER
   chmod +x "$real_clock/$tool"
 done
 

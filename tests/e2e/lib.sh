@@ -62,6 +62,8 @@ stop_x() {
 # Starts openbox, a small window manager from Debian, with its stock settings (Alt+F4 closes a
 # window, new windows take the focus) and none of the user's.
 start_window_manager() {
+  # A window manager that ran on this display before leaves its mark on the root window.
+  xprop -root -remove _NET_SUPPORTING_WM_CHECK 2>/dev/null
   XDG_CONFIG_HOME="$work/wm-config" openbox --sm-disable >"$work/openbox.log" 2>&1 &
   wm_pid=$!
   for _ in $(seq 100); do

@@ -8,7 +8,7 @@
 #   tests/windows/e2e_test.sh 64|32 full|smoke WIN_BUILD_DIR LINUX_BUILD_DIR SOURCE_DIR
 #
 # "smoke" checks the window and its picture, one dialog and the exit code. The wine prefix must
-# exist and its server run (run-wine-tests.sh sees to both). Screenshots worth a look are kept
+# exist (run-wine-tests.sh sees to it). Screenshots worth a look are kept
 # where HEARMAP_E2E_SHOTS points.
 set -uo pipefail
 bits=$1 mode=$2
@@ -18,16 +18,8 @@ source "$source_dir/tests/windows/wine-env.sh"
 wine_env "$bits"
 label="win$bits"
 
-# Wine's server starts afresh on this X server (its desktop process keeps the display it began
-# with) and ends with the test.
-"$WINESERVER" -k 2>/dev/null
-wine_ready() {
-  "$WINESERVER" -p
-  "$wine_loader" cmd /c ver </dev/null >/dev/null 2>&1  # its services, holding none of our pipes
-}
-trap '"$WINESERVER" -k 2>/dev/null; cleanup' EXIT
-
 source "$source_dir/tests/windows/wine-lib.sh"
+trap 'end_wine_session; cleanup' EXIT
 
 # The release zip, unpacked as a user would: the program runs in a folder holding what the zip
 # holds, with the directory's files put beside hearmap.exe (it works in the folder of its .exe).
@@ -62,8 +54,7 @@ make_fixtures() {
     >"$work/fixtures/odd-bytes/heard.log"
 }
 
-start_x
-wine_ready
+wine_session
 make_fixtures
 
 # --- hearmap-render.exe against the Linux renderer -------------------------------------------

@@ -18,10 +18,9 @@ source "$source_dir/tests/windows/wine-env.sh"
 wine_env "$bits"
 label="win$bits feed"
 feed_pid=""
-"$WINESERVER" -k 2>/dev/null
-trap '[ -n "$feed_pid" ] && kill "$feed_pid" 2>/dev/null; "$WINESERVER" -k 2>/dev/null; cleanup' EXIT
 source "$source_dir/tests/windows/wine-lib.sh"
-start_x
+trap '[ -n "$feed_pid" ] && kill "$feed_pid" 2>/dev/null; end_wine_session; cleanup' EXIT
+wine_session
 
 if [ -n "${HEARMAP_WIN_RELEASE:-}" ]; then
   release=$(cd "$HEARMAP_WIN_RELEASE" && pwd)

@@ -26,8 +26,7 @@ setup=$win_build/hearmap-$version-win$bits-setup.exe
 release=$win_build/release/hearmap-$version-win$bits
 uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Hearmap'
 
-"$WINESERVER" -k 2>/dev/null
-trap '"$WINESERVER" -k 2>/dev/null; cleanup' EXIT
+trap 'end_wine_session; cleanup' EXIT
 
 rm -f "$setup"
 cmake --build "$win_build" --target installer >"$work/installer.log" 2>&1 ||
@@ -88,17 +87,7 @@ PYTHON
 cat "$work/resources.out"
 
 # --- the install, silently, as the user ------------------------------------------------------------
-start_x 1280x1024  # room for the window at 150 %, framed
-wine_ready() {
-  "$WINESERVER" -p
-  "$wine_loader" cmd /c ver </dev/null >/dev/null 2>&1  # wine's services, holding none of our pipes
-}
-restart_wine() {
-  "$WINESERVER" -k 2>/dev/null
-  "$WINESERVER" -w 2>/dev/null
-  wine_ready
-}
-wine_ready
+wine_session 1280x1024  # room for the window at 150 %, framed
 
 windows_folder() {  # a %VARIABLE% of wine's -> the unix path of that folder
   local folder
@@ -119,7 +108,7 @@ remove_installation() {
   "$wine_loader" reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f >/dev/null 2>&1
 }
 remove_installation
-trap 'remove_installation; "$WINESERVER" -k 2>/dev/null; cleanup' EXIT
+trap 'remove_installation; end_wine_session; cleanup' EXIT
 
 uninstall_entry() { "$wine_loader" reg query "$uninstall_key" 2>/dev/null | tr -d '\r'; }
 entry_exists() { "$wine_loader" reg query "$uninstall_key" >/dev/null 2>&1; }

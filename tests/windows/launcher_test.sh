@@ -29,8 +29,7 @@ release=$win_build/release/hearmap-$version-win$bits
 uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Hearmap'
 hand_feed_pid=""
 
-"$WINESERVER" -k 2>/dev/null
-trap '"$WINESERVER" -k 2>/dev/null; cleanup' EXIT
+trap 'end_wine_session; cleanup' EXIT
 
 cmake --build "$win_build" --target installer >"$work/installer.log" 2>&1 ||
   { fail "$label: the installer cannot be made: $(tail -n 20 "$work/installer.log")"; finish; }
@@ -47,10 +46,8 @@ windows_folder() {  # a %VARIABLE% of wine's -> the unix path of that folder
   "$wine_loader" winepath -u "$folder" 2>/dev/null | tr -d '\r'
 }
 
-start_x 1280x1024
+wine_session 1280x1024
 start_window_manager
-"$WINESERVER" -p
-"$wine_loader" cmd /c ver </dev/null >/dev/null 2>&1  # wine's services, holding none of our pipes
 
 local_appdata=$(windows_folder LOCALAPPDATA)
 programs_menu="$(windows_folder APPDATA)/Microsoft/Windows/Start Menu/Programs"
@@ -64,7 +61,7 @@ remove_installation() {
 }
 remove_installation
 stop_hand_feed() { [ -n "$hand_feed_pid" ] && kill -INT "$hand_feed_pid" 2>/dev/null; hand_feed_pid=""; }
-trap 'stop_hand_feed; remove_installation; "$WINESERVER" -k 2>/dev/null; cleanup' EXIT
+trap 'stop_hand_feed; remove_installation; end_wine_session; cleanup' EXIT
 
 # --- the install and its Start-menu entries --------------------------------------------------------
 "$wine_loader" "$setup" /S >"$work/setup.out" 2>&1 || fail "$label: the silent install failed"

@@ -8,7 +8,9 @@
 #   tests/windows/run-wine-tests.sh --prepared [win64] [win32]   the tests alone, on what --prepare made
 #
 # The unit tests run as a few shards, one wine process each (ctest in the build's tree); a failing
-# shard's output names its failing cases. Both builds run in one wine prefix (wine-env.sh).
+# shard's output names its failing cases. Both builds run in one wine prefix (wine-env.sh), and
+# every test on one X server and one wine server, started once (restarted only by the installer's
+# test, for the screen's scale).
 # Through qemu, the long randomized cases run one round in HEARMAP_WINE32_ONE_IN (default 8; the
 # tests read it as HEARMAP_LONG_CASES_ONE_IN): the 64-bit build runs them whole, and the 32-bit
 # code differs from it in the width of its pointers, not in its rules.
@@ -87,9 +89,9 @@ register_qemu() {
 }
 
 # Makes the prefix when it is missing (always by the 64-bit loader, which gives it both halves),
-# keeps its wine server up while the tests run.
-start_wine() {  # 64|32
-  wine_env "$1"
+# keeps its wine server up, with wine's services, while the tests run.
+start_wine() {
+  wine_env 64
   # A prefix made while 32-bit programs could not run has no 32-bit half, which the 32-bit build
   # and the installers (32-bit programs) need: it is made again.
   if [ -f "$WINEPREFIX/system.reg" ] && [ $qemu_ready = yes ] &&
@@ -104,13 +106,9 @@ start_wine() {  # 64|32
     /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1
     "$WINESERVER" -w
   fi
-  "$WINESERVER" -p
-  # The first program started brings up wine's services, which stay up with the server and keep
-  # whatever output they inherited open: start them here, holding none of ctest's pipes (ctest
-  # would wait for those to close).
-  "$wine_loader" cmd /c ver </dev/null >/dev/null 2>&1
+  wine_ready
 }
-stop_wine() { "$WINESERVER" -k 2>/dev/null; "$WINESERVER" -w 2>/dev/null; }
+stop_wine() { [ -z "${WINESERVER:-}" ] || { "$WINESERVER" -k 2>/dev/null; "$WINESERVER" -w 2>/dev/null; }; }
 
 run_e2e_tests() {  # build_name bits full|smoke
   local started=$SECONDS
@@ -135,13 +133,16 @@ run_installer_test() {  # build_name bits full|smoke
   echo "installer test of build-$1 ($3): $((SECONDS - started)) s"
 }
 
-# An X server of its own for the unit tests: the desktop's tests make real windows and menus.
+# One X server for the whole stage, the size the installer's test needs (the window at 150 %,
+# framed): the unit tests of the desktop make real windows and menus, and wine's server, which
+# keeps the display it began with, serves every test on it (wine-lib.sh's wine_session).
 xvfb_pid=""
 start_xvfb() {
   local fd_file
   fd_file=$(mktemp)
   exec 6>"$fd_file"
-  Xvfb -displayfd 6 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  # -noreset: between two tests the server may have no client but wine's.
+  Xvfb -displayfd 6 -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 100); do
     [ -s "$fd_file" ] && break
@@ -156,18 +157,15 @@ stop_xvfb() {
   xvfb_pid=""
   unset DISPLAY
 }
-trap 'stop_xvfb; unregister_qemu' EXIT
+trap 'stop_wine; stop_xvfb; unregister_qemu' EXIT
 
 run_unit_tests() {  # build_name bits jobs
   local started=$SECONDS
-  start_xvfb
-  start_wine "$2"
+  wine_env "$2"
   local one_in=1
   [ "$2" = 32 ] && [ $qemu_used = yes ] && one_in=${HEARMAP_WINE32_ONE_IN:-8}
   (cd "$top/build-$1" && HEARMAP_LONG_CASES_ONE_IN=$one_in ctest --output-on-failure -j"$3" --timeout 1200) ||
     status=1
-  stop_wine
-  stop_xvfb
   echo "unit tests of build-$1 under wine (one round in $one_in of the long randomized cases): $((SECONDS - started)) s"
 }
 
@@ -183,17 +181,17 @@ for entry in "$binfmt"/*; do
 done
 no_qemu() { echo "32-bit programs cannot be run here (no qemu for i386 could be registered)"; status=1; }
 
+start_xvfb
 if [ $stage = prepare ]; then
   # The one prefix, made with its 32-bit half while 32-bit programs can run.
   [ $qemu_ready = yes ] || no_qemu
-  start_xvfb
-  start_wine 64
-  stop_wine
-  stop_xvfb
-  unregister_qemu
+  start_wine
   exit $status
 fi
+start_wine
+export HEARMAP_WINE_DISPLAY=$DISPLAY
 
+# The tests that start a window manager come last: one that has gone leaves marks on the display.
 if wants win64; then
   part "unit tests of the 64-bit build under wine64"
   run_unit_tests win64 64 2
@@ -201,24 +199,26 @@ if wants win64; then
   run_e2e_tests win64 64 full
   part "hearmap-feed.exe of the 64-bit build under wine64 and Xvfb"
   run_feed_test win64 64
-  part "the 64-bit build's installer under wine and Xvfb"
-  if [ $qemu_ready = yes ]; then run_installer_test win64 64 full; else no_qemu; fi
-  part "Hearmap with WSJT-X feed from the 64-bit build's installer under wine and Xvfb"
-  if [ $qemu_ready = yes ]; then bash "$top/tests/windows/launcher_test.sh" 64 "$top/build-win64" "$top/build" "$top" || status=1; else no_qemu; fi
 fi
-
 if wants win32; then
   part "unit tests of the 32-bit build under wine (through qemu where needed)"
   if [ $qemu_ready = yes ]; then
     run_unit_tests win32 32 2
     part "smoke test of the 32-bit build under wine and Xvfb"
     run_e2e_tests win32 32 smoke
-    part "the 32-bit build's installer under wine and Xvfb"
-    run_installer_test win32 32 smoke
   else
     no_qemu
   fi
 fi
+if wants win64; then
+  part "the 64-bit build's installer under wine and Xvfb"
+  if [ $qemu_ready = yes ]; then run_installer_test win64 64 full; else no_qemu; fi
+  part "Hearmap with WSJT-X feed from the 64-bit build's installer under wine and Xvfb"
+  if [ $qemu_ready = yes ]; then bash "$top/tests/windows/launcher_test.sh" 64 "$top/build-win64" "$top/build" "$top" || status=1; else no_qemu; fi
+fi
+if wants win32 && [ $qemu_ready = yes ]; then
+  part "the 32-bit build's installer under wine and Xvfb"
+  run_installer_test win32 32 smoke
+fi
 
-unregister_qemu
 exit $status

@@ -1,6 +1,8 @@
 # Wine's settings for running Hearmap's Windows builds, shared by the test scripts (sourced):
 #   wine_env 64|32     exports WINEPREFIX, WINEDEBUG, WINEDLLOVERRIDES, WINESERVER and sets
 #                      wine_loader to the loader of that width
+#   wine_ready         starts the prefix's wine server, to stay, and wine's services
+#   restart_wine       starts them again
 # Both builds run in one prefix, build-wine/prefix: 64-bit with its 32-bit half, made once (a
 # minute or two, the 32-bit half through qemu where the kernel needs it) and kept between runs. No debug channels;
 # no installer for the components wine cannot download; a test that crashes ends (status 29)
@@ -19,4 +21,17 @@ wine_env() {
   else
     wine_loader=/usr/lib/wine/wine
   fi
+}
+
+# A persistent wine server with wine's services up: the first program started brings them up, and
+# they keep whatever output they inherited open, so they are started holding none of our pipes.
+wine_ready() {
+  "$WINESERVER" -p
+  "$wine_loader" cmd /c ver </dev/null >/dev/null 2>&1
+}
+# For what wine reads only as its desktop starts (the screen's scale).
+restart_wine() {
+  "$WINESERVER" -k 2>/dev/null
+  "$WINESERVER" -w 2>/dev/null
+  wine_ready
 }

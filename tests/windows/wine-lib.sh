@@ -1,8 +1,48 @@
-# Helpers of the Windows end-to-end tests (sourced after tests/e2e/lib.sh and wine_env): paths for
-# wine, hearmap-render.exe's pictures, the window's picture against them, keys and dialogs.
+# Helpers of the Windows end-to-end tests (sourced after tests/e2e/lib.sh and wine_env): the X and
+# wine servers they run on, paths for wine, hearmap-render.exe's pictures, the window's picture
+# against them, keys and dialogs.
 # They use $release (the folder whose hearmap-render.exe draws), $work, $label and $wine_loader.
 
 win_path() { printf 'Z:%s' "${1//\//\\}"; }
+
+# One X server and one wine server serve the whole Windows stage: run-wine-tests.sh starts both
+# and names the display in HEARMAP_WINE_DISPLAY. Wine's desktop process keeps the display it began
+# with, so the wine server lives as long as that X server. A script run alone starts its own pair
+# (start_x's screen size and options as given) and ends its wine server at exit (end_wine_session).
+wine_session() {  # [start_x's arguments]
+  if [ -n "${HEARMAP_WINE_DISPLAY:-}" ]; then
+    export DISPLAY=$HEARMAP_WINE_DISPLAY
+    unset XAUTHORITY
+    own_wine_server=no
+    return
+  fi
+  "$WINESERVER" -k 2>/dev/null
+  "$WINESERVER" -w 2>/dev/null
+  start_x "$@"
+  own_wine_server=yes
+  wine_ready
+}
+# At the test's end: its own wine server ends, with every program on it; on the shared one, the
+# programs the test started end (a program started by one of them, such as the stand-in
+# interpreter of e2e_test.sh, may not have been known to the test).
+end_wine_session() {
+  if [ "${own_wine_server:-no}" = yes ]; then
+    "$WINESERVER" -k 2>/dev/null
+  else
+    end_programs_in "$work"
+  fi
+}
+# Wine runs a program in the unix folder of its current directory: the programs started in a
+# folder under FOLDER are found by their working folder.
+end_programs_in() {  # folder
+  local pid cwd
+  for pid in $(pgrep -u "$(id -u)" .); do
+    [ "$pid" = $$ ] && continue
+    cwd=$(readlink "/proc/$pid/cwd" 2>/dev/null) || continue
+    case $cwd in "$1" | "$1"/*) kill -9 "$pid" 2>/dev/null ;; esac
+  done
+}
+
 
 # hearmap-render.exe's picture of a directory (drawn by the one in $release), in
 # $work/render-win.png; its exit status in render_status.
