@@ -13,11 +13,16 @@
 # What libfaketime needs to show the programs a clock they could meet on a real machine:
 # - only the calendar clock moves: with the monotonic clock moved too, timed waits (condition
 #   variables) never end;
-# - file times are left as they are, both ways: the program reads them with stat64 (large-file
-#   builds), which libfaketime does not move, so a time set must not be moved either (no
-#   FAKE_UTIME), or it would read back shifted;
+# - file times are left as they are, both ways: read unmoved (NO_FAKE_STAT) and set unmoved (no
+#   FAKE_UTIME), so a time a test sets reads back as set. Our Linux programs' stat64 passes
+#   libfaketime by anyway, but wine's reads do not: moved, the Windows builds read a log's time two
+#   days off what the Linux build reads;
 # - an instant is given to faketime as a date, which it turns into a shift: given as '@...' each
 #   process would start at the instant anew, and file times set would not be moved back;
+# - programs that qemu-user emulates (the ARM builds, 32-bit wine where the kernel runs no 32-bit
+#   code) keep the real clock: this machine's libfaketime cannot load in them, and the 32-bit
+#   builds of libfaketime hang at start under qemu. qemu leaves LD_PRELOAD out of what it runs
+#   (QEMU_UNSET_ENV);
 # - Python's sleeps fail (EINVAL) and openbox loses its X connection (EINTR) under libfaketime, so
 #   the end-to-end tests' Python helpers and window manager, whose time nothing reads, run on the
 #   real clock.
@@ -50,6 +55,6 @@ esac
 # A clock moved already (an end-to-end test that moves its own clock, run under a moved clock) is
 # replaced, not moved again: faketime reckons the shift on the real clock.
 status=0
-env -u LD_PRELOAD -u FAKETIME -u FAKETIME_SHARED PATH="$real_clock:$PATH" FAKETIME_DONT_FAKE_MONOTONIC=1 \
-  faketime "${shift_args[@]}" "$@" || status=$?
+env -u LD_PRELOAD -u FAKETIME -u FAKETIME_SHARED PATH="$real_clock:$PATH" FAKETIME_DONT_FAKE_MONOTONIC=1 NO_FAKE_STAT=1 \
+  QEMU_UNSET_ENV=LD_PRELOAD faketime "${shift_args[@]}" "$@" || status=$?
 exit $status
