@@ -35,12 +35,14 @@ command -v faketime >/dev/null || { echo "faketime is missing (scripts/setup.sh 
 real_clock=$(mktemp -d /tmp/hearmap-real-clock-XXXXXX)
 trap 'rm -rf "$real_clock"' EXIT
 # The tool is looked for when it runs, not now: the command may install it (a new machine's run).
+# The wrappers of a moved clock inside this one (a test that moves its own) are passed over too.
 for tool in python3 openbox; do
   cat >"$real_clock/$tool" <<WRAPPER
 #!/bin/sh
 IFS=:
 for dir in \$PATH; do
-  [ "\$dir" != "$real_clock" ] && [ -x "\$dir/$tool" ] && LD_PRELOAD= exec "\$dir/$tool" "\$@"
+  case \$dir in /tmp/hearmap-real-clock-*) continue ;; esac
+  [ -x "\$dir/$tool" ] && LD_PRELOAD= exec "\$dir/$tool" "\$@"
 done
 echo "$tool: not found" >&2
 exit 127
