@@ -41,9 +41,10 @@ run_one() {
   local dict=()
   [ -f "$top/tests/fuzz/$target.dict" ] && dict=(-dict="$top/tests/fuzz/$target.dict")
   # -timeout: one input may take at most 10 s (a hang is a finding); -rss_limit_mb bounds memory.
-  # The outer timeout ends a target that hangs outside any input (at its start, say), so that the
+  # The outer limit ends a target that hangs outside any input (at its start, say), so that the
   # run fails instead of waiting for ever.
-  timeout --kill-after=10 $((seconds + 120)) "$build/tests/fuzz/$target" "${dict[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=$max_len \
+  local limit=$((seconds + 120))
+  timeout --kill-after=10 "$limit" "$build/tests/fuzz/$target" "${dict[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=$max_len \
     -print_final_stats=1 -artifact_prefix="$build/findings/$target-" \
     "$found" "$top/tests/fuzz/corpus/$target" >"$log" 2>&1
   local status=$?
@@ -53,7 +54,7 @@ run_one() {
     echo "$target: ${runs:-?} inputs in ${seconds} s, nothing found"
   else
     if [ $status -eq 124 ] || [ $status -eq 137 ]; then
-      echo "$target: FAILED: still running $((seconds + 120)) s after it started; see $log"
+      echo "$target: FAILED: still running $limit s after it started; see $log"
     else
       echo "$target: FAILED (status $status) after ${runs:-?} inputs; see $log"
     fi

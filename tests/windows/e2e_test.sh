@@ -8,8 +8,8 @@
 #   tests/windows/e2e_test.sh 64|32 full|smoke WIN_BUILD_DIR LINUX_BUILD_DIR SOURCE_DIR
 #
 # "smoke" checks the window and its picture, one dialog and the exit code. The wine prefix must
-# exist (run-wine-tests.sh sees to it). Screenshots worth a look are kept
-# where HEARMAP_E2E_SHOTS points.
+# exist (run-wine-tests.sh sees to it). Screenshots worth a look are kept where HEARMAP_E2E_SHOTS
+# points.
 set -uo pipefail
 bits=$1 mode=$2
 win_build=$(cd "$3" && pwd)

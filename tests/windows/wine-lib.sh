@@ -43,7 +43,6 @@ end_programs_in() {  # folder
   done
 }
 
-
 # hearmap-render.exe's picture of a directory (drawn by the one in $release), in
 # $work/render-win.png; its exit status in render_status.
 render_windows() {  # directory
