@@ -134,7 +134,7 @@ done
 xdotool windowactivate --sync "$dialog" 2>/dev/null
 xdotool type --delay 5 "$work/wav/261216_120000.wav"
 xdotool key Return
-dialog_gone() { ! xdotool search --name '^Open File$' >/dev/null 2>&1; }
+dialog_gone() { [ -z "$(windows_named '^Open File$')" ]; }
 wait_for 10 dialog_gone || fail "the file dialog did not close"
 
 # The Decode button (in the row of buttons under the decodes). A click before the recording is

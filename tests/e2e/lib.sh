@@ -115,8 +115,37 @@ stop_feed() {  # what
   [ "$exit_status" = 0 ] || fail "$1: the feed ended with status $exit_status"
 }
 
+# The windows whose name matches, as they are now. Debian 12's xdotool ends at once, as if none
+# matched, when a window goes while it searches (an X error), as windows do while a program or a
+# window manager starts: then it looks again.
+windows_named() {  # pattern -> window ids, one a line
+  local found attempt
+  for attempt in 1 2 3 4 5 6 7 8 9 10; do
+    found=$(xdotool search --name "$1" 2>&1)
+    [[ $found == *"X Error"* ]] || break
+    sleep 0.05
+  done
+  grep -x '[0-9][0-9]*' <<<"$found"
+}
+
 find_window() {  # caption pattern, timeout in seconds -> window id or nothing
-  timeout "$2" xdotool search --sync --name "$1" 2>/dev/null | head -n 1
+  local deadline=$((SECONDS + $2)) found
+  while :; do
+    found=$(windows_named "$1")
+    [ -n "$found" ] && { head -n 1 <<<"$found"; return; }
+    [ $SECONDS -lt $deadline ] || return
+    sleep 0.1
+  done
+}
+# A window whose name matches other than the one given (a dialog shown again, the next dialog).
+find_other_window() {  # caption pattern, window id to pass over, timeout in seconds -> window id or nothing
+  local deadline=$((SECONDS + $3)) found
+  while :; do
+    found=$(windows_named "$1" | grep -vx "$2")
+    [ -n "$found" ] && { head -n 1 <<<"$found"; return; }
+    [ $SECONDS -lt $deadline ] || return
+    sleep 0.1
+  done
 }
 
 # A screenshot of a window's client area. import waits for a click when the window has gone, so

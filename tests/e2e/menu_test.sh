@@ -150,7 +150,7 @@ expect_notice() {  # what, name of the kept screenshot
   screenshot "$notice" "$work/notice.png" && keep_shot "$work/notice.png" "notice-$2.png"
   xdotool key --window "$notice" Return
   sleep 0.5
-  xdotool search --name '^Hearmap$' >/dev/null 2>&1 && fail "$1: the message box stayed after Enter"
+  [ -n "$(windows_named '^Hearmap$')" ] && fail "$1: the message box stayed after Enter"
   kill -0 "$program_pid" 2>/dev/null || fail "$1: the program ended"
 }
 start_in() {  # directory, PATH

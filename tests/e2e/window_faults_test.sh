@@ -18,7 +18,7 @@ dialog=$(find_window '^Unhandled Error #53$' 20)
 [ -n "$dialog" ] || fail "no dialog 'Unhandled Error #53'"
 if [ -n "$dialog" ]; then
   destroy_window "$dialog"
-  again=$(timeout 5 sh -c "while :; do xdotool search --name '^Unhandled Error #53\$' 2>/dev/null | grep -vx '$dialog' && exit 0; sleep 0.1; done" | head -n 1)
+  again=$(find_other_window '^Unhandled Error #53$' "$dialog" 5)
   [ -n "$again" ] || fail "a destroyed dialog was not shown again"
   [ -n "$again" ] && xdotool key --window "$again" n
 fi

@@ -150,7 +150,7 @@ root_shot wm-dialog-after-tries.png
 # Typed keys, not sent to a window: Enter answers Yes, the next dialog takes the focus and Y.
 wait_for_focus "$dialog" 3 || fail "the dialog lost the focus"
 xdotool key Return
-second=$(timeout 5 sh -c "while :; do xdotool search --name '^Unhandled Error #62\$' | grep -vx '$dialog' && exit; sleep 0.1; done" | head -n 1)
+second=$(find_other_window '^Unhandled Error #62$' "$dialog" 5)
 [ -n "$second" ] || fail "Enter typed did not answer the dialog"
 [ -n "$second" ] && { wait_for_focus "$second" 3 || fail "the second dialog has not the focus"; }
 xdotool key y

@@ -98,17 +98,13 @@ wait_exit 15
 # A heard log that is not there: the refresh asks four times (53 at the open, 52 at the three
 # steps after it), each answered Yes, and then the program runs on: no further dialog, Esc shows
 # the prompt and the next key ends it with status 0.
-dialog_other_than() {  # caption pattern, window id to pass over, seconds -> window id or nothing
-  timeout "$3" sh -c "while :; do xdotool search --name '$1' 2>/dev/null | grep -vx '$2' && exit 0; sleep 0.1; done" |
-    head -n 1
-}
 mkdir -p "$work/nolog"
 printf 'missing.log\nY\nG4OWN\nK1ABC\nDL2XYZ\nJA1QRP\nVK3AB\nW9ZZZ\nF5OOO\n' >"$work/nolog/Hearmap.SET"
 start_program "$work/nolog"
 id=$(find_window "$caption_pattern" 20)
 answered=0 last=none
 for code in 53 52 52 52; do
-  dialog=$(dialog_other_than "^Unhandled Error #$code\$" "$last" 8)
+  dialog=$(find_other_window "^Unhandled Error #$code\$" "$last" 8)
   [ -n "$dialog" ] || { fail "missing log: no dialog 'Unhandled Error #$code' after $answered answers"; break; }
   xdotool key --window "$dialog" Return
   last=$dialog answered=$((answered + 1))
@@ -122,7 +118,7 @@ for _ in $(seq 50); do
 done
 keep_shot "$shot" missing-log-prompt.png
 [ $prompted = yes ] || fail "missing log: no prompt after Esc"
-more=$(xdotool search --name '^Unhandled Error' 2>/dev/null | grep -vx "$last")
+more=$(windows_named '^Unhandled Error' | grep -vx "$last")
 [ -z "$more" ] || fail "missing log: a fifth dialog after four answers Yes"
 xdotool key --window "$id" b
 wait_exit 15

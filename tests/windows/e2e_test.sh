@@ -124,7 +124,7 @@ if [ "$mode" = full ]; then
       fail "$label: holding the menu item did not open '$file' in notepad (wine's programs then: $(ps -eo args | grep -io '[a-z0-9_]*\.exe' | sort | uniq -c | tr '\n' ' '))"
     else
       sleep 1
-      count=$(xdotool search --name "^$file - Notepad\$" | wc -l)
+      count=$(windows_named "^$file - Notepad\$" | wc -l)
       [ "$count" = 1 ] || fail "$label: one held press opened '$file' $count times"
       screenshot "$notepad" "$work/notepad.png" && keep_shot "$work/notepad.png" "$label-notepad-${file%%.*}.png"
       notepad_pid=$(xdotool getwindowpid "$notepad" 2>/dev/null)
@@ -164,14 +164,14 @@ if [ "$mode" = full ]; then
   window=$(find_window "$caption_pattern" 60)
   last=none answered=0
   for code in 53 52 52 52; do
-    dialog=$(timeout 20 sh -c "while :; do xdotool search --name '^Unhandled Error #$code\$' 2>/dev/null | grep -vx '$last' && exit 0; sleep 0.1; done" | head -n 1)
+    dialog=$(find_other_window "^Unhandled Error #$code\$" "$last" 20)
     [ -n "$dialog" ] || { fail "$label: missing log: no dialog #$code after $answered answers"; break; }
     answer_dialog "$dialog" Return
     last=$dialog answered=$((answered + 1))
   done
   if [ -n "$window" ] && [ $answered = 4 ]; then
     sleep 1
-    more=$(xdotool search --name '^Unhandled Error' 2>/dev/null | grep -vx "$last")
+    more=$(windows_named '^Unhandled Error' | grep -vx "$last")
     [ -z "$more" ] || fail "$label: missing log: a fifth dialog after four answers Yes"
     press "$window" 320 300 Escape
     sleep 1
@@ -216,14 +216,14 @@ if [ "$mode" = full ]; then
     sleep 0.85
     xdotool mouseup 1
     deadline=$(($(date +%s) + 20))  # the stand-in interpreter's window shows that it runs
-    until [ "$(xdotool search --name "$caption_pattern" 2>/dev/null | wc -l)" -ge 2 ] || [ "$(date +%s)" -gt $deadline ]; do
+    until [ "$(windows_named "$caption_pattern" | wc -l)" -ge 2 ] || [ "$(date +%s)" -gt $deadline ]; do
       sleep 0.2
     done
-    [ "$(xdotool search --name "$caption_pattern" 2>/dev/null | wc -l)" -ge 2 ] ||
+    [ "$(windows_named "$caption_pattern" | wc -l)" -ge 2 ] ||
       fail "$label: the held menu item did not start the stand-in interpreter"
     /usr/bin/python3 "$source_dir/tests/e2e/wm_ask.py" close "$window"
     expect_exit "the close box while a launched interpreter runs on"
-    for stand_in in $(xdotool search --name "$caption_pattern" 2>/dev/null); do
+    for stand_in in $(windows_named "$caption_pattern"); do
       kill -9 "$(xdotool getwindowpid "$stand_in" 2>/dev/null)" 2>/dev/null
     done
   else

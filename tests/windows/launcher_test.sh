@@ -39,7 +39,7 @@ udp_listening() { awk -v a="$(printf '0100007F:%04X' "$1")" '$2 == a { found = 1
 udp_closed() { ! udp_listening "$1"; }
 records() { if [ -f "$1" ]; then grep -c "^W[0-9]*Z," "$1"; else echo 0; fi; }
 send_decode() { python3 "$source_dir/tools/feed_load.py" udp "$1" 1000 0.001 >/dev/null; }  # one: CQ W0Z FN42
-window_names() { for w in $(xdotool search --name . 2>/dev/null); do xdotool getwindowname "$w" 2>/dev/null; done | sort -u | tr '\n' ';'; }
+window_names() { for w in $(windows_named .); do xdotool getwindowname "$w" 2>/dev/null; done | sort -u | tr '\n' ';'; }
 windows_folder() {  # a %VARIABLE% of wine's -> the unix path of that folder
   local folder
   folder=$("$wine_loader" cmd /c echo "%$1%" 2>/dev/null | tr -d '\r')
@@ -126,7 +126,7 @@ open_entry
 window=$(find_window "$caption_pattern" 60)
 [ -n "$window" ] || fail "$label: the entry started no Hearmap window: $(head -c 300 "$work/launcher.out")"
 wait_for 30 udp_listening "$port" || fail "$label: the entry started no feed on $port: $(cat "$target/feed-messages.txt" 2>/dev/null)"
-xdotool search --name 'hearmap-feed|wineconsole|cmd\.exe' >/dev/null 2>&1 && fail "$label: a console window shows"
+[ -n "$(windows_named 'hearmap-feed|wineconsole|cmd\.exe')" ] && fail "$label: a console window shows"
 send_decode "$port"
 wait_for 20 eval '[ "$(records "$target/heard log.txt")" -ge 1 ]' || fail "$label: the feed wrote no record into 'heard log.txt'"
 grep -q "^hearmap-feed: appending to .*heard log.txt" "$target/feed-messages.txt" ||
@@ -179,7 +179,7 @@ else
   screenshot "$box" "$work/box.png" && keep_shot "$work/box.png" "$label-port-taken.png"
   grep -q "^hearmap-feed: UDP port $hand_port .* is in use by another program" "$target/feed-messages.txt" ||
     fail "$label: the feed's messages do not say the port is taken: $(head -c 300 "$target/feed-messages.txt")"
-  [ -z "$(xdotool search --name "$caption_pattern" 2>/dev/null)" ] || fail "$label: Hearmap started before the box was answered"
+  [ -z "$(windows_named "$caption_pattern")" ] || fail "$label: Hearmap started before the box was answered"
   answer_dialog "$box" Return
 fi
 window=$(find_window "$caption_pattern" 60)
