@@ -134,10 +134,11 @@ if cmake -S "$top" -B "$clang_tree" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${ccache[
      -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DHEARMAP_SANITIZE=ON -DHEARMAP_FUZZ=ON \
      -DHEARMAP_BUILD_DESKTOP=OFF >/dev/null &&
    cmake --build "$clang_tree" -j"$(nproc)" >/dev/null; then
-  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1
-  (cd "$clang_tree" && ctest --output-on-failure -j2 --timeout 600 -E '^(e2e|layers)\.') || failed
-  (cd "$clang_tree" && ctest --output-on-failure --timeout 600 -R '^e2e\.(odd_paths|log_under_change)_test$') || failed
-  unset ASAN_OPTIONS UBSAN_OPTIONS
+  # Added to what the caller gave (a moved clock's run gives an option of its own).
+  sanitizers=(ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS=print_stacktrace=1)
+  (cd "$clang_tree" && env "${sanitizers[@]}" ctest --output-on-failure -j2 --timeout 600 -E '^(e2e|layers)\.') || failed
+  (cd "$clang_tree" && env "${sanitizers[@]}" ctest --output-on-failure --timeout 600 \
+     -R '^e2e\.(odd_paths|log_under_change)_test$') || failed
 else
   echo "the sanitizer build failed"
   failed

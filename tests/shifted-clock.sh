@@ -23,6 +23,11 @@
 #   code) keep the real clock: this machine's libfaketime cannot load in them, and the 32-bit
 #   builds of libfaketime hang at start under qemu. qemu leaves LD_PRELOAD out of what it runs
 #   (QEMU_UNSET_ENV);
+# - AddressSanitizer's allocator reads the monotonic clock the first time it maps memory for a size
+#   of block; when that is the program's first clock read, libfaketime starts itself there, asks
+#   for memory and waits for ever on the allocator's lock (the fuzz targets hung so at start).
+#   allocator_release_to_os_interval_ms=-1 takes that read away: freed memory then stays with the
+#   program, which no test measures under the sanitizer;
 # - Python's sleeps fail (EINVAL) and openbox loses its X connection (EINTR) under libfaketime, so
 #   the end-to-end tests' Python helpers and window manager, whose time nothing reads, run on the
 #   real clock.
@@ -58,5 +63,5 @@ esac
 # replaced, not moved again: faketime reckons the shift on the real clock.
 status=0
 env -u LD_PRELOAD -u FAKETIME -u FAKETIME_SHARED PATH="$real_clock:$PATH" FAKETIME_DONT_FAKE_MONOTONIC=1 NO_FAKE_STAT=1 \
-  QEMU_UNSET_ENV=LD_PRELOAD faketime "${shift_args[@]}" "$@" || status=$?
+  QEMU_UNSET_ENV=LD_PRELOAD ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}allocator_release_to_os_interval_ms=-1" faketime "${shift_args[@]}" "$@" || status=$?
 exit $status
