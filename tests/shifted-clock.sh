@@ -28,6 +28,9 @@
 #   for memory and waits for ever on the allocator's lock (the fuzz targets hung so at start).
 #   allocator_release_to_os_interval_ms=-1 takes that read away: freed memory then stays with the
 #   program, which no test measures under the sanitizer;
+# - man-db runs its helpers under a system-call filter (seccomp) that refuses libfaketime's
+#   semaphores, so they end at start and man fails (systemd-analyze verify reads the units' man
+#   pages through it): MAN_DISABLE_SECCOMP;
 # - Python's sleeps fail (EINVAL) and openbox loses its X connection (EINTR) under libfaketime, so
 #   the end-to-end tests' Python helpers and window manager, whose time nothing reads, run on the
 #   real clock.
@@ -63,5 +66,5 @@ esac
 # replaced, not moved again: faketime reckons the shift on the real clock.
 status=0
 env -u LD_PRELOAD -u FAKETIME -u FAKETIME_SHARED PATH="$real_clock:$PATH" FAKETIME_DONT_FAKE_MONOTONIC=1 NO_FAKE_STAT=1 \
-  QEMU_UNSET_ENV=LD_PRELOAD ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}allocator_release_to_os_interval_ms=-1" faketime "${shift_args[@]}" "$@" || status=$?
+  QEMU_UNSET_ENV=LD_PRELOAD MAN_DISABLE_SECCOMP=1 ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}allocator_release_to_os_interval_ms=-1" faketime "${shift_args[@]}" "$@" || status=$?
 exit $status
