@@ -108,7 +108,9 @@ remove_installation() {
   "$wine_loader" reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f >/dev/null 2>&1
 }
 remove_installation
-trap 'remove_installation; end_wine_session; cleanup' EXIT
+# A test that stops while the screen is scaled leaves the next tests a server at the usual scale.
+scaled_server=no
+trap 'remove_installation; [ $scaled_server = no ] || restart_wine; end_wine_session; cleanup' EXIT
 
 uninstall_entry() { "$wine_loader" reg query "$uninstall_key" 2>/dev/null | tr -d '\r'; }
 entry_exists() { "$wine_loader" reg query "$uninstall_key" >/dev/null 2>&1; }
@@ -214,6 +216,7 @@ fi
 if [ "$mode" = full ]; then
   # The scale as from the start of a session: wine's server and desktop start again with it.
   "$wine_loader" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1
+  scaled_server=yes
   restart_wine
   (cd "$work" && exec "$wine_loader" "$windows_target\hearmap.exe" >"$work/program.out" 2>"$work/program.err") &
   program_pid=$!
@@ -241,6 +244,7 @@ if [ "$mode" = full ]; then
   expect_exit "the close box at 150 %"
   "$wine_loader" reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f >/dev/null 2>&1
   restart_wine
+  scaled_server=no
 fi
 
 # --- an upgrade over it keeps the edited settings ----------------------------------------------------

@@ -136,28 +136,9 @@ run_installer_test() {  # build_name bits full|smoke
 # One X server for the whole stage, the size the installer's test needs (the window at 150 %,
 # framed): the unit tests of the desktop make real windows and menus, and wine's server, which
 # keeps the display it began with, serves every test on it (wine-lib.sh's wine_session).
-xvfb_pid=""
-start_xvfb() {
-  local fd_file
-  fd_file=$(mktemp)
-  exec 6>"$fd_file"
-  # -noreset: between two tests the server may have no client but wine's.
-  Xvfb -displayfd 6 -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 100); do
-    [ -s "$fd_file" ] && break
-    sleep 0.05
-  done
-  exec 6>&-
-  export DISPLAY=":$(head -n 1 "$fd_file")"
-  rm -f "$fd_file"
-}
-stop_xvfb() {
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-  xvfb_pid=""
-  unset DISPLAY
-}
-trap 'stop_wine; stop_xvfb; unregister_qemu' EXIT
+work=$(mktemp -d /tmp/hearmap-wine-stage-XXXXXX)
+source "$top/tests/e2e/x-server.sh"
+trap 'stop_wine; stop_x; rm -rf "$work"; unregister_qemu' EXIT
 
 run_unit_tests() {  # build_name bits jobs
   local started=$SECONDS
@@ -181,7 +162,7 @@ for entry in "$binfmt"/*; do
 done
 no_qemu() { echo "32-bit programs cannot be run here (no qemu for i386 could be registered)"; status=1; }
 
-start_xvfb
+start_x 1280x1024
 if [ $stage = prepare ]; then
   # The one prefix, made with its 32-bit half while 32-bit programs can run.
   [ $qemu_ready = yes ] || no_qemu
