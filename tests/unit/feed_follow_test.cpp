@@ -17,11 +17,6 @@
 
 namespace {
 
-void replace(const std::string& path, const std::string& text) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file << text;
-}
-
 struct Following {
     TempDir dir;
     std::string path = dir.path + "/ALL.TXT";
@@ -45,7 +40,7 @@ using Lines = std::vector<std::string>;
 
 TEST(FeedFollow, StartsAtTheEndAndReadsWhatIsAppended) {
     Following f;
-    replace(f.path, "old 1\nold 2\n");
+    write_file(f.path, "old 1\nold 2\n");
     f.start(FollowStart::at_end);
     EXPECT_EQ(f.lines, Lines{});
     append_to_file(f.path, "new 1\r\nnew 2\n");
@@ -60,21 +55,21 @@ TEST(FeedFollow, StartsAtTheEndAndReadsWhatIsAppended) {
 
 TEST(FeedFollow, FromTheStart) {
     Following f;
-    replace(f.path, "old 1\nold 2\n");
+    write_file(f.path, "old 1\nold 2\n");
     f.start(FollowStart::from_start);
     EXPECT_EQ(f.lines, (Lines{"old 1", "old 2"}));
 }
 
 TEST(FeedFollow, AFileCutShortIsReadAgainFromItsStart) {
     Following f;
-    replace(f.path, "one\ntwo\n");
+    write_file(f.path, "one\ntwo\n");
     f.start(FollowStart::at_end);
-    replace(f.path, "");
+    write_file(f.path, "");
     EXPECT_EQ(f.look(), Lines{});
     append_to_file(f.path, "three\n");
     EXPECT_EQ(f.look(), Lines{"three"});
     // Cut short and written again between two looks.
-    replace(f.path, "x\n");
+    write_file(f.path, "x\n");
     EXPECT_EQ(f.look(), Lines{"x"});
 }
 
@@ -83,13 +78,13 @@ TEST(FeedFollow, AFileMovedAsideIsReadToItsEndThenTheNewOne) {
         GTEST_SKIP() << "Windows: the file is not held open between looks, so what was appended to it after the "
                         "last look and before its move is not reached";
     Following f;
-    replace(f.path, "");
+    write_file(f.path, "");
     f.start(FollowStart::at_end);
     append_to_file(f.path, "before\n");
     std::filesystem::rename(f.path, f.dir.path + "/ALL.TXT.1");
     append_to_file(f.dir.path + "/ALL.TXT.1", "late in the old file\n");  // the decoder still had it open
     EXPECT_EQ(f.look(), (Lines{"before", "late in the old file"}));
-    replace(f.path, "first of the new\n");
+    write_file(f.path, "first of the new\n");
     EXPECT_EQ(f.look(), Lines{"first of the new"});
     append_to_file(f.path, "second\n");
     EXPECT_EQ(f.look(), Lines{"second"});
@@ -98,9 +93,9 @@ TEST(FeedFollow, AFileMovedAsideIsReadToItsEndThenTheNewOne) {
 
 TEST(FeedFollow, AFileReplacedByAnotherIsReadWhole) {
     Following f;
-    replace(f.path, "a\n");
+    write_file(f.path, "a\n");
     f.start(FollowStart::at_end);
-    replace(f.dir.path + "/new", "b\nc\n");
+    write_file(f.dir.path + "/new", "b\nc\n");
     std::filesystem::rename(f.dir.path + "/new", f.path);
     EXPECT_EQ(f.look(), (Lines{"b", "c"}));
 }
@@ -110,24 +105,24 @@ TEST(FeedFollow, AFileThatAppearsLaterOrComesBackIsReadWhole) {
     f.start(FollowStart::at_end);
     EXPECT_FALSE(f.follower->is_open());
     EXPECT_EQ(f.look(), Lines{});
-    replace(f.path, "first\n");
+    write_file(f.path, "first\n");
     EXPECT_EQ(f.look(), Lines{"first"});
     std::filesystem::remove(f.path);
     EXPECT_EQ(f.look(), Lines{});
     EXPECT_FALSE(f.follower->is_open());
-    replace(f.path, "again\n");
+    write_file(f.path, "again\n");
     EXPECT_EQ(f.look(), Lines{"again"});
 }
 
 TEST(FeedFollow, AnUnfinishedLineOfAReplacedFileAndTooLongLinesAreCounted) {
     Following f;
-    replace(f.path, "");
+    write_file(f.path, "");
     f.start(FollowStart::at_end);
     append_to_file(f.path, "unfinished");
     EXPECT_EQ(f.look(), Lines{});
     std::filesystem::remove(f.path);
     EXPECT_EQ(f.look(), Lines{});
-    replace(f.path, "whole\n");
+    write_file(f.path, "whole\n");
     EXPECT_EQ(f.look(), Lines{"whole"});
     EXPECT_EQ(f.lost, 1);
     append_to_file(f.path, std::string(5000, 'x') + "\nafter\n");
@@ -180,8 +175,8 @@ struct FollowingMonths {
 
 TEST(FeedFollowMonths, AcrossTheTurnOfTheMonthNothingIsLostOrReadTwice) {
     FollowingMonths f;
-    replace(f.file("202611_ALL.TXT"), "november\n");
-    replace(f.file("202612_ALL.TXT"), "20261231_235900  -9  0.0 1500 ~ CQ K1ABC FN42\n");
+    write_file(f.file("202611_ALL.TXT"), "november\n");
+    write_file(f.file("202612_ALL.TXT"), "20261231_235900  -9  0.0 1500 ~ CQ K1ABC FN42\n");
     f.start(FollowStart::at_end);
     EXPECT_EQ(f.follower->path(), f.file("202612_ALL.TXT"));
     EXPECT_EQ(f.lines, Lines{});
@@ -199,7 +194,7 @@ TEST(FeedFollowMonths, AcrossTheTurnOfTheMonthNothingIsLostOrReadTwice) {
     // The last line of December and January's file come between two looks: December's is read
     // to its end first, then January's from its start.
     append_to_file(f.file("202612_ALL.TXT"), "20261231_235959 last of december\n");
-    replace(f.file("202701_ALL.TXT"), "20270101_000000 first of january\n20270101_000015 second\n");
+    write_file(f.file("202701_ALL.TXT"), "20270101_000000 first of january\n20270101_000015 second\n");
     EXPECT_EQ(f.look(), (Lines{"20261231_235959 last of december", "20270101_000000 first of january",
                                "20270101_000015 second"}));
     EXPECT_EQ(f.follower->path(), f.file("202701_ALL.TXT"));
@@ -227,7 +222,7 @@ TEST(FeedFollowMonths, TheFileToStartWith) {
     for (const auto& c : cases) {
         FollowingMonths f;
         f.now = moment(2026, 12, 1, 0, 0, 10);
-        for (const char* name : c.files) replace(f.file(name), std::string(name, 6) + "\n");
+        for (const char* name : c.files) write_file(f.file(name), std::string(name, 6) + "\n");
         f.start(FollowStart::from_start);
         EXPECT_EQ(f.follower->path(), f.file(c.followed)) << c.followed;
         EXPECT_EQ(f.lines, c.read) << c.followed;
@@ -241,15 +236,15 @@ TEST(FeedFollowMonths, WaitsForTheMonthsFileAndGoesOverToALaterOne) {
     f.start(FollowStart::at_end);
     EXPECT_FALSE(f.follower->is_open());
     // A file that appears later is read whole.
-    replace(f.file("202611_ALL.TXT"), "first\n");
+    write_file(f.file("202611_ALL.TXT"), "first\n");
     EXPECT_EQ(f.look(), Lines{"first"});
     // A decoder whose clock runs ahead starts December's file before this clock turns.
-    replace(f.file("202612_ALL.TXT"), "december\n");
+    write_file(f.file("202612_ALL.TXT"), "december\n");
     EXPECT_EQ(f.look(), Lines{"december"});
     // Months later (the computer slept): the month's file, the ones between never made.
     f.now = moment(2027, 3, 2, 8, 0, 0);
     EXPECT_EQ(f.look(), Lines{});
-    replace(f.file("202703_ALL.TXT"), "march\n");
+    write_file(f.file("202703_ALL.TXT"), "march\n");
     EXPECT_EQ(f.look(), Lines{"march"});
     EXPECT_EQ(f.follower->path(), f.file("202703_ALL.TXT"));
     // A clock put back does not go back to an old file.
@@ -260,11 +255,11 @@ TEST(FeedFollowMonths, WaitsForTheMonthsFileAndGoesOverToALaterOne) {
 
 TEST(FeedFollowMonths, ALineLeftUnfinishedInTheOldMonthIsCountedLost) {
     FollowingMonths f;
-    replace(f.file("202612_ALL.TXT"), "");
+    write_file(f.file("202612_ALL.TXT"), "");
     f.start(FollowStart::at_end);
     append_to_file(f.file("202612_ALL.TXT"), "whole\nunfinished");
     f.now = moment(2027, 1, 1, 0, 0, 1);
-    replace(f.file("202701_ALL.TXT"), "january\n");
+    write_file(f.file("202701_ALL.TXT"), "january\n");
     EXPECT_EQ(f.look(), (Lines{"whole", "january"}));
     EXPECT_EQ(f.lost, 1);
 }
@@ -276,10 +271,10 @@ TEST(FeedFollowTarget, NamesFoldersAndFiles) {
     for (const char* folder : {"/share", "/share/WSJT-X - IC7300", "/share/JTDX - FT991", "/share/Skimmer",
                                "/share/Skimmer last month", "/share/Old"})
         std::filesystem::create_directories(home.path + folder);
-    replace(home.path + "/share/Skimmer/202612_ALL.TXT", "");
-    replace(home.path + "/share/Skimmer last month/202611_ALL.TXT", "");
-    replace(home.path + "/share/Old/202610_ALL.TXT", "");
-    replace(home.path + "/a file", "");
+    write_file(home.path + "/share/Skimmer/202612_ALL.TXT", "");
+    write_file(home.path + "/share/Skimmer last month/202611_ALL.TXT", "");
+    write_file(home.path + "/share/Old/202610_ALL.TXT", "");
+    write_file(home.path + "/a file", "");
     const struct {
         std::string argument, data_home, path;
         FollowedFiles files;

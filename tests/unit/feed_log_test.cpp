@@ -54,11 +54,11 @@ TEST(FeedLog, NewLogStartsWithItsHeaderAndTakesRecords) {
 
 TEST(FeedLog, AnEmptyLogGetsTheHeaderALogOfOtherRecordsIsLeftAsItIs) {
     LogInDir t;
-    { std::ofstream(t.path, std::ios::binary) << ""; }
+    write_file(t.path, "");
     ASSERT_EQ(t.log.open(), "");
     EXPECT_EQ(file_contents(t.path), heard_log_header_line);
     LogInDir u;
-    { std::ofstream(u.path, std::ios::binary) << "Old log\r\nA,B,C,D,1,F\r\n"; }
+    write_file(u.path, "Old log\r\nA,B,C,D,1,F\r\n");
     ASSERT_EQ(u.log.open(), "");
     EXPECT_EQ(file_contents(u.path), "Old log\r\nA,B,C,D,1,F\r\n");
 }
@@ -87,7 +87,7 @@ TEST(FeedLog, DatedDecodesGoToTheLogOfTheirDayAndAMovedDayIsNeverReplaced) {
     decode.day = the_16th - 2;
     ASSERT_EQ(t.log.write(decode, "K1ABC"), WriteOutcome::written);
     // An earlier move of the same day (a feed started twice) is kept: the second gets "-2".
-    { std::ofstream(t.dir.path + "/heard-2026-12-14.txt", std::ios::binary) << "kept"; }
+    write_file(t.dir.path + "/heard-2026-12-14.txt", "kept");
     decode.day = the_16th;
     ASSERT_EQ(t.log.write(decode, "W9XYZ"), WriteOutcome::written);
     EXPECT_EQ(file_contents(t.dir.path + "/heard-2026-12-14.txt"), "kept");
@@ -120,10 +120,7 @@ void set_modified(const std::string& path, int64_t unix_seconds) {
 
 TEST(FeedLog, AnExistingLogHoldsTheDayItWasLastWritten) {
     LogInDir t;
-    {
-        std::ofstream(t.path, std::ios::binary)
-            << heard_log_header_line << "K1ABC,CQ K1ABC FN42,22:00:00,1500,-10,FT8\r\n";
-    }
+    write_file(t.path, heard_log_header_line + "K1ABC,CQ K1ABC FN42,22:00:00,1500,-10,FT8\r\n");
     set_modified(t.path, (the_16th - 1) * 86400 + 79200);  // last written on the 15th
     ASSERT_EQ(t.log.open(), "");
     EXPECT_EQ(t.log.day(), the_16th - 1);
@@ -135,10 +132,7 @@ TEST(FeedLog, ALogStampedAheadOfTheClockHoldsToday) {
     // Written on a machine whose clock runs days ahead (a shared folder): today's decodes still go
     // into it instead of being passed over as late ones.
     LogInDir t;
-    {
-        std::ofstream(t.path, std::ios::binary)
-            << heard_log_header_line << "K1ABC,CQ K1ABC FN42,11:00:00,1500,-10,FT8\r\n";
-    }
+    write_file(t.path, heard_log_header_line + "K1ABC,CQ K1ABC FN42,11:00:00,1500,-10,FT8\r\n");
     set_modified(t.path, (the_16th + 2) * 86400 + 3600);
     ASSERT_EQ(t.log.open(), "");
     EXPECT_EQ(t.log.day(), the_16th);

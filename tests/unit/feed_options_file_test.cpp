@@ -40,7 +40,7 @@ TEST(FeedOptionsFile, ReadFromTheFileOrNone) {
     TempDir dir;
     const std::string path = dir.path + "/" + feed_options_file_name;
     EXPECT_EQ(read_feed_arguments(path), Arguments{}) << "no file";
-    std::ofstream(path, std::ios::binary) << "# the sample\r\n--udp 127.0.0.1:2237\r\n";
+    write_file(path, "# the sample\r\n--udp 127.0.0.1:2237\r\n");
     EXPECT_EQ(read_feed_arguments(path), (Arguments{"--udp", "127.0.0.1:2237"}));
 }
 

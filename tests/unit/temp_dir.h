@@ -16,6 +16,16 @@
 #endif
 #include <unistd.h>
 
+// Makes a file hold just these bytes (a new file, or one written anew in place).
+inline void write_file(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Adds bytes to the end of a file (a writer such as a decoder appending), making it if missing.
+inline void append_to_file(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::app) << bytes;
+}
+
 struct TempDir {
     std::string path;
 
@@ -53,23 +63,14 @@ struct TempDir {
     TempDir& operator=(const TempDir&) = delete;
 
     std::string file(const std::string& name) const { return path + "/" + name; }
-    void write(const std::string& name, const std::string& bytes) const {
-        std::ofstream(file(name), std::ios::binary) << bytes;
-    }
-    void append(const std::string& name, const std::string& bytes) const {
-        std::ofstream(file(name), std::ios::binary | std::ios::app) << bytes;
-    }
+    void write(const std::string& name, const std::string& bytes) const { write_file(file(name), bytes); }
+    void append(const std::string& name, const std::string& bytes) const { append_to_file(file(name), bytes); }
 };
 
 // The whole of a file's bytes ("" when it can't be read).
 inline std::string file_contents(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), {});
-}
-
-// Adds bytes to the end of a file (a writer such as a decoder appending), making it if missing.
-inline void append_to_file(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::app) << bytes;
 }
 
 // Makes a directory the working directory for the life of this object.
