@@ -213,14 +213,16 @@ bool platform_look_at(PlatformFileHandle handle, uint64_t offset, uint64_t lengt
     sigemptyset(&guard.sa_mask);
     if (sigaction(SIGBUS, &guard, &previous) != 0)
         return look_by_reading(descriptor, offset, offset + length, take, context);
+    // What changes after sigsetjmp, or is read after it, lives in memory: a jump back restores the
+    // registers as they were at sigsetjmp.
     sigjmp_buf jump;
     void* volatile mapped = MAP_FAILED;
     volatile size_t mapped_length = 0;
     volatile uint64_t at = offset;
-    bool complete = false;
+    const volatile uint64_t end = offset + length;
+    volatile bool complete = false;
     if (sigsetjmp(jump, 1) == 0) {
         look_interrupted = &jump;
-        const uint64_t end = offset + length;
         while (at < end) {
             const uint64_t start = at - at % page;
             const size_t span = static_cast<size_t>(std::min(window, end - start));
