@@ -10,20 +10,12 @@
 # The recording's name gives the decode its time (12:00:00).
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh" "$1" "$2"
-for tool in jtdx ft8sim; do
-  command -v $tool >/dev/null || { echo "FAIL: $tool is missing (Debian's jtdx and wsjtx; scripts/setup.sh test installs them)"; exit 1; }
-done
+source "$(dirname "${BASH_SOURCE[0]}")/decoder-lib.sh"
+need_tools jtdx ft8sim
 feed_pid=""
 udp_pid=""
-jtdx_pid=""
 stop_all() {
-  if [ -n "$jtdx_pid" ]; then
-    # Its decoder jt9 runs on when JTDX is ended with a signal.
-    local helpers
-    helpers=$(ps -o pid= --ppid "$jtdx_pid")
-    kill "$jtdx_pid" 2>/dev/null
-    [ -n "$helpers" ] && kill $helpers 2>/dev/null
-  fi
+  stop_decoder
   [ -n "$feed_pid" ] && kill "$feed_pid" 2>/dev/null
   [ -n "$udp_pid" ] && kill "$udp_pid" 2>/dev/null
   cleanup
@@ -32,12 +24,7 @@ trap stop_all EXIT
 
 start_x
 start_window_manager
-
-home="$work/home"
-mkdir -p "$home/.config" "$work/tmp" "$work/runtime" "$work/wav"
-chmod 700 "$work/runtime"
-(cd "$work/wav" && ft8sim "CQ K1ABC FN42" 1500 0 0 0 1 -12 >/dev/null && mv 000000_000001.wav 261216_120000.wav) ||
-  { echo "FAIL: ft8sim could not make the recording"; exit 1; }
+make_decoder_home
 jtdx_folder="$home/.local/share/JTDX"
 
 # The feed, JTDX's folder found in the scratch home.
@@ -53,7 +40,7 @@ grep -q "the decodes of the month files of $jtdx_folder$" "$work/feed.err" || fa
 # The UDP feed, on a free port (tried again when another program takes it meanwhile), and JTDX's
 # settings: its UDP server is that port.
 for attempt in 1 2 3; do
-  udp_port=$(python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+  udp_port=$(free_udp_port)
   "$build/hearmap-feed" --udp "127.0.0.1:$udp_port" --no-rotate --stats --log "$work/udp.log" >"$work/udp.out" 2>"$work/udp.err" &
   udp_pid=$!
   wait_for 10 eval 'grep -q "^hearmap-feed: appending to " "$work/udp.err" || ! kill -0 $udp_pid 2>/dev/null'
@@ -63,27 +50,13 @@ done
 [ -n "$udp_pid" ] || { echo "FAIL: the UDP feed did not start: $(cat "$work/udp.err")"; exit 1; }
 printf '[Configuration]\nUDPServer=127.0.0.1\nUDPServerPort=%s\n' "$udp_port" >"$home/.config/JTDX.ini"
 
-# A home, temporary folder and runtime folder of its own, so that it neither meets nor disturbs
-# another JTDX (or WSJT-X) on this machine.
-(cd "$work" && HOME="$home" TMPDIR="$work/tmp" XDG_RUNTIME_DIR="$work/runtime" exec jtdx >"$work/jtdx.out" 2>&1) &
-jtdx_pid=$!
+start_decoder jtdx
 main=$(find_window '^JTDX  by HF community' 60)
 [ -n "$main" ] || { echo "FAIL: JTDX's main window did not appear: $(head -c 300 "$work/jtdx.out")"; exit 1; }
 
-# File > Open (Ctrl+O): the path typed into its dialog, then Return; JTDX decodes the recording
-# once it is read. The window takes keys once it has been clicked (in its list of decodes).
-dialog=""
-for _ in 1 2 3 4 5; do
-  xdotool windowactivate --sync "$main" 2>/dev/null
-  xdotool mousemove --window "$main" 100 200 click 1
-  xdotool key --window "$main" ctrl+o
-  dialog=$(find_window '^Open File$' 20)
-  [ -n "$dialog" ] && break
-done
-[ -n "$dialog" ] || { echo "FAIL: Ctrl+O opened no file dialog"; exit 1; }
-xdotool windowactivate --sync "$dialog" 2>/dev/null
-xdotool type --delay 5 "$work/wav/261216_120000.wav"
-xdotool key Return
+# The recording opened (the click that gives the window the keys lands in its list of decodes):
+# JTDX decodes it once it is read.
+open_recording "$main" 100 200
 
 # The decode as JTDX wrote it: YYYYMMDD_120000  SNR  DT  FREQ ~ MESSAGE, the time of the
 # recording's name and the date of the day it was decoded. The SNR is measured on a noisy
@@ -97,7 +70,7 @@ line=$(decode_lines | head -n 1)
 read -r stamp snr _ frequency mark message <<<"$line"
 [ "${stamp#????????_} $frequency $mark $message" = "120000 1500 ~ CQ K1ABC FN42" ] || fail "JTDX wrote '$line'"
 [ "$snr" -ge -14 ] && [ "$snr" -le -10 ] || fail "JTDX measured $snr dB for -12 dB: $line"
-grep -q "Reading wav file 261216_120000.wav" "$jtdx_folder"/*_ALL.TXT || fail "JTDX's file has no note of the recording"
+grep -q "Reading wav file $recording" "$jtdx_folder"/*_ALL.TXT || fail "JTDX's file has no note of the recording"
 record="K1ABC,CQ K1ABC FN42,12:00:00,1500,$snr,FT8"
 
 # One record for each decode JTDX wrote, from its file and from its datagrams.

@@ -10,20 +10,12 @@
 # listening feeds. The recording's name gives the decode its time (12:00:00).
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh" "$1" "$2"
-for tool in wsjtx ft8sim; do
-  command -v $tool >/dev/null || { echo "FAIL: $tool is missing (Debian's wsjtx; scripts/setup.sh test installs it)"; exit 1; }
-done
+source "$(dirname "${BASH_SOURCE[0]}")/decoder-lib.sh"
+need_tools wsjtx ft8sim
 feed_pids=()
 relay_pid=""
-wsjtx_pid=""
 stop_all() {
-  if [ -n "$wsjtx_pid" ]; then
-    # Its decoder jt9 runs on when WSJT-X is ended with a signal.
-    local helpers
-    helpers=$(ps -o pid= --ppid "$wsjtx_pid")
-    kill "$wsjtx_pid" 2>/dev/null
-    [ -n "$helpers" ] && kill $helpers 2>/dev/null
-  fi
+  stop_decoder
   [ -n "$relay_pid" ] && kill "$relay_pid" 2>/dev/null
   for pid in "${feed_pids[@]}"; do kill "$pid" 2>/dev/null; done
   cleanup
@@ -32,19 +24,11 @@ trap stop_all EXIT
 
 start_x
 start_window_manager
-
-home="$work/home"
-mkdir -p "$home/.config" "$work/tmp" "$work/runtime" "$work/wav"
-chmod 700 "$work/runtime"
-(cd "$work/wav" && ft8sim "CQ K1ABC FN42" 1500 0 0 0 1 -12 >/dev/null && mv 000000_000001.wav 261216_120000.wav) ||
-  { echo "FAIL: ft8sim could not make the recording"; exit 1; }
+make_decoder_home
 all_txt="$home/.local/share/WSJT-X/ALL.TXT"
 
 # Whether something listens on a UDP port of 127.0.0.1 (the kernel's table has it in hex).
 udp_listening() { awk -v a="$(printf '0100007F:%04X' "$1")" '$2 == a { found = 1 } END { exit !found }' /proc/net/udp; }
-free_udp_port() {
-  python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
-}
 
 # The relay: takes WSJT-X's datagrams on a port of its own and hands each, unchanged, to the two
 # listening feeds; it keeps the Decode messages (type 2) it saw, one hex line each.
@@ -98,17 +82,14 @@ wait_for 10 test -s "$work/relay.port" || { echo "FAIL: the relay did not start"
 
 # WSJT-X's settings: its UDP server is the relay.
 printf '[Configuration]\nUDPServer=127.0.0.1\nUDPServerPort=%s\n' "$(cat "$work/relay.port")" >"$home/.config/WSJT-X.ini"
-# A home, temporary folder (its lock and shared memory) and runtime folder of its own, so that it
-# neither meets nor disturbs another WSJT-X on this machine.
-(cd "$work" && HOME="$home" TMPDIR="$work/tmp" XDG_RUNTIME_DIR="$work/runtime" exec wsjtx >"$work/wsjtx.out" 2>&1) &
-wsjtx_pid=$!
+start_decoder wsjtx
 main=$(find_window '^WSJT-X   v[0-9]' 60)
 [ -n "$main" ] || { echo "FAIL: WSJT-X's main window did not appear: $(head -c 300 "$work/wsjtx.out")"; exit 1; }
 
 # The splash window of a first start stands over the main window until it is clicked.
 splash_window() {
   local window
-  for window in $(xdotool search --pid "$wsjtx_pid" 2>/dev/null); do
+  for window in $(xdotool search --pid "$decoder_pid" 2>/dev/null); do
     xprop -id "$window" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_SPLASH &&
       xwininfo -id "$window" 2>/dev/null | grep -q IsViewable && { echo "$window"; return 0; }
   done
@@ -120,20 +101,8 @@ if splash=$(splash_window); then
   wait_for 10 no_splash || fail "WSJT-X's splash window did not go away"
 fi
 
-# File > Open (Ctrl+O): the path typed into its dialog, then Return. The window takes keys once
-# it has been clicked (here in the empty list of decodes).
-dialog=""
-for _ in 1 2 3 4 5; do
-  xdotool windowactivate --sync "$main" 2>/dev/null
-  xdotool mousemove --window "$main" 200 200 click 1
-  xdotool key --window "$main" ctrl+o
-  dialog=$(find_window '^Open File$' 20)
-  [ -n "$dialog" ] && break
-done
-[ -n "$dialog" ] || { echo "FAIL: Ctrl+O opened no file dialog"; exit 1; }
-xdotool windowactivate --sync "$dialog" 2>/dev/null
-xdotool type --delay 5 "$work/wav/261216_120000.wav"
-xdotool key Return
+# The recording opened (the click that gives the window the keys lands in its empty list of decodes).
+open_recording "$main" 200 200
 dialog_gone() { [ -z "$(windows_named '^Open File$')" ]; }
 wait_for 10 dialog_gone || fail "the file dialog did not close"
 

@@ -1,0 +1,65 @@
+# Helpers of the tests that drive a real decoder, WSJT-X or JTDX, as its user does (sourced after
+# lib.sh): a scratch home with a recording made by ft8sim, the decoder started there and ended
+# with its helpers, a free UDP port, and a recording opened through File > Open.
+decoder_pid=""
+
+# The tools the test needs, or the test fails saying where they come from.
+need_tools() {  # tool...
+  local tool
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null ||
+      { echo "FAIL: $tool is missing (Debian's wsjtx and jtdx; scripts/setup.sh test installs them)"; exit 1; }
+  done
+}
+
+# $home, the decoder's scratch home (its settings go into $home/.config), and
+# $work/wav/261216_120000.wav: "CQ K1ABC FN42" at 1500 Hz and -12 dB. The recording's name gives
+# the decode its time, 12:00:00.
+make_decoder_home() {
+  home="$work/home"
+  mkdir -p "$home/.config" "$work/tmp" "$work/runtime" "$work/wav"
+  chmod 700 "$work/runtime"
+  (cd "$work/wav" && ft8sim "CQ K1ABC FN42" 1500 0 0 0 1 -12 >/dev/null && mv 000000_000001.wav 261216_120000.wav) ||
+    { echo "FAIL: ft8sim could not make the recording"; exit 1; }
+}
+recording="261216_120000.wav"
+
+# Starts the decoder with a home, temporary folder (its lock and shared memory) and runtime folder
+# of its own, so that it neither meets nor disturbs another WSJT-X or JTDX on this machine. Its
+# output goes to $work/PROGRAM.out.
+start_decoder() {  # program
+  (cd "$work" && HOME="$home" TMPDIR="$work/tmp" XDG_RUNTIME_DIR="$work/runtime" exec "$1" >"$work/$1.out" 2>&1) &
+  decoder_pid=$!
+}
+
+# Ends the decoder and its decoder process jt9, which runs on when the decoder is ended with a signal.
+stop_decoder() {
+  [ -n "$decoder_pid" ] || return 0
+  local helpers
+  helpers=$(ps -o pid= --ppid "$decoder_pid")
+  kill "$decoder_pid" 2>/dev/null
+  [ -n "$helpers" ] && kill $helpers 2>/dev/null
+  decoder_pid=""
+}
+
+# A UDP port of 127.0.0.1 that nothing holds now (another program may take it before it is used).
+free_udp_port() {
+  python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
+
+# File > Open (Ctrl+O): the recording's path typed into the dialog, then Return. The main window
+# takes keys once it has been clicked, at a place where a click does nothing else.
+open_recording() {  # main window, x, y
+  local dialog="" attempt
+  for attempt in 1 2 3 4 5; do
+    xdotool windowactivate --sync "$1" 2>/dev/null
+    xdotool mousemove --window "$1" "$2" "$3" click 1
+    xdotool key --window "$1" ctrl+o
+    dialog=$(find_window '^Open File$' 20)
+    [ -n "$dialog" ] && break
+  done
+  [ -n "$dialog" ] || { echo "FAIL: Ctrl+O opened no file dialog"; exit 1; }
+  xdotool windowactivate --sync "$dialog" 2>/dev/null
+  xdotool type --delay 5 "$work/wav/$recording"
+  xdotool key Return
+}
