@@ -66,11 +66,18 @@ const HeldSignalCase held_signal_cases[] = {
 
 TEST(StopSignals, NotedWhileWorkingAndTakenAtTheWait) {
     // A fork, not a fresh start of the test binary: under qemu-user with no binfmt the binary can't
-    // start itself again, and the children begin with no signal held either way.
+    // start itself again, and the children begin with no signal held either way. Each begins with
+    // SIGINT as a terminal gives it: a shell passes it on ignored to what it starts in the
+    // background, and the suite may run so.
     GTEST_FLAG_SET(death_test_style, "fast");
     for (const HeldSignalCase& held : held_signal_cases) {
         SCOPED_TRACE(held.name);
-        EXPECT_EXIT(held.steps(), testing::ExitedWithCode(0), "");
+        EXPECT_EXIT(
+            {
+                signal(SIGINT, SIG_DFL);
+                held.steps();
+            },
+            testing::ExitedWithCode(0), "");
     }
 }
 
