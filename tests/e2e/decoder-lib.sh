@@ -32,6 +32,17 @@ start_decoder() {  # program
   decoder_pid=$!
 }
 
+# The decoder's main window, in $main. Its first start on a new machine, beside the Windows
+# installs, once took over a minute; when no window comes, the test says what windows there are
+# (and keeps a screenshot).
+wait_for_main_window() {  # program, caption pattern
+  main=$(find_window "$2" 180)
+  [ -n "$main" ] && return 0
+  screenshot root "$work/$1-start.png" && keep_shot "$work/$1-start.png" "feed-$1-no-window.png"
+  echo "FAIL: $1's main window did not appear; windows: $(for w in $(windows_named .); do xdotool getwindowname "$w" 2>/dev/null; done | tr '\n' ';'); output: $(head -c 300 "$work/$1.out")"
+  exit 1
+}
+
 # Ends the decoder and its decoder process jt9, which runs on when the decoder is ended with a signal.
 stop_decoder() {
   [ -n "$decoder_pid" ] || return 0

@@ -51,8 +51,7 @@ done
 printf '[Configuration]\nUDPServer=127.0.0.1\nUDPServerPort=%s\n' "$udp_port" >"$home/.config/JTDX.ini"
 
 start_decoder jtdx
-main=$(find_window '^JTDX  by HF community' 60)
-[ -n "$main" ] || { echo "FAIL: JTDX's main window did not appear: $(head -c 300 "$work/jtdx.out")"; exit 1; }
+wait_for_main_window jtdx '^JTDX  by HF community'
 
 # The recording opened (the click that gives the window the keys lands in its list of decodes):
 # JTDX decodes it once it is read.

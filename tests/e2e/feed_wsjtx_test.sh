@@ -83,8 +83,7 @@ wait_for 10 test -s "$work/relay.port" || { echo "FAIL: the relay did not start"
 # WSJT-X's settings: its UDP server is the relay.
 printf '[Configuration]\nUDPServer=127.0.0.1\nUDPServerPort=%s\n' "$(cat "$work/relay.port")" >"$home/.config/WSJT-X.ini"
 start_decoder wsjtx
-main=$(find_window '^WSJT-X   v[0-9]' 60)
-[ -n "$main" ] || { echo "FAIL: WSJT-X's main window did not appear: $(head -c 300 "$work/wsjtx.out")"; exit 1; }
+wait_for_main_window wsjtx '^WSJT-X   v[0-9]'
 
 # The splash window of a first start stands over the main window until it is clicked.
 splash_window() {
