@@ -1,6 +1,6 @@
 # Helpers of the tests that drive a real decoder, WSJT-X or JTDX, as its user does (sourced after
 # lib.sh): a scratch home with a recording made by ft8sim, the decoder started there and ended
-# with its helpers, a free UDP port, and a recording opened through File > Open.
+# with its helpers, and a recording opened through File > Open.
 decoder_pid=""
 
 # The tools the test needs, or the test fails saying where they come from.
@@ -39,7 +39,7 @@ wait_for_main_window() {  # program, caption pattern
   main=$(find_window "$2" 180)
   [ -n "$main" ] && return 0
   screenshot root "$work/$1-start.png" && keep_shot "$work/$1-start.png" "feed-$1-no-window.png"
-  echo "FAIL: $1's main window did not appear; windows: $(for w in $(windows_named .); do xdotool getwindowname "$w" 2>/dev/null; done | tr '\n' ';'); output: $(head -c 300 "$work/$1.out")"
+  echo "FAIL: $1's main window did not appear; windows: $(window_names); output: $(head -c 300 "$work/$1.out")"
   exit 1
 }
 
@@ -51,11 +51,6 @@ stop_decoder() {
   kill "$decoder_pid" 2>/dev/null
   [ -n "$helpers" ] && kill $helpers 2>/dev/null
   decoder_pid=""
-}
-
-# A UDP port of 127.0.0.1 that nothing holds now (another program may take it before it is used).
-free_udp_port() {
-  python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
 }
 
 # File > Open (Ctrl+O): the recording's path typed into the dialog, then Return. The main window

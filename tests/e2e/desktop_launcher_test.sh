@@ -97,7 +97,7 @@ answer_box "first start without xdg-open" no-xdg-open
 export HOME="$work/home"
 mkdir -p "$HOME/my logs"
 printf 'heard.log\r\nY\r\nG4HMP\r\nK1ABC\r\n\r\n\r\n\r\n\r\n\r\n' >"$config/hearmap/Hearmap.SET"
-port=$(python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+port=$(free_udp_port)
 printf '# the port WSJT-X sends to\n--udp 127.0.0.1:%s\n  --log ~/my logs/heard.log   # beside the others\n' "$port" >"$config/hearmap/feed.conf"
 : >"$started"
 touch "$work/hold"

@@ -23,7 +23,7 @@ check_records() {  # what, log, expected count
 
 # UDP: two seconds at 20,000 a second.
 for attempt in 1 2 3; do
-  port=$(python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+  port=$(free_udp_port)
   "$build/hearmap-feed" --udp "127.0.0.1:$port" --log "$work/udp.log" --no-rotate --stats 2>"$work/udp.err" &
   feed_pid=$!
   wait_for 5 eval '[ -n "$(socket_drops $port)" ] || ! kill -0 $feed_pid 2>/dev/null'

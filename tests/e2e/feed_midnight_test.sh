@@ -42,7 +42,7 @@ case $(date -u +%Y-%m-%d) in 2027-12-31 | 2028-01-01) ;; *) echo "FAIL: the move
 # The decodes of one UDP feed, on both sides of midnight.
 cd "$work"
 for attempt in 1 2 3; do
-  port=$(python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+  port=$(free_udp_port)
   "$build/hearmap-feed" --udp "127.0.0.1:$port" --log heard.txt --stats 2>"$work/udp.err" &
   feed_pid=$!
   wait_for 20 eval 'grep -q "^hearmap-feed: appending to" "$work/udp.err" || ! kill -0 $feed_pid 2>/dev/null'

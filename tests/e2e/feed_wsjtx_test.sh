@@ -27,8 +27,6 @@ start_window_manager
 make_decoder_home
 all_txt="$home/.local/share/WSJT-X/ALL.TXT"
 
-# Whether something listens on a UDP port of 127.0.0.1 (the kernel's table has it in hex).
-udp_listening() { awk -v a="$(printf '0100007F:%04X' "$1")" '$2 == a { found = 1 } END { exit !found }' /proc/net/udp; }
 
 # The relay: takes WSJT-X's datagrams on a port of its own and hands each, unchanged, to the two
 # listening feeds; it keeps the Decode messages (type 2) it saw, one hex line each.

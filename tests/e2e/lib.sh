@@ -74,6 +74,14 @@ wait_for() {  # seconds, command...
   done
 }
 
+# A UDP port of 127.0.0.1 that nothing holds now (another program may take it before it is used).
+free_udp_port() {
+  python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
+
+# Whether something listens on a UDP port of 127.0.0.1 (the kernel's table has it in hex).
+udp_listening() { awk -v a="$(printf '0100007F:%04X' "$1")" '$2 == a { found = 1 } END { exit !found }' /proc/net/udp; }
+
 # Ends the feed started as $feed_pid with SIGTERM, on which it ends with status 0.
 stop_feed() {  # what
   kill -TERM "$feed_pid"
@@ -97,13 +105,7 @@ windows_named() {  # pattern -> window ids, one a line
 }
 
 find_window() {  # caption pattern, timeout in seconds -> window id or nothing
-  local deadline=$((SECONDS + $2)) found
-  while :; do
-    found=$(windows_named "$1")
-    [ -n "$found" ] && { head -n 1 <<<"$found"; return; }
-    [ $SECONDS -lt $deadline ] || return
-    sleep 0.1
-  done
+  find_other_window "$1" "" "$2"
 }
 # A window whose name matches other than the one given (a dialog shown again, the next dialog).
 find_other_window() {  # caption pattern, window id to pass over, timeout in seconds -> window id or nothing
@@ -115,6 +117,8 @@ find_other_window() {  # caption pattern, window id to pass over, timeout in sec
     sleep 0.1
   done
 }
+# The names of the windows there are, for a failure's message.
+window_names() { for w in $(windows_named .); do xdotool getwindowname "$w" 2>/dev/null; done | sort -u | tr '\n' ';'; }
 
 # A screenshot of a window's client area. import waits for a click when the window has gone, so
 # it is given a few seconds at most.

@@ -34,8 +34,6 @@ for file in hearmap-feed.exe hearmap-with-feed.exe feed-options.txt; do
   [ -f "$release/$file" ] || fail "$label: the release has no $file"
 done
 
-free_port() { python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
-udp_listening() { awk -v a="$(printf '0100007F:%04X' "$1")" '$2 == a { found = 1 } END { exit !found }' /proc/net/udp; }
 records() { if [ -f "$1" ]; then grep -c "^W[0-9]*Z," "$1"; else echo 0; fi; }
 send() { python3 "$source_dir/tools/feed_load.py" udp "$1" 1000 "$2" >/dev/null; }  # port, seconds (1000 a second)
 # The feed in a folder holding the release, its messages in $work/feed.err.
@@ -54,7 +52,7 @@ stop_feed() {
 
 # --- UDP from Linux ------------------------------------------------------------------------------
 cp -r "$release" "$work/udp"
-port=$(free_port)
+port=$(free_udp_port)
 start_feed "$work/udp" --udp "127.0.0.1:$port" --log udp.log --no-rotate
 wait_for 60 udp_listening "$port" || fail "$label: the feed does not listen on $port: $(head -c 300 "$work/feed.err")"
 send "$port" 2
@@ -94,7 +92,7 @@ program_pid=$!
 hearmap_pid=$program_pid
 window=$(find_window "$caption_pattern" 60)
 [ -n "$window" ] || fail "$label: hearmap.exe's window did not appear: $(head -c 300 "$work/program.err")"
-port=$(free_port)
+port=$(free_udp_port)
 start_feed "$work/run" --udp "127.0.0.1:$port"
 wait_for 60 udp_listening "$port" || fail "$label: the feed does not listen on $port: $(head -c 300 "$work/feed.err")"
 send "$port" 0.001

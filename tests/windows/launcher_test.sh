@@ -34,12 +34,9 @@ trap 'end_wine_session; cleanup' EXIT
 cmake --build "$win_build" --target installer >"$work/installer.log" 2>&1 ||
   { fail "$label: the installer cannot be made: $(tail -n 20 "$work/installer.log")"; finish; }
 
-free_port() { python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
-udp_listening() { awk -v a="$(printf '0100007F:%04X' "$1")" '$2 == a { found = 1 } END { exit !found }' /proc/net/udp; }
 udp_closed() { ! udp_listening "$1"; }
 records() { if [ -f "$1" ]; then grep -c "^W[0-9]*Z," "$1"; else echo 0; fi; }
 send_decode() { python3 "$source_dir/tools/feed_load.py" udp "$1" 1000 0.001 >/dev/null; }  # one: CQ W0Z FN42
-window_names() { for w in $(windows_named .); do xdotool getwindowname "$w" 2>/dev/null; done | sort -u | tr '\n' ';'; }
 windows_folder() {  # a %VARIABLE% of wine's -> the unix path of that folder
   local folder
   folder=$("$wine_loader" cmd /c echo "%$1%" 2>/dev/null | tr -d '\r')
@@ -83,7 +80,7 @@ ENTRIES
 
 # --- a feed started by hand, on a port of its own: it must outlive every launcher ------------------
 mkdir -p "$work/hand"
-hand_port=$(free_port)
+hand_port=$(free_udp_port)
 (cd "$target" && exec "$wine_loader" "$target/hearmap-feed.exe" --udp "127.0.0.1:$hand_port" --no-rotate \
    --log "$(win_path "$work/hand/heard.log")" >"$work/hand.out" 2>"$work/hand.err") &
 hand_feed_pid=$!
@@ -91,7 +88,7 @@ wait_for 60 udp_listening "$hand_port" || fail "$label: the feed started by hand
 
 # --- the user's settings and options: the log's name has a blank -----------------------------------
 printf 'heard log.txt\r\nY\r\nG4HMP\r\nW0Z\r\n\r\n\r\n\r\n\r\n\r\n' >"$target/Hearmap.SET"
-port=$(free_port)
+port=$(free_udp_port)
 write_options() {  # port
   printf '# the test'"'"'s options\r\n--udp 127.0.0.1:%s   # the decoder\r\n--log %s\\heard log.txt\r\n--no-rotate\r\n' \
     "$1" "$windows_target" >"$target/feed-options.txt"
