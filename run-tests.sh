@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds Hearmap and runs its whole test suite on this machine, the quick parts first so that a
 # fault shows within minutes: the unit and end-to-end tests (which start their own X server); the
-# unit tests again under a clock moved to the turn of a year, built with clang's address and
-# undefined-behaviour sanitizers, and (those of the second thread) with the thread sanitizer; the
+# unit tests again under a clock moved to the turn of a year, (those of the second thread) with the
+# thread sanitizer, and built with clang's address and undefined-behaviour sanitizers; the
 # arm64 and armhf builds' tests under qemu; a short run of every fuzz target. Beside these, from
 # the end of the native build on, a second lane: the two Windows builds' tests under wine, then the
 # Debian package (built and checked). Installs what is missing first. Every part runs even when
@@ -121,6 +121,23 @@ part "unit tests under a clock moved to the first seconds of a new year"
 (cd "$top/build" && "$top/tests/shifted-clock.sh" '2027-01-01 00:00:05 UTC' \
    ctest --output-on-failure -j2 --timeout 600 -E '^(e2e|layers)\.') || failed
 
+part "thread sanitizer: the reader running ahead"
+# The tests that run the reader on its second thread, built with ThreadSanitizer: its own, the
+# changing logs and the hostile continuation runs (failures, Pause and close among them; the
+# others take long there). Mostly one thread's work: it comes while the other lane compiles.
+tsan="$top/build-tsan"
+if cmake -S "$top" -B "$tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${ccache[@]}" -DHEARMAP_SANITIZE_THREAD=ON \
+     "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" \
+     -DHEARMAP_BUILD_DESKTOP=OFF >/dev/null &&
+   cmake --build "$tsan" --target hearmap_thread_tests -j"$(nproc)" >/dev/null; then
+  TSAN_OPTIONS=halt_on_error=1:abort_on_error=1 "$tsan/tests/hearmap_thread_tests" --gtest_brief=1 \
+    --gtest_filter='ReadAhead.*:ReadAhead/ChangingLogFixture.*/ReadingAhead:Continuation.Hostile*' ||
+    failed
+else
+  echo "the thread sanitizer build failed"
+  failed
+fi
+
 part "address and undefined-behaviour sanitizers (clang)"
 # One clang tree holds the sanitized unit tests and the fuzz targets (fuzzed at the end). Also the
 # end-to-end checks of odd paths and of a log changed by other processes, on the sanitized
@@ -141,23 +158,6 @@ if cmake -S "$top" -B "$clang_tree" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${ccache[
      -R '^e2e\.(odd_paths|log_under_change)_test$') || failed
 else
   echo "the sanitizer build failed"
-  failed
-fi
-
-part "thread sanitizer: the reader running ahead"
-# The tests that run the reader on its second thread, built with ThreadSanitizer: its own, the
-# changing logs and the hostile continuation runs (failures, Pause and close among them; the
-# others take long there).
-tsan="$top/build-tsan"
-if cmake -S "$top" -B "$tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${ccache[@]}" -DHEARMAP_SANITIZE_THREAD=ON \
-     "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" \
-     -DHEARMAP_BUILD_DESKTOP=OFF >/dev/null &&
-   cmake --build "$tsan" --target hearmap_thread_tests -j"$(nproc)" >/dev/null; then
-  TSAN_OPTIONS=halt_on_error=1:abort_on_error=1 "$tsan/tests/hearmap_thread_tests" --gtest_brief=1 \
-    --gtest_filter='ReadAhead.*:ReadAhead/ChangingLogFixture.*/ReadingAhead:Continuation.Hostile*' ||
-    failed
-else
-  echo "the thread sanitizer build failed"
   failed
 fi
 

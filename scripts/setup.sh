@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what Hearmap needs from Debian's packages (only what is missing, with sudo when not
-# root), then configures and builds it.
+# root) and configures and builds it: the build begins once its own packages are there.
 #
 #   scripts/setup.sh run|test [BUILD_DIR]
 #
@@ -17,18 +17,37 @@ top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${2:-$top/build}
 source "$top/scripts/ensure-packages.sh"
 
-packages=(g++ cmake make ccache pkg-config libpng-dev libxxhash-dev libx11-dev libxext-dev xdg-utils)
+# What configuring and building takes; for "test", GoogleTest too.
+build_packages=(g++ cmake make ccache pkg-config libpng-dev libxxhash-dev libx11-dev libxext-dev)
+run_packages=(xdg-utils)
+test_packages=()
 if [ "$purpose" = test ]; then
-  packages+=(googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils x11-apps x11-xserver-utils
-             imagemagick file python3 python3-xlib openbox clang-14 libclang-rt-14-dev clang-format-14 time
-             dpkg-dev debhelper lintian desktop-file-utils appstream librsvg2-bin wsjtx
-             jtdx libqt5websockets5 faketime)
+  build_packages+=(googletest libgtest-dev)
+  test_packages=(libbenchmark-dev xvfb xauth xdotool x11-utils x11-apps x11-xserver-utils
+                 imagemagick file python3 python3-xlib openbox clang-14 libclang-rt-14-dev clang-format-14 time
+                 dpkg-dev debhelper lintian desktop-file-utils appstream librsvg2-bin wsjtx
+                 jtdx libqt5websockets5 faketime)
 fi
 
-ensure_packages "${packages[@]}"
-
 # Compiles go through ccache, so that a tree built again, or anew, compiles only what changed.
-cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
-  -DHEARMAP_BUILD_TESTS=$([ "$purpose" = test ] && echo ON || echo OFF) >/dev/null
-cmake --build "$build" -j"$(nproc)"
+build() {
+  cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
+    -DHEARMAP_BUILD_TESTS=$([ "$purpose" = test ] && echo ON || echo OFF) >/dev/null &&
+  cmake --build "$build" -j"$(nproc)"
+}
+
+ensure_packages "${build_packages[@]}"
+# The rest is not needed to build: on a new machine it installs while the build runs (the download
+# and the unpacking leave the processors mostly idle), and the build's output follows.
+build_log=$(mktemp)
+trap 'rm -f "$build_log"' EXIT
+build >"$build_log" 2>&1 &
+builder=$!
+installed=0
+ensure_packages "${run_packages[@]}" "${test_packages[@]}" || installed=$?
+built=0
+wait $builder || built=$?
+cat "$build_log"
+[ $installed -eq 0 ] || { echo "setup.sh: the installs failed" >&2; exit $installed; }
+[ $built -eq 0 ] || { echo "setup.sh: the build failed" >&2; exit $built; }
