@@ -33,7 +33,10 @@
 #   pages through it): MAN_DISABLE_SECCOMP;
 # - Python's sleeps fail (EINVAL) and openbox loses its X connection (EINTR) under libfaketime, so
 #   the end-to-end tests' Python helpers and window manager, whose time nothing reads, run on the
-#   real clock.
+#   real clock. So does WSJT-X: the decodes it sends and writes take their time from the
+#   recording's name, not from its clock, and on new machines, with the whole suite running beside
+#   it, a decoder's first start under libfaketime twice showed no main window within minutes
+#   (never on the real clock). JTDX stays on the moved clock: it names its month files by it.
 set -euo pipefail
 [ $# -ge 2 ] || { echo "usage: $0 WHEN COMMAND..." >&2; exit 2; }
 when=$1
@@ -44,7 +47,7 @@ real_clock=$(mktemp -d /tmp/hearmap-real-clock-XXXXXX)
 trap 'rm -rf "$real_clock"' EXIT
 # The tool is looked for when it runs, not now: the command may install it (a new machine's run).
 # The wrappers of a moved clock inside this one (a test that moves its own) are passed over too.
-for tool in python3 openbox; do
+for tool in python3 openbox wsjtx; do
   cat >"$real_clock/$tool" <<WRAPPER
 #!/bin/sh
 IFS=:
