@@ -30,7 +30,7 @@ if [ "$purpose" = test ]; then
 fi
 
 # Compiles go through ccache, so that a tree built again, or anew, compiles only what changed.
-build() {
+configure_and_build() {
   cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
     -DHEARMAP_BUILD_TESTS=$([ "$purpose" = test ] && echo ON || echo OFF) >/dev/null &&
@@ -42,7 +42,7 @@ ensure_packages "${build_packages[@]}"
 # and the unpacking leave the processors mostly idle), and the build's output follows.
 build_log=$(mktemp)
 trap 'rm -f "$build_log"' EXIT
-build >"$build_log" 2>&1 &
+configure_and_build >"$build_log" 2>&1 &
 builder=$!
 installed=0
 ensure_packages "${run_packages[@]}" "${test_packages[@]}" || installed=$?

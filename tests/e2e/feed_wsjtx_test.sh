@@ -27,7 +27,6 @@ start_window_manager
 make_decoder_home
 all_txt="$home/.local/share/WSJT-X/ALL.TXT"
 
-
 # The relay: takes WSJT-X's datagrams on a port of its own and hands each, unchanged, to the two
 # listening feeds; it keeps the Decode messages (type 2) it saw, one hex line each.
 start_relay() {  # port, port
