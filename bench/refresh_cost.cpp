@@ -29,7 +29,7 @@
 #include <unistd.h>
 
 #include "app/program.h"
-#include "desktop/headless/headless_desktop.h"
+#include "headless/headless_desktop.h"
 
 namespace {
 

@@ -1,17 +1,15 @@
-# hearmap.exe: the Windows backend (src/desktop/win32: Win32 and GDI, user32's menu bound by name,
+# hearmap.exe: the Windows backend (src/win32: Win32 and GDI, user32's menu bound by name,
 # MessageBoxA, the command interpreter and notepad) wired by src/programs/hearmap_windows.cpp, and
 # a release zip of each Windows build.
-file(GLOB HEARMAP_WIN32_SOURCES CONFIGURE_DEPENDS src/desktop/win32/*.cpp)
-add_library(hearmap_win32 STATIC ${HEARMAP_WIN32_SOURCES})
-target_link_libraries(hearmap_win32 PUBLIC hearmap_surface_snapshot user32 gdi32 shell32)
-hearmap_expose(hearmap_win32 desktop/win32)
+hearmap_layer(win32 LINKS snapshot)
+target_link_libraries(hearmap_win32 PUBLIC user32 gdi32 shell32)
 
 add_executable(hearmap WIN32 src/programs/hearmap_windows.cpp)
 target_link_libraries(hearmap PRIVATE hearmap_app hearmap_win32)
 
 # hearmap-with-feed.exe ("Hearmap with WSJT-X feed"): the feed hidden beside Hearmap, ended with it.
 add_executable(hearmap-with-feed WIN32 src/programs/hearmap_with_feed.cpp)
-target_link_libraries(hearmap-with-feed PRIVATE hearmap_base hearmap_win32)
+target_link_libraries(hearmap-with-feed PRIVATE hearmap_launcher)
 
 # ---- the resources of every Windows program: the icon, the version information, the manifest ----
 #

@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "app/woken_waits.h"
-#include "spotlog/settings_file.h"
+#include "items/settings_file.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "desktop/desktop.h"
 #include "display/frame.h"
 #include "display/surface.h"
-#include "spotlog/item_file.h"
+#include "items/item_file.h"
 #include "spotlog/scan.h"
 
 // The window's caption, by which the menu bar also finds the window: fixed text of the program that

@@ -9,7 +9,7 @@
 // The one list of the shortcuts: each entry makes a field of Shortcuts, is taken by all() and left
 // out by none(), and gives the name the bench leaves it out by (-NAME). A shortcut is added here.
 #define HEARMAP_SHORTCUT_LIST(X)                                                                    \
-    /* The item reader (spotlog/item_file_from_buffer.cpp): the end test answered from the bytes */ \
+    /* The item reader (items/item_file_from_buffer.cpp): the end test answered out of the bytes */ \
     /* already read, and a record's items found together in the read buffer. */                     \
     X(end_test_from_buffer)                                                                         \
     X(items_from_buffer)                                                                            \
@@ -39,7 +39,7 @@
     /* (spotlog/scan_continuation.cpp). */                                                          \
     X(continued_scans)                                                                              \
     /* The item reader: the log read, hashed and its plain records found ahead on a second */       \
-    /* thread during a scan from the start (spotlog/item_file_read_ahead.cpp, */                    \
+    /* thread during a scan from the start (items/item_file_read_ahead.cpp, */                      \
     /* spotlog/scan_read_ahead.cpp). */                                                             \
     X(read_ahead)
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstdlib>
 
 struct CirclePoint {
     long a = 0, c = 0;  // offsets from the centre, to be taken with every combination of signs

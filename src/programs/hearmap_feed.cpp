@@ -11,7 +11,7 @@
 #include "feed/sources.h"
 #include "feed/udp_endpoint.h"
 #include "feed/utc_day.h"
-#include "spotlog/settings_file.h"
+#include "items/settings_file.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "app/program.h"
 #include "base/platform_file.h"
 #include "base/stop_signals.h"
-#include "desktop/headless/headless_desktop.h"
+#include "headless/headless_desktop.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "app/program.h"
-#include "desktop/win32/app_window.h"
-#include "desktop/win32/win32_desktop.h"
+#include "win32/app_window.h"
+#include "win32/win32_desktop.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     work_in_program_folder();

@@ -3,9 +3,9 @@
 // with it. A feed that cannot start says why in a message box, and Hearmap starts without it.
 #include <windows.h>
 
-#include "base/feed_options.h"
-#include "desktop/win32/feed_launch.h"
-#include "desktop/win32/program_folder.h"
+#include "launcher/feed_options.h"
+#include "launcher/feed_launch_win32.h"
+#include "base/program_folder_win32.h"
 
 // How long the feed may take to say it is ready before Hearmap starts anyway.
 constexpr DWORD feed_start_wait_ms = 10000;

@@ -13,9 +13,9 @@
 #include <thread>
 
 #include "app/program.h"
-#include "desktop/x11/housekeeping.h"
-#include "desktop/x11/x11_desktop.h"
-#include "desktop/x11/x11_window.h"
+#include "x11/housekeeping.h"
+#include "x11/x11_desktop.h"
+#include "x11/x11_backend.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "base/text_numbers.h"
 #include "display/chart_layout.h"
 #include "display/surface.h"
-#include "spotlog/item_file.h"
+#include "items/item_file.h"
 #include "spotlog/scan_continuation.h"
 #include "spotlog/scan_joined_lines.h"
 #include "spotlog/scan_listed_filter.h"

@@ -9,7 +9,7 @@
 #include "base/step_boundary.h"
 #include "display/surface.h"
 #include "display/surface_overlay.h"
-#include "spotlog/content_hash.h"
+#include "items/content_hash.h"
 #include "spotlog/spot_record.h"
 #include "spotlog/substring_index.h"
 

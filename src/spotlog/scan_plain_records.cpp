@@ -20,7 +20,7 @@
 #include <utility>
 
 #include "base/short_copy.h"
-#include "spotlog/item_file_from_buffer.h"
+#include "items/item_file_from_buffer.h"
 #include "spotlog/scan.h"
 
 namespace {

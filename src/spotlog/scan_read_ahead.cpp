@@ -6,7 +6,7 @@
 // before a pause is handed on after it; and the scan's end stops it, its thread joined.
 #include "spotlog/scan_read_ahead.h"
 
-#include "spotlog/item_file_read_ahead.h"
+#include "items/item_file_read_ahead.h"
 #include "spotlog/scan.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include <unistd.h>
 
 #include "base/failure.h"
-#include "spotlog/item_file.h"
+#include "items/item_file.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "spotlog/content_hash.h"
+#include "items/content_hash.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <stdexcept>
 
 #include "app/program.h"
-#include "desktop/headless/headless_desktop.h"
+#include "headless/headless_desktop.h"
 #include "fake/fake_desktop.h"
 #ifdef HEARMAP_TEST_X11_DESKTOP
-#include "desktop/x11/x11_desktop.h"
+#include "x11/x11_desktop.h"
 #endif
 
 namespace {

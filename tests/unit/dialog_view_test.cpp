@@ -3,8 +3,8 @@
 // scale for the desktop's resolution.
 #include <gtest/gtest.h>
 
-#include "desktop/x11/dialog_view.h"
-#include "desktop/x11/window_scale.h"
+#include "window_rules/dialog_view.h"
+#include "window_rules/window_scale.h"
 
 namespace {
 

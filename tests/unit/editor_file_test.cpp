@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "desktop/x11/editor_file.h"
+#include "window_rules/editor_file.h"
 #include "base/platform_file.h"
 #include "temp_dir.h"
 

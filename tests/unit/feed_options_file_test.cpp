@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "base/feed_options.h"
+#include "launcher/feed_options.h"
 #include "temp_dir.h"
 
 using Arguments = std::vector<std::string>;

@@ -6,7 +6,7 @@
 
 #include "app/program.h"
 #include "fake/fake_desktop.h"
-#include "spotlog/settings_file.h"
+#include "items/settings_file.h"
 #include "temp_dir.h"
 #include "program_in_temp_dir.h"
 

@@ -1,6 +1,6 @@
 // The item reader: text and number items, the end of the file, failures, and file names found
 // without regard to letter case.
-#include "spotlog/item_file.h"
+#include "items/item_file.h"
 #include "base/platform_file.h"
 #include "temp_dir.h"
 

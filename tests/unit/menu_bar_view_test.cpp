@@ -2,7 +2,7 @@
 // pixels, compared whole against pictures built from the layout rules.
 #include <gtest/gtest.h>
 
-#include "desktop/x11/menu_bar_view.h"
+#include "window_rules/menu_bar_view.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "desktop/x11/pixel_format.h"
+#include "window_rules/pixel_format.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "base/processors.h"
 #include "display/frame.h"
 #include "refresh_outcome.h"
-#include "spotlog/item_file_read_ahead.h"
+#include "items/item_file_read_ahead.h"
 #include "spotlog/scan.h"
 #include "temp_dir.h"
 

@@ -1,6 +1,6 @@
 // The look that decides whether the window has a new picture to present, and the hand-over of
 // that picture to the window thread.
-#include "desktop/surface_snapshot.h"
+#include "snapshot/surface_snapshot.h"
 
 #include <gtest/gtest.h>
 

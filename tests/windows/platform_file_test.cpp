@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/failure.h"
-#include "spotlog/item_file.h"
+#include "items/item_file.h"
 #include "base/platform_file.h"
 #include "base/platform_file_win32.h"
 #include "unit/temp_dir.h"

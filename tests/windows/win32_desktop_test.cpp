@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "desktop/win32/command_launcher.h"
-#include "desktop/win32/menu_functions.h"
-#include "desktop/win32/window_keys.h"
-#include "desktop/win32/win32_desktop.h"
+#include "win32/command_launcher.h"
+#include "win32/menu_functions.h"
+#include "win32/window_keys.h"
+#include "win32/win32_desktop.h"
 
 namespace {
 
