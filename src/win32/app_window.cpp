@@ -160,10 +160,6 @@ HWND create_app_window(AppWindow& app, HINSTANCE instance) {
                            rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr, instance, &app);
 }
 
-void say_window_cannot_be_created() {
-    MessageBoxA(nullptr, "The window cannot be created.", "Hearmap", MB_OK | MB_ICONERROR);
-}
-
 void run_window_messages(AppWindow& app) {
     ShowWindow(app.window, SW_SHOW);
     UpdateWindow(app.window);

@@ -15,7 +15,6 @@
 
 #include "desktop/desktop.h"
 #include "snapshot/surface_snapshot.h"
-#include "base/program_folder_win32.h"
 
 struct AppWindow {
     WindowLink* link = nullptr;
@@ -34,8 +33,6 @@ int client_height_of(bool selected);
 // has one) and creates the window, captioned "Untitled" and not yet shown. Returns null when the
 // system refuses.
 HWND create_app_window(AppWindow& app, HINSTANCE instance);
-// Tells the user, in a message box, that the window could not be made (the program then ends).
-void say_window_cannot_be_created();
 // Window thread: shows the window and runs its messages for the rest of the process.
 [[noreturn]] void run_window_messages(AppWindow& app);
 // Housekeeping thread: the snapshot loop every window shares, telling the window of each new

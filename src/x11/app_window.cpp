@@ -19,16 +19,16 @@
 
 #include "desktop/bios_keys.h"
 #include "x11/app_window.h"
+#include "x11/window_keys.h"
 #include "window_rules/window_scale.h"
-#include "x11/x11_backend.h"
 
 namespace {
 
 constexpr int window_x = 40, window_y = 40;
 constexpr int startup_height = 400;  // the blank 80 x 25 text screen before the surface exists
 
-int wanted_width(const Presenter& presenter) { return surface_width * presenter.scale; }
-int wanted_height(const Presenter& presenter) {
+int wanted_width(const AppWindow& presenter) { return surface_width * presenter.scale; }
+int wanted_height(const AppWindow& presenter) {
     return (presenter.shown.selected ? surface_height : startup_height) * presenter.scale + presenter.top_margin;
 }
 
@@ -53,7 +53,7 @@ double desktop_dpi(Display* display) {
 }
 
 // Puts the part of the picture within the window rectangle on the window.
-void show_picture_area(Presenter& presenter, int x, int y, int width, int height) {
+void show_picture_area(AppWindow& presenter, int x, int y, int width, int height) {
     if (presenter.main_window_gone || !presenter.shown.selected || !presenter.picture.image) return;
     const int top = std::max(y, presenter.top_margin);
     const int bottom = std::min(y + height, presenter.top_margin + presenter.picture.height);
@@ -78,7 +78,7 @@ void changed_rows(const Snapshot& before, const Snapshot& after, int& first, int
     while (end > first && !row_differs(end - 1)) --end;
 }
 
-bool present_snapshot(Presenter& presenter) {
+bool present_snapshot(AppWindow& presenter) {
     if (!presenter.snapshots.take_newer(presenter.incoming)) return false;
     if (presenter.main_window_gone) return true;
     int first = 0, end = 0;
@@ -98,7 +98,7 @@ bool present_snapshot(Presenter& presenter) {
     return true;
 }
 
-void set_caption(Presenter& presenter, const std::string& caption) {
+void set_caption(AppWindow& presenter, const std::string& caption) {
     if (presenter.main_window_gone) return;
     char* text = const_cast<char*>(caption.c_str());
     XTextProperty property{};
@@ -111,8 +111,8 @@ void set_caption(Presenter& presenter, const std::string& caption) {
 }
 
 // The program's request, if one waits. A caption and a bar are served at once; a dialog when it is
-// answered (message_dialog.cpp), and it waits while a notice is open.
-bool serve_program_request(Presenter& presenter) {
+// answered (dialog_window.cpp), and it waits while a notice is open.
+bool serve_program_request(AppWindow& presenter) {
     std::optional<ProgramRequest> request = presenter.requests.take();
     if (!request) return false;
     if (auto* title = std::get_if<TitleRequest>(&*request)) {
@@ -128,7 +128,7 @@ bool serve_program_request(Presenter& presenter) {
 }
 
 // One message box at a time: the program's dialog first, then the notices in turn.
-bool open_next_dialog(Presenter& presenter) {
+bool open_next_dialog(AppWindow& presenter) {
     if (presenter.dialog.x_window != 0) return false;
     if (presenter.program_dialog_waiting) {
         DialogRequest request = std::move(*presenter.program_dialog_waiting);
@@ -144,19 +144,19 @@ bool open_next_dialog(Presenter& presenter) {
 
 // Everything the window thread does besides handling X events. Returns whether it did anything
 // (which may have read further events).
-bool serve(Presenter& presenter) {
+bool serve(AppWindow& presenter) {
     bool any = serve_program_request(presenter);
     any |= open_next_dialog(presenter);
     any |= present_snapshot(presenter);
     return any;
 }
 
-bool is_close_box(const Presenter& presenter, const XEvent& event) {
+bool is_close_box(const AppWindow& presenter, const XEvent& event) {
     return event.xclient.message_type == presenter.wm_protocols && event.xclient.format == 32 &&
            static_cast<Atom>(event.xclient.data.l[0]) == presenter.wm_delete_window;
 }
 
-void handle_main_event(Presenter& presenter, XEvent& event) {
+void handle_main_event(AppWindow& presenter, XEvent& event) {
     switch (event.type) {
     case Expose:
         show_menu_bar_area(presenter, event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height);
@@ -171,7 +171,7 @@ void handle_main_event(Presenter& presenter, XEvent& event) {
                           static_cast<unsigned>(wanted_height(presenter)));
         break;
     case KeyPress:
-        deliver_key_press(presenter.link, pressed_key_from_x(presenter.display, event.xkey.keycode, event.xkey.state));
+        deliver_key_press(presenter.link, pressed_key_of(presenter.display, event.xkey.keycode, event.xkey.state));
         break;
     case ButtonPress:
     case ButtonRelease:
@@ -192,7 +192,7 @@ void handle_main_event(Presenter& presenter, XEvent& event) {
     }
 }
 
-void handle_event(Presenter& presenter, XEvent& event) {
+void handle_event(AppWindow& presenter, XEvent& event) {
     if (event.type == MappingNotify) {
         XRefreshKeyboardMapping(&event.xmapping);
         return;
@@ -205,7 +205,7 @@ void handle_event(Presenter& presenter, XEvent& event) {
 
 }  // namespace
 
-void fit_window_to_picture(Presenter& presenter) {
+void fit_window_to_picture(AppWindow& presenter) {
     if (presenter.main_window_gone) return;
     const int height = wanted_height(presenter);
     const int width = wanted_width(presenter);
@@ -243,7 +243,7 @@ void window_position(Display* display, Window window, int& x, int& y) {
     XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
 }
 
-Window create_program_window(Presenter& presenter, int x, int y, int width, int height, long more_events) {
+Window create_program_window(AppWindow& presenter, int x, int y, int width, int height, long more_events) {
     Display* display = presenter.display;
     XSetWindowAttributes attributes{};
     attributes.background_pixel = pixel_value(presenter.target.format, Rgb{0, 0, 0});
@@ -280,7 +280,7 @@ Window create_program_window(Presenter& presenter, int x, int y, int width, int 
     return window;
 }
 
-bool create_app_window(Presenter& presenter, const char* display_name) {
+bool create_app_window(AppWindow& presenter, const char* display_name) {
     Display* display = XOpenDisplay(display_name);
     if (!display) return false;
     presenter.display = display;
@@ -307,7 +307,7 @@ bool create_app_window(Presenter& presenter, const char* display_name) {
     return true;
 }
 
-void run_window_loop(Presenter& presenter) {
+void run_window_loop(AppWindow& presenter) {
     Display* display = presenter.display;
     pollfd watched[2] = {{ConnectionNumber(display), POLLIN, 0}, {presenter.waker.fd(), POLLIN, 0}};
     for (;;) {
@@ -323,15 +323,15 @@ void run_window_loop(Presenter& presenter) {
     }
 }
 
-Presenter* open_program_window(const char* display_name, WindowLink& link, SnapshotExchange& snapshots,
+AppWindow* open_program_window(const char* display_name, WindowLink& link, SnapshotExchange& snapshots,
                                ProgramRequests& requests, Notices& notices, const WindowWaker& waker,
                                BarHighlight& highlight) {
-    auto* presenter = new Presenter(link, snapshots, requests, notices, waker, highlight);
+    auto* presenter = new AppWindow(link, snapshots, requests, notices, waker, highlight);
     if (create_app_window(*presenter, display_name)) return presenter;
     if (presenter->display) XCloseDisplay(presenter->display);
     delete presenter;
     return nullptr;
 }
 
-std::string window_display_name(const Presenter& presenter) { return DisplayString(presenter.display); }
-uint32_t program_window_id(const Presenter& presenter) { return static_cast<uint32_t>(presenter.main_x_window); }
+std::string window_display_name(const AppWindow& presenter) { return DisplayString(presenter.display); }
+uint32_t program_window_id(const AppWindow& presenter) { return static_cast<uint32_t>(presenter.main_x_window); }

@@ -1,7 +1,7 @@
-// The presenter: the program's window and its message box, owned by the window thread (the main
+// The program's window and its message box (AppWindow), owned by the window thread (the main
 // thread). It presents the newest snapshot of the surface, draws the menu bar, turns key presses
 // into the key queue and serves the program's requests. Every Xlib call of the program is made
-// here, on the window thread, over its one connection. No other thread holds a Presenter: the
+// here, on the window thread, over its one connection. No other thread holds the AppWindow: the
 // program thread reaches it through ProgramRequests, the housekeeping thread through the
 // SnapshotExchange, and both wake it through the WindowWaker; the bar's highlight and the link's
 // flags go the other way as atomics.
@@ -9,6 +9,7 @@
 
 #include <X11/Xlib.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,12 +36,12 @@ struct DialogWindow {
     KeySym armed_key = 0;  // the key pressed in the dialog, which answers when it is let go
 };
 
-struct Presenter {
-    Presenter(WindowLink& link, SnapshotExchange& snapshots, ProgramRequests& requests, Notices& notices,
+struct AppWindow {
+    AppWindow(WindowLink& link, SnapshotExchange& snapshots, ProgramRequests& requests, Notices& notices,
               const WindowWaker& waker, BarHighlight& highlight)
         : link(link), snapshots(snapshots), requests(requests), notices(notices), waker(waker), highlight(highlight) {}
-    Presenter(const Presenter&) = delete;
-    Presenter& operator=(const Presenter&) = delete;
+    AppWindow(const AppWindow&) = delete;
+    AppWindow& operator=(const AppWindow&) = delete;
 
     // Shared with the other threads, each part guarded by its own lock or atomics.
     WindowLink& link;
@@ -76,39 +77,45 @@ struct Presenter {
 };
 
 // app_window.cpp: the window and the window thread's loop.
+// The window on `display_name` (or $DISPLAY when null), shown; null when the display cannot be
+// opened or cannot show the picture. The parts it shares with the other threads outlive it.
+AppWindow* open_program_window(const char* display_name, WindowLink& link, SnapshotExchange& snapshots,
+                               ProgramRequests& requests, Notices& notices, const WindowWaker& waker,
+                               BarHighlight& highlight);
+// The display the window is on, for connections of our own; and the window's id there.
+std::string window_display_name(const AppWindow& presenter);
+uint32_t program_window_id(const AppWindow& presenter);
+// The window thread's loop, until the program ends the process.
+[[noreturn]] void run_window_loop(AppWindow& presenter);
 // Opens the display (`display_name`, or $DISPLAY when null) and the program's window on it; false
 // when the display cannot be opened or offers no visual the picture can be shown on.
-bool create_app_window(Presenter& presenter, const char* display_name);
+bool create_app_window(AppWindow& presenter, const char* display_name);
 // The window class of the program's windows ("hearmap", "Hearmap").
 void set_class_hint(Display* display, Window window);
 // Gives the window the size of the picture and the bar above it again.
-void fit_window_to_picture(Presenter& presenter);
+void fit_window_to_picture(AppWindow& presenter);
 // Fixed-size hints (minimum = maximum) keep a window manager from offering to resize or maximise
 // the window.
 void set_fixed_size_hints(Display* display, Window window, int x, int y, int width, int height);
-// A window of the program's visual and colormap, black behind, with the events the presenter
-// handles selected and the close box asking (WM_DELETE_WINDOW) instead of killing.
-Window create_program_window(Presenter& presenter, int x, int y, int width, int height, long more_events);
+// A window of the program's visual and colormap, black behind, with the events the window
+// thread handles selected and the close box asking (WM_DELETE_WINDOW) instead of killing.
+Window create_program_window(AppWindow& presenter, int x, int y, int width, int height, long more_events);
 // Where the window's client area stands on the screen.
 void window_position(Display* display, Window window, int& x, int& y);
 
-// message_dialog.cpp: opens the message box for the request; the program waits for the answer to
+// dialog_window.cpp: opens the message box for the request; the program waits for the answer to
 // its own (`for_program`), a notice's goes nowhere.
-void open_message_dialog(Presenter& presenter, DialogRequest request, bool for_program);
+void open_message_dialog(AppWindow& presenter, DialogRequest request, bool for_program);
 // Opens the open message box again, in a new window, after its window was destroyed.
-void reopen_message_dialog(Presenter& presenter);
+void reopen_message_dialog(AppWindow& presenter);
 // The message box's close box: an OK box is answered OK; Yes and No only by their buttons.
-void close_message_dialog(Presenter& presenter);
+void close_message_dialog(AppWindow& presenter);
 // The box's events: keys, the mouse, exposure and a size a manager gave it.
-void handle_dialog_event(Presenter& presenter, XEvent& event);
-
-// x11_keys.cpp: an X key press in the platform-neutral form of bios_keys.h.
-struct PressedKey;
-PressedKey pressed_key_from_x(Display* display, unsigned int keycode, unsigned int state);
+void handle_dialog_event(AppWindow& presenter, XEvent& event);
 
 // menu_bar_window.cpp: the bar on the window.
-void attach_menu_bar_to_window(Presenter& presenter, const std::vector<std::string>& item_captions);
+void attach_menu_bar_to_window(AppWindow& presenter, const std::vector<std::string>& item_captions);
 // Puts the part of the bar within the window rectangle on the window, when there is a bar.
-void show_menu_bar_area(Presenter& presenter, int x, int y, int width, int height);
+void show_menu_bar_area(AppWindow& presenter, int x, int y, int width, int height);
 // The left mouse button on the main window works the bar.
-void handle_bar_mouse(Presenter& presenter, const XEvent& event);
+void handle_bar_mouse(AppWindow& presenter, const XEvent& event);

@@ -20,14 +20,14 @@ namespace {
 // `scale` window pixels.
 int own_pixel(const DialogWindow& dialog, int window_coordinate) { return window_coordinate / dialog.scale; }
 
-void show(Presenter& presenter, int x, int y, int width, int height) {
+void show(AppWindow& presenter, int x, int y, int width, int height) {
     DialogWindow& dialog = presenter.dialog;
     const int right = std::min(x + width, dialog.image.width), bottom = std::min(y + height, dialog.image.height);
     if (x >= right || y >= bottom) return;
     put_window_image(presenter.display, dialog.x_window, presenter.gc, dialog.image, x, y, x, y, right - x, bottom - y);
 }
 
-void repaint(Presenter& presenter) {
+void repaint(AppWindow& presenter) {
     DialogWindow& dialog = presenter.dialog;
     paint_dialog(dialog.view);
     convert_rgba_rows(presenter.target.format, dialog.view.canvas.data(), dialog.view.width, 0, dialog.view.height,
@@ -35,14 +35,14 @@ void repaint(Presenter& presenter) {
     show(presenter, 0, 0, dialog.image.width, dialog.image.height);
 }
 
-void destroy_dialog_window(Presenter& presenter) {
+void destroy_dialog_window(AppWindow& presenter) {
     DialogWindow& dialog = presenter.dialog;
     free_window_image(presenter.display, dialog.image);
     if (dialog.x_window != 0) XDestroyWindow(presenter.display, dialog.x_window);
     dialog.x_window = 0;
 }
 
-void answer(Presenter& presenter, int index) {
+void answer(AppWindow& presenter, int index) {
     const DialogAnswer given = dialog_button_answer(presenter.dialog.view, index);
     const bool for_program = presenter.dialog.for_program;
     destroy_dialog_window(presenter);
@@ -52,7 +52,7 @@ void answer(Presenter& presenter, int index) {
 
 // The answering keys act when they are let go, as a push button does, so that the key's release
 // never reaches a window that is no longer there. Tab and the arrows move the focus at once.
-void dialog_key(Presenter& presenter, XKeyEvent& event, bool pressed) {
+void dialog_key(AppWindow& presenter, XKeyEvent& event, bool pressed) {
     DialogWindow& dialog = presenter.dialog;
     DialogView& view = dialog.view;
     KeySym key = NoSymbol;
@@ -91,7 +91,7 @@ void dialog_key(Presenter& presenter, XKeyEvent& event, bool pressed) {
 }
 
 // A button answers when the mouse goes down and comes up on it, as a push button does.
-void dialog_button(Presenter& presenter, const XButtonEvent& event, bool down) {
+void dialog_button(AppWindow& presenter, const XButtonEvent& event, bool down) {
     DialogWindow& dialog = presenter.dialog;
     if (event.button != Button1) return;
     DialogView& view = dialog.view;
@@ -113,7 +113,7 @@ void dialog_button(Presenter& presenter, const XButtonEvent& event, bool down) {
     repaint(presenter);
 }
 
-void dialog_motion(Presenter& presenter, const XMotionEvent& event) {
+void dialog_motion(AppWindow& presenter, const XMotionEvent& event) {
     DialogWindow& dialog = presenter.dialog;
     DialogView& view = dialog.view;
     if (view.pressed < 0) return;
@@ -153,7 +153,7 @@ void set_motif_hints(Display* display, Window window, bool closable) {
 
 }  // namespace
 
-void handle_dialog_event(Presenter& presenter, XEvent& event) {
+void handle_dialog_event(AppWindow& presenter, XEvent& event) {
     DialogWindow& dialog = presenter.dialog;
     switch (event.type) {
     case Expose: show(presenter, event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height); break;
@@ -181,11 +181,11 @@ void handle_dialog_event(Presenter& presenter, XEvent& event) {
     }
 }
 
-void close_message_dialog(Presenter& presenter) {
+void close_message_dialog(AppWindow& presenter) {
     if (presenter.dialog.request.buttons == DialogButtons::ok) answer(presenter, 0);
 }
 
-void open_message_dialog(Presenter& presenter, DialogRequest request, bool for_program) {
+void open_message_dialog(AppWindow& presenter, DialogRequest request, bool for_program) {
     DialogWindow& dialog = presenter.dialog;
     dialog = DialogWindow{};
     dialog.request = std::move(request);
@@ -226,7 +226,7 @@ void open_message_dialog(Presenter& presenter, DialogRequest request, bool for_p
     XFlush(display);
 }
 
-void reopen_message_dialog(Presenter& presenter) {
+void reopen_message_dialog(AppWindow& presenter) {
     DialogRequest request = std::move(presenter.dialog.request);
     const bool for_program = presenter.dialog.for_program;
     free_window_image(presenter.display, presenter.dialog.image);  // the server's window is gone already

@@ -6,7 +6,7 @@
 
 namespace {
 
-void show_bar(Presenter& presenter) {
+void show_bar(AppWindow& presenter) {
     if (presenter.main_window_gone || !presenter.bar.image) return;
     paint_menu_bar(presenter.bar_view, surface_width, presenter.bar_rgba);
     convert_rgba_rows(presenter.target.format, presenter.bar_rgba.data(), surface_width, 0, menu_bar_height,
@@ -15,12 +15,12 @@ void show_bar(Presenter& presenter) {
 }
 
 // Tells the program's polls which item is held down now.
-void publish_highlight(Presenter& presenter) {
+void publish_highlight(AppWindow& presenter) {
     presenter.highlight.item.store(presenter.bar_view.highlighted, std::memory_order_release);
 }
 
 // The bar is laid out in the pixels of the picture; the window shows each as a square of `scale`.
-int bar_pixel(const Presenter& presenter, int window_coordinate) {
+int bar_pixel(const AppWindow& presenter, int window_coordinate) {
     // Rounded down, also left of and above the window (a drag may leave it).
     const int scale = presenter.scale;
     return window_coordinate >= 0 ? window_coordinate / scale : -((-window_coordinate + scale - 1) / scale);
@@ -28,7 +28,7 @@ int bar_pixel(const Presenter& presenter, int window_coordinate) {
 
 }  // namespace
 
-void handle_bar_mouse(Presenter& presenter, const XEvent& event) {
+void handle_bar_mouse(AppWindow& presenter, const XEvent& event) {
     if (presenter.top_margin == 0) return;
     bool changed = false;
     if (event.type == MotionNotify) {
@@ -48,7 +48,7 @@ void handle_bar_mouse(Presenter& presenter, const XEvent& event) {
     show_bar(presenter);
 }
 
-void attach_menu_bar_to_window(Presenter& presenter, const std::vector<std::string>& item_captions) {
+void attach_menu_bar_to_window(AppWindow& presenter, const std::vector<std::string>& item_captions) {
     presenter.bar_view = lay_out_menu_bar(item_captions);
     publish_highlight(presenter);
     // A bar without items shows nothing.
@@ -63,7 +63,7 @@ void attach_menu_bar_to_window(Presenter& presenter, const std::vector<std::stri
     show_bar(presenter);
 }
 
-void show_menu_bar_area(Presenter& presenter, int x, int y, int width, int height) {
+void show_menu_bar_area(AppWindow& presenter, int x, int y, int width, int height) {
     if (presenter.main_window_gone || presenter.top_margin == 0 || !presenter.bar.image) return;
     const int bottom = std::min(y + height, presenter.top_margin);
     const int right = std::min(x + width, presenter.bar.width);

@@ -2,7 +2,7 @@
 // (the X server reads the pixels from memory we share with it) when the server runs on this
 // machine and offers the extension, else with plain XPutImage, which sends them over the
 // connection (an X server reached over ssh or TCP). Also the connection's error handler, which
-// lets the presenter try a request and hear whether the server refused it.
+// lets the window thread try a request and hear whether the server refused it.
 #pragma once
 
 #include <X11/Xlib.h>

@@ -1,11 +1,7 @@
-// X key events in the platform-neutral form of bios_keys.h. The key is looked up with Shift and
-// the lock keys applied but without Ctrl and Alt, so that the BIOS table sees which key was
-// pressed (Xlib itself would turn Ctrl+3 into 27, the character of Esc).
+#include "x11/window_keys.h"
+
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
-
-#include "desktop/bios_keys.h"
-#include "x11/app_window.h"
 
 namespace {
 
@@ -69,7 +65,7 @@ int character_of(KeySym keysym, bool& keypad) {
 
 }  // namespace
 
-PressedKey pressed_key_from_x(Display* display, unsigned int keycode, unsigned int state) {
+PressedKey pressed_key_of(Display* display, unsigned int keycode, unsigned int state) {
     XKeyEvent event{};
     event.type = KeyPress;
     event.display = display;

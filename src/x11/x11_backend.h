@@ -1,25 +1,20 @@
-// The program's window as the main wires it, without Xlib's words: opened on the display, then
-// run by the window thread's loop until the program ends the process.
+// The Linux desktop as a main opens and runs it, without Xlib's words: the program's window on an
+// X display, the Desktop table the program thread calls, and the threads around them.
 #pragma once
 
-#include <cstdint>
-#include <string>
+#include <functional>
 
 #include "desktop/desktop.h"
-#include "snapshot/surface_snapshot.h"
-#include "x11/bar_highlight.h"
-#include "x11/notices.h"
-#include "x11/program_requests.h"
-#include "x11/window_waker.h"
+#include "display/surface.h"
 
-struct Presenter;
+struct X11Backend;
 
-// The window on `display_name` (or $DISPLAY when null), shown; null when the display cannot be
-// opened or cannot show the picture. The parts it shares with the other threads outlive it.
-Presenter* open_program_window(const char* display_name, WindowLink& link, SnapshotExchange& snapshots,
-                               ProgramRequests& requests, Notices& notices, const WindowWaker& waker,
-                               BarHighlight& highlight);
-// The display the window is on, for connections of our own; and the window's id there.
-std::string window_display_name(const Presenter& presenter);
-uint32_t program_window_id(const Presenter& presenter);
-[[noreturn]] void run_window_loop(Presenter& presenter);
+// Opens the display `display_name` (or $DISPLAY when null) and shows the program's window on it;
+// null when the display cannot be opened or cannot show the picture.
+X11Backend* open_x11_backend(const char* display_name);
+// The desktop's services, for the Program.
+Desktop& desktop_of(X11Backend& backend);
+// Starts the housekeeping thread, which hands the window each new picture of `surface`, and
+// `program_thread` on a thread of its own, then runs the window on this thread until the program
+// ends the process.
+[[noreturn]] void run_backend(X11Backend& backend, const DrawingSurface& surface, std::function<void()> program_thread);
