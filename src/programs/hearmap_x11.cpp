@@ -70,6 +70,7 @@ int main(int argc, char** argv) {
     seam->link = link;
     seam->requests = requests;
     seam->highlight = highlight;
+    seam->waker = waker;
     seam->editor = EditorLauncher{seam->display_name, notices};
     auto* desktop = new Desktop(make_x11_desktop(*seam));
     auto* program = new Program(*desktop);

@@ -67,6 +67,7 @@ struct Presenter {
     // Window rows above the picture kept free for a menu bar drawn across the top of the window.
     int top_margin = 0;
     MenuBarView bar_view;  // the bar the program attached; no items before it did
+    int bar_lit = -1;      // the item the bar shows highlighted
     WindowImage bar;
     std::vector<uint8_t> bar_rgba;
     bool main_window_gone = false;  // destroyed by another program: nothing is drawn on it
@@ -112,3 +113,5 @@ void attach_menu_bar_to_window(Presenter& presenter, const std::vector<std::stri
 void show_menu_bar_area(Presenter& presenter, int x, int y, int width, int height);
 // The left mouse button on the main window works the bar.
 void handle_bar_mouse(Presenter& presenter, const XEvent& event);
+// Shows the bar again once a poll has read a press that was let go before it; whether it did.
+bool show_polled_highlight(Presenter& presenter);
