@@ -121,6 +121,17 @@ head -n 1 "$work/help.out" | grep -q "^Usage: hearmap-desktop \[--with-feed\]" |
 [ -e "$config" ] && fail "--help made $config"
 [ -s "$started" ] 2>/dev/null && fail "--help started Hearmap"
 
+# A settings folder that cannot be made (a file stands where a folder of its path would be): a box
+# says so; its path, longer than a line of the box, is cut into lines.
+touch "$work/a-file"
+long_config="$work/a-file/$(printf 'a-folder-name-longer-than-a-line-of-the-box-%.0s' 1 2)"
+(exec env PATH="$base_path" XDG_CONFIG_HOME="$long_config" "$prefix/bin/hearmap-desktop" >"$work/launcher.out" 2>"$work/launcher.err") &
+launcher_pid=$!
+answer_box_and_end "a settings folder that cannot be made" no-folder 1
+box_says "Hearmap could not make its folder" || fail "the box of the folder that cannot be made says: $(last_box)"
+[ "$(last_box | tr -d '\n ')" = "$(printf 'Hearmap could not make its folder\n%s/hearmap\nCheck that you may write in %s.' "$long_config" "$long_config" | tr -d '\n ')" ] ||
+  fail "the box's long path is not whole: $(last_box)"
+
 # The first start: the settings name the log in the data folder, the rest is the sample's.
 : >"$started"
 : >"$opened"
@@ -317,6 +328,6 @@ for text in "$work/boxes/"*.txt; do
   [ -z "$long" ] || fail "a box has lines over 70 columns: $long"
   [ "$(wc -l <"$text")" -le 30 ] || fail "a box has $(wc -l <"$text") lines: $(cat "$text")"
 done
-[ "$(ls "$work/boxes" | wc -l)" -ge 8 ] || fail "only $(ls "$work/boxes" | wc -l) boxes were shown"
+[ "$(ls "$work/boxes" | wc -l)" -ge 9 ] || fail "only $(ls "$work/boxes" | wc -l) boxes were shown"
 
 finish
