@@ -24,7 +24,7 @@ test_packages=()
 if [ "$purpose" = test ]; then
   build_packages+=(googletest libgtest-dev)
   test_packages=(libbenchmark-dev xvfb xauth xdotool x11-utils x11-apps x11-xserver-utils
-                 imagemagick file python3 python3-xlib openbox clang-14 libclang-rt-14-dev clang-format-14 time
+                 imagemagick file python3 python3-xlib openbox zenity clang-14 libclang-rt-14-dev clang-format-14 time
                  dpkg-dev debhelper lintian desktop-file-utils appstream librsvg2-bin wsjtx
                  jtdx libqt5websockets5 faketime)
 fi

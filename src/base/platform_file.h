@@ -66,6 +66,11 @@ std::string platform_replace_file(const std::string& path, const std::string& by
 // Makes `path` the working directory. Returns "" or the system's reason.
 std::string platform_change_directory(const std::string& path);
 
+// `path` (a native path) as a full one, for telling the user which file is meant: a relative path
+// joined to the working directory, without its leading "./" (on Windows as GetFullPathName makes
+// it). A full path, or one whose working directory cannot be told, stays as it is.
+std::string platform_full_path(const std::string& path);
+
 // ---- the feed's side: the heard log it appends to and the decoders' files it follows ----
 
 // Opens `path` for appending, creating it when it is not there, shared with readers (hearmap) on

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -280,6 +281,21 @@ std::string platform_replace_file(const std::string& path, const std::string& by
 std::string platform_change_directory(const std::string& path) {
     if (chdir(path.c_str()) == 0) return "";
     return std::strerror(errno);
+}
+
+std::string platform_full_path(const std::string& path) {
+    if (path.empty() || path[0] == '/') return path;
+    char* here = getcwd(nullptr, 0);
+    if (!here) return path;
+    std::string full = here;
+    std::free(here);
+    size_t start = 0;
+    while (path.compare(start, 2, "./") == 0) {
+        start += 2;
+        while (start < path.size() && path[start] == '/') ++start;
+    }
+    if (full.back() != '/') full += '/';
+    return full + path.substr(start);
 }
 
 std::string platform_open_for_append(const std::string& path, PlatformFileHandle& handle, uint64_t& size) {

@@ -230,6 +230,32 @@ std::string platform_change_directory(const std::string& path) {
     return std::strerror(errno);
 }
 
+std::string platform_full_path(const std::string& path) {
+    if (path.empty()) return path;
+    const SystemPath system(path);
+    if (system.wide.empty()) {
+        const DWORD length = GetFullPathNameA(system.narrow.c_str(), 0, nullptr, nullptr);
+        if (length == 0) return path;
+        std::string full(length, '\0');
+        const DWORD written = GetFullPathNameA(system.narrow.c_str(), length, full.data(), nullptr);
+        if (written == 0 || written >= length) return path;
+        full.resize(written);
+        return full;
+    }
+    const DWORD length = GetFullPathNameW(system.wide.c_str(), 0, nullptr, nullptr);
+    if (length == 0) return path;
+    std::wstring full(length, L'\0');
+    const DWORD written = GetFullPathNameW(system.wide.c_str(), length, full.data(), nullptr);
+    if (written == 0 || written >= length) return path;
+    // Back into UTF-8, the form the path came in.
+    const int bytes =
+        WideCharToMultiByte(CP_UTF8, 0, full.data(), static_cast<int>(written), nullptr, 0, nullptr, nullptr);
+    if (bytes <= 0) return path;
+    std::string narrow(static_cast<size_t>(bytes), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, full.data(), static_cast<int>(written), narrow.data(), bytes, nullptr, nullptr);
+    return narrow;
+}
+
 namespace {
 
 // Every opener of a file the feed writes or follows shares everything: hearmap reads the log while

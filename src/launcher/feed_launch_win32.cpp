@@ -8,36 +8,32 @@
 #include <thread>
 
 #include "launcher/feed_options.h"
+#include "base/platform_file.h"
 #include "base/platform_file_win32.h"
 
-namespace {
-
-// What the pipe's reader thread and the launcher share while the feed starts.
-struct StartWatch {
+// What the pipe's reader thread and the launcher share: what the feed said, and whether it ended.
+struct FeedWatch {
     std::mutex mutex;
     std::condition_variable changed;
     FeedStartReport report;
     bool ended = false;  // the feed's end of the pipe closed: the feed has ended
 };
 
+namespace {
+
 // The reader thread: reads the feed's messages to their end (so that the feed never waits on a
-// full pipe), copying them into the messages file; until the feed is ready or has ended, also
-// into the watch.
-void read_feed_messages(HANDLE pipe, std::FILE* messages, StartWatch* watch) {
+// full pipe), copying them into the messages file and into the watch.
+void read_feed_messages(HANDLE pipe, std::FILE* messages, FeedWatch* watch) {
     char buffer[4096];
     DWORD got = 0;
-    bool watching = true;
     while (ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0) {
         if (messages) {
             std::fwrite(buffer, 1, got, messages);
             std::fflush(messages);
         }
-        if (watching) {
-            std::lock_guard<std::mutex> lock(watch->mutex);
-            watch->report.add(std::string_view(buffer, got));
-            watching = !watch->report.ready();
-            watch->changed.notify_all();
-        }
+        std::lock_guard<std::mutex> lock(watch->mutex);
+        watch->report.add(std::string_view(buffer, got));
+        watch->changed.notify_all();
     }
     {
         std::lock_guard<std::mutex> lock(watch->mutex);
@@ -56,7 +52,60 @@ HANDLE null_device_for_reading() {
     return CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited, OPEN_EXISTING, 0, nullptr);
 }
 
+// The messages moved to the old messages' file beside them (replacing it) once they have grown
+// past their bound. Only the one start with the feed does it, so no running feed writes them.
+void keep_messages_bounded(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return;
+    const uint64_t size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    if (size <= feed_messages_limit) return;
+    const size_t slash = path.find_last_of("\\/");
+    const std::string old = path.substr(0, slash == std::string::npos ? 0 : slash + 1) + feed_old_messages_file_name;
+    MoveFileExA(path.c_str(), old.c_str(), MOVEFILE_REPLACE_EXISTING);
+}
+
+std::string utc_now_text() {
+    SYSTEMTIME now;
+    GetSystemTime(&now);
+    char text[40];
+    std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u UTC", now.wYear, now.wMonth, now.wDay, now.wHour,
+                  now.wMinute, now.wSecond);
+    return text;
+}
+
+// The feed has ended while Hearmap runs: its last message, once the reader has read it all (the
+// pipe closes when the feed's last handle to it does).
+void say_feed_ended(const HiddenFeed& feed, const std::string& messages_file) {
+    DWORD status = 0;
+    GetExitCodeProcess(feed.process, &status);
+    std::string last = "(none)";
+    if (feed.watch) {
+        std::unique_lock<std::mutex> lock(feed.watch->mutex);
+        feed.watch->changed.wait_for(lock, std::chrono::seconds(2), [&feed] { return feed.watch->ended; });
+        if (!feed.watch->report.last_line().empty()) last = feed.watch->report.last_line();
+    }
+    const std::string text = "Hearmap's feed of the decodes has ended (exit status " + std::to_string(status) +
+                             "). Its last message was\r\n\r\n" + last +
+                             "\r\n\r\nHearmap runs on, but new decodes no longer reach its chart. Close Hearmap and "
+                             "start \"Hearmap with WSJT-X feed\" again. The feed's messages are in\r\n" +
+                             platform_full_path(messages_file);
+    MessageBoxA(nullptr, text.c_str(), "Hearmap", MB_OK | MB_ICONWARNING | MB_SETFOREGROUND);
+}
+
 }  // namespace
+
+bool first_start_with_feed() {
+    // Held until the process ends: the system lets go of it however the process ends.
+    const HANDLE start = CreateMutexA(nullptr, FALSE, "Local\\Hearmap with the feed");
+    return !(start && GetLastError() == ERROR_ALREADY_EXISTS);
+}
+
+void say_already_running() {
+    MessageBoxA(nullptr,
+                "Hearmap with the feed is already running.\r\n\r\nIt stays as it is; this start does nothing "
+                "more. To start it anew, close that Hearmap first.",
+                "Hearmap", MB_OK | MB_ICONINFORMATION | MB_SETFOREGROUND);
+}
 
 HiddenFeed start_hidden_feed(const std::vector<std::string>& arguments, const std::string& messages_path,
                              DWORD wait_ms) {
@@ -103,8 +152,14 @@ HiddenFeed start_hidden_feed(const std::vector<std::string>& arguments, const st
     ResumeThread(started.hThread);
     CloseHandle(started.hThread);
 
-    std::FILE* messages = std::fopen(messages_path.c_str(), "wb");
-    auto* watch = new StartWatch;  // the reader thread's for the rest of the process
+    keep_messages_bounded(messages_path);
+    std::FILE* messages = std::fopen(messages_path.c_str(), "ab");
+    if (messages) {
+        std::fputs(feed_start_line(utc_now_text(), arguments).c_str(), messages);
+        std::fflush(messages);
+    }
+    auto* watch = new FeedWatch;  // the reader thread's and the launcher's for the rest of the process
+    feed.watch = watch;
     std::thread(read_feed_messages, reading, messages, watch).detach();
 
     std::unique_lock<std::mutex> lock(watch->mutex);
@@ -131,20 +186,13 @@ void end_feed(HiddenFeed& feed) {
 }
 
 void say_feed_cannot_start(const std::string& problem, const std::string& options_file) {
-    char folder[MAX_PATH * 4];
-    const DWORD length = GetCurrentDirectoryA(sizeof folder, folder);
-    std::string path = options_file;
-    if (length > 0 && length < sizeof folder) {
-        path = std::string(folder, length);
-        if (path.back() != '\\') path += '\\';
-        path += options_file;
-    }
     const std::string text = "Hearmap's feed of the decodes could not start:\r\n\r\n" + problem +
-                             "\r\n\r\nHearmap starts without it. The feed's options are in\r\n" + path;
+                             "\r\n\r\nHearmap starts without it. The feed's options are in\r\n" +
+                             platform_full_path(options_file);
     MessageBoxA(nullptr, text.c_str(), "Hearmap", MB_OK | MB_ICONWARNING | MB_SETFOREGROUND);
 }
 
-int run_hearmap_and_wait() {
+int run_hearmap_and_wait(HiddenFeed& feed, const std::string& messages_file) {
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION started = {};
@@ -156,6 +204,14 @@ int run_hearmap_and_wait() {
         return 1;
     }
     CloseHandle(started.hThread);
+    // The launcher owns the feed's job, so it is the one to learn of the feed's end.
+    HANDLE watched_feed = feed.problem.empty() ? feed.process : nullptr;
+    while (watched_feed) {
+        const HANDLE both[2] = {started.hProcess, watched_feed};
+        if (WaitForMultipleObjects(2, both, FALSE, INFINITE) != WAIT_OBJECT_0 + 1) break;
+        watched_feed = nullptr;
+        say_feed_ended(feed, messages_file);
+    }
     WaitForSingleObject(started.hProcess, INFINITE);
     DWORD status = 1;
     GetExitCodeProcess(started.hProcess, &status);

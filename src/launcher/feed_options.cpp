@@ -85,8 +85,15 @@ void FeedStartReport::finish() {
     partial_.clear();
 }
 
+std::string feed_start_line(const std::string& utc_time, const std::vector<std::string>& arguments) {
+    std::string line = "---- " + utc_time + ": Hearmap with the feed starts hearmap-feed.exe";
+    if (!arguments.empty()) line += " " + command_line_of(arguments);
+    return line + "\r\n";
+}
+
 void FeedStartReport::take_line(std::string line) {
     while (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!trimmed(line).empty()) last_line_ = line;
     if (line.compare(0, ready_prefix.size(), ready_prefix) == 0) ready_ = true;
     if (first_line_.empty()) first_line_ = line;
     if (line.compare(0, own_prefix.size(), own_prefix) == 0) last_own_line_ = line;

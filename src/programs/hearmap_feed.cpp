@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/platform_file.h"
 #include "feed/feed.h"
 #include "feed/feed_io.h"
 #include "feed/heard_log.h"
@@ -18,7 +19,8 @@ namespace {
 const char* const usage_text =
     "Usage: hearmap-feed [--udp [ADDRESS:]PORT]... [--follow wsjtx|jtdx|FOLDER|FILE]... [-]\n"
     "                    [--log FILE] [--since today | --from-start] [--live-only]\n"
-    "                    [--no-rotate] [--stats]\n";
+    "                    [--no-rotate] [--stats]\n"
+    "       hearmap-feed [--log FILE] --print-log\n";
 
 const char* const help_text =
     "Appends one record of Hearmap's heard log for each decode of WSJT-X, JTDX or jt9, as the\n"
@@ -51,6 +53,8 @@ const char* const help_text =
     "                to NAME-YYYY-MM-DD.EXT (the day it holds) and starts a new one\n"
     "  --stats       on exit (and on SIGUSR1) print the decodes received, the records written and\n"
     "                what was passed over and why, to standard error\n"
+    "  --print-log   print the full path of the heard log it would append to, and exit (the log\n"
+    "                is neither made nor opened)\n"
     "  --help        show this help and exit\n"
     "  --version     show the version and exit\n"
     "\n"
@@ -58,7 +62,7 @@ const char* const help_text =
     "write; a new log starts with a header line. Replays (decodes whose New flag is false) and\n"
     "messages with no sending call (free text, telemetry) are not written.\n"
     "\n"
-    "When every source is ready it says on standard error which log it appends to.\n"
+    "When every source is ready it says on standard error which log it appends to (its full path).\n"
     "SIGINT or SIGTERM ends it after the record under way (status 0); so does the end of standard\n"
     "input when that is the only source. Status 2: a bad option, a UDP port in use, an ALL.TXT that\n"
     "cannot be read, a log that cannot be written.\n";
@@ -86,6 +90,7 @@ struct Options {
     bool standard_input = false;
     std::string log;
     bool since_today = false, from_start = false, live_only = false, rotate = true, stats = false;
+    bool print_log = false;
 };
 
 }  // namespace
@@ -136,6 +141,8 @@ int main(int argc, char** argv) {
             options.rotate = false;
         } else if (argument == "--stats") {
             options.stats = true;
+        } else if (argument == "--print-log") {
+            options.print_log = true;
         } else if (argument.size() > 1 && argument[0] == '-') {
             return usage_error("unknown option '" + argument + "'");
         } else {
@@ -154,6 +161,10 @@ int main(int argc, char** argv) {
         const SettingsLogPath named = settings_log_path();
         if (!named.problem.empty()) return failure(named.problem + "; give the heard log with --log FILE");
         log_path = named.path;
+    }
+    if (options.print_log) {
+        std::printf("%s\n", platform_full_path(log_path).c_str());
+        return 0;
     }
     HeardLog log(log_path, HEARMAP_VERSION, options.rotate, system_utc_seconds);
     {
@@ -174,7 +185,7 @@ int main(int argc, char** argv) {
         if (!problem.empty()) return failure(problem);
     }
     // Said when every source is ready (the sockets bound), so that whoever started it knows.
-    say("appending to " + log_path + " the decodes of " + sources.names());
+    say("appending to " + platform_full_path(log_path) + " the decodes of " + sources.names());
 
     hold_feed_signals();
     sources.run([&feed] { print_counts(feed); });

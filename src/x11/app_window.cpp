@@ -148,6 +148,7 @@ bool serve(AppWindow& presenter) {
     bool any = serve_program_request(presenter);
     any |= open_next_dialog(presenter);
     any |= present_snapshot(presenter);
+    any |= show_polled_highlight(presenter);
     return any;
 }
 

@@ -16,7 +16,7 @@
 
 #include "desktop/desktop.h"
 #include "snapshot/surface_snapshot.h"
-#include "x11/bar_highlight.h"
+#include "window_rules/bar_highlight.h"
 #include "window_rules/dialog_view.h"
 #include "window_rules/menu_bar_view.h"
 #include "x11/notices.h"
@@ -68,6 +68,7 @@ struct AppWindow {
     // Window rows above the picture kept free for a menu bar drawn across the top of the window.
     int top_margin = 0;
     MenuBarView bar_view;  // the bar the program attached; no items before it did
+    int bar_lit = -1;      // the item the bar shows highlighted
     WindowImage bar;
     std::vector<uint8_t> bar_rgba;
     bool main_window_gone = false;  // destroyed by another program: nothing is drawn on it
@@ -119,3 +120,5 @@ void attach_menu_bar_to_window(AppWindow& presenter, const std::vector<std::stri
 void show_menu_bar_area(AppWindow& presenter, int x, int y, int width, int height);
 // The left mouse button on the main window works the bar.
 void handle_bar_mouse(AppWindow& presenter, const XEvent& event);
+// Shows the bar again once a poll has read a press that was let go before it; whether it did.
+bool show_polled_highlight(AppWindow& presenter);

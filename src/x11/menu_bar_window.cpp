@@ -6,18 +6,20 @@
 
 namespace {
 
+// The bar as the program's polls see it: the item held, or one pressed that no poll has read yet.
 void show_bar(AppWindow& presenter) {
+    presenter.bar_lit = presenter.highlight.shown();
     if (presenter.main_window_gone || !presenter.bar.image) return;
-    paint_menu_bar(presenter.bar_view, surface_width, presenter.bar_rgba);
+    MenuBarView shown = presenter.bar_view;
+    shown.highlighted = presenter.bar_lit;
+    paint_menu_bar(shown, surface_width, presenter.bar_rgba);
     convert_rgba_rows(presenter.target.format, presenter.bar_rgba.data(), surface_width, 0, menu_bar_height,
                       presenter.scale, presenter.bar.row(0), presenter.bar.image->bytes_per_line);
     show_menu_bar_area(presenter, 0, 0, presenter.bar.width, presenter.bar.height);
 }
 
 // Tells the program's polls which item is held down now.
-void publish_highlight(AppWindow& presenter) {
-    presenter.highlight.item.store(presenter.bar_view.highlighted, std::memory_order_release);
-}
+void publish_highlight(AppWindow& presenter) { presenter.highlight.hold(presenter.bar_view.highlighted); }
 
 // The bar is laid out in the pixels of the picture; the window shows each as a square of `scale`.
 int bar_pixel(const AppWindow& presenter, int window_coordinate) {
@@ -61,6 +63,12 @@ void attach_menu_bar_to_window(AppWindow& presenter, const std::vector<std::stri
     // Everything below the bar moved: the whole window is shown again as the server asks for it.
     XClearArea(presenter.display, presenter.main_x_window, 0, 0, 0, 0, True);
     show_bar(presenter);
+}
+
+bool show_polled_highlight(AppWindow& presenter) {
+    if (presenter.highlight.shown() == presenter.bar_lit) return false;
+    show_bar(presenter);
+    return true;
 }
 
 void show_menu_bar_area(AppWindow& presenter, int x, int y, int width, int height) {

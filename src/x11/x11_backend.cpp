@@ -40,6 +40,7 @@ X11Backend* open_x11_backend(const char* display_name) {
     seam.link = &backend->link;
     seam.requests = &backend->requests;
     seam.highlight = &backend->highlight;
+    seam.waker = &backend->waker;
     seam.editor = EditorLauncher{seam.display_name, &backend->notices};
     backend->desktop = make_x11_desktop(seam);
     return backend;

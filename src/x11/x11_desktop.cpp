@@ -54,8 +54,13 @@ void attach_menu_bar(void* context, const std::string& window_caption, const std
     seam.requests->post_and_wait(BarRequest{item_captions});
 }
 
+// A press let go before this poll reads highlighted once; the bar then shows it no more.
 bool menu_item_highlighted(void* context, int item) {
-    return item >= 0 && seam_of(context).highlight->item.load(std::memory_order_acquire) == item;
+    X11Desktop& seam = seam_of(context);
+    bool took_press = false;
+    const bool highlighted = seam.highlight->poll(item, took_press);
+    if (took_press && seam.waker) seam.waker->wake();
+    return highlighted;
 }
 
 // Returns as soon as the launcher is started; what cannot be opened is told in a message box that

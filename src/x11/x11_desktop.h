@@ -10,8 +10,9 @@
 
 #include "desktop/desktop.h"
 #include "x11/editor_launcher.h"
-#include "x11/bar_highlight.h"
+#include "window_rules/bar_highlight.h"
 #include "x11/program_requests.h"
+#include "x11/window_waker.h"
 
 // What the program thread's services use. Set before the program thread starts and never changed.
 struct X11Desktop {
@@ -20,8 +21,9 @@ struct X11Desktop {
     uint32_t main_window = 0;  // the program's window, once created
     WindowLink* link = nullptr;
     ProgramRequests* requests = nullptr;
-    const BarHighlight* highlight = nullptr;
-    EditorLauncher editor;  // its notices go to the window thread
+    BarHighlight* highlight = nullptr;
+    const WindowWaker* waker = nullptr;  // wakes the window thread to show what a poll changed
+    EditorLauncher editor;               // its notices go to the window thread
 };
 
 Desktop make_x11_desktop(X11Desktop& context);

@@ -28,7 +28,8 @@ grep -q "<icon type=\"stock\">hearmap</icon>" "$metainfo" || fail "the metadata 
 grep -q "<category>HamRadio</category>" "$metainfo" || fail "the metadata is not in HamRadio"
 grep -q "<project_license>GPL-2.0-or-later</project_license>" "$metainfo" || fail "the metadata's licence"
 grep -q "<content_rating type=\"oars-1.1\"" "$metainfo" || fail "the metadata has no content rating"
-grep -q "/docs/demo-chart.png</image>" "$metainfo" || fail "the screenshot is not the demo chart"
+# The project has no web address yet: the metadata names none (no home page, no screenshot URL).
+grep -q "://" "$metainfo" && fail "the metadata names a web address: $(grep "://" "$metainfo")"
 
 # The committed PNGs are what the drawing script makes of the SVGs, and each has its size.
 "$source/scripts/make-icons.sh" "$work/icons" || fail "make-icons.sh failed"

@@ -4,7 +4,7 @@
 # the program attaches it and the picture stays whole below it; a press held on an item opens its
 # file once, a press dragged from one item to the other opens each once; the settings file is
 # found whatever the case of its name, the help text with the blank in its name arrives as one
-# argument; Alt, F10 and presses beside the items open nothing. No dead ends: a missing settings
+# argument; a click of 10 ms opens its file all the same; Alt, F10 and presses beside the items open nothing. No dead ends: a missing settings
 # file is made from the sample and opened; with two settings files whose names differ only in
 # case the editor gets the one the chart is drawn from; a missing launcher, one that fails, and a
 # help text found nowhere are told in a message box.
@@ -88,6 +88,17 @@ expect_opened "a press held on Help" "$help_file"
 sleep 0.3
 screenshot "$id" "$shot"
 [ "$(pixel "$shot" 137 1)" = f0f0f0 ] || fail "Help still highlighted after the release"
+
+# Quick clicks, pressed and let go within 10 ms as a touchpad tap can be, between two of the
+# program's polls: each is kept until a poll reads it and opens the help text once, and the
+# highlight goes with that poll.
+for _ in 1 2 3 4 5; do
+  xdotool mousemove --window "$id" $help_x $bar_y sleep 0.05 mousedown 1 sleep 0.01 mouseup 1
+  sleep 0.3
+done
+expect_opened "five clicks of 10 ms on Help" "$help_file" "$help_file" "$help_file" "$help_file" "$help_file"
+screenshot "$id" "$shot"
+[ "$(pixel "$shot" 137 1)" = f0f0f0 ] || fail "Help still highlighted after the quick clicks were read"
 
 # The keyboard never reaches the bar; presses beside the items and in the picture open nothing.
 xdotool key --window "$id" alt F10 Alt_L+F10 2>/dev/null

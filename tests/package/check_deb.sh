@@ -45,6 +45,7 @@ done <<'PATHS'
 /usr/share/man/man1/hearmap-feed.1.gz
 /usr/share/hearmap/Hearmap Help.txt
 /usr/share/hearmap/Hearmap.SET
+/usr/share/hearmap/feed.conf
 /usr/share/applications/hearmap.desktop
 /usr/share/metainfo/io.github.hearmap.hearmap.metainfo.xml
 /usr/share/icons/hicolor/scalable/apps/hearmap.svg

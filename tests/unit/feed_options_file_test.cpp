@@ -63,6 +63,15 @@ TEST(FeedOptionsFile, CommandLineQuotesAsTheRuntimeSplits) {
     for (const auto& c : cases) EXPECT_EQ(command_line_of(c.arguments), c.line);
 }
 
+// The line that marks a start in the messages file names the arguments as the feed gets them.
+TEST(FeedStartLine, NamesTheTimeAndTheArguments) {
+    EXPECT_EQ(feed_start_line("2027-01-01 00:00:05 UTC", {}),
+              "---- 2027-01-01 00:00:05 UTC: Hearmap with the feed starts hearmap-feed.exe\r\n");
+    EXPECT_EQ(feed_start_line("2027-01-01 00:00:05 UTC", {"--udp", "127.0.0.1:2237", "--log", "C:\\Jo Smith\\h.log"}),
+              "---- 2027-01-01 00:00:05 UTC: Hearmap with the feed starts hearmap-feed.exe --udp 127.0.0.1:2237 "
+              "--log \"C:\\Jo Smith\\h.log\"\r\n");
+}
+
 TEST(FeedStartReport, ReadyOrTheReasonItEnded) {
     const std::string ready = "hearmap-feed: appending to heard.log the decodes of UDP 127.0.0.1:2237\r\n";
     const std::string in_use =
@@ -75,19 +84,26 @@ TEST(FeedStartReport, ReadyOrTheReasonItEnded) {
         const char* what;
         std::string said;
         bool ready;
-        std::string reason;
+        std::string reason;  // for a feed that ended before it was ready
+        std::string last;
     } cases[] = {
-        {"ready", ready, true, "hearmap-feed: appending to heard.log the decodes of UDP 127.0.0.1:2237"},
-        {"ready after a note", "hearmap-feed: waiting for ALL.TXT to appear\n" + ready, true,
+        {"ready", ready, true, "hearmap-feed: appending to heard.log the decodes of UDP 127.0.0.1:2237",
          "hearmap-feed: appending to heard.log the decodes of UDP 127.0.0.1:2237"},
-        {"port in use", in_use, false, in_use.substr(0, in_use.size() - 2)},
+        {"ready after a note", "hearmap-feed: waiting for ALL.TXT to appear\n" + ready, true,
+         "hearmap-feed: appending to heard.log the decodes of UDP 127.0.0.1:2237",
+         "hearmap-feed: appending to heard.log the decodes of UDP 127.0.0.1:2237"},
+        {"ready, then a warning and blank lines", ready + "hearmap-feed: cannot read ALL.TXT: gone\n\r\n \n", true, "",
+         "hearmap-feed: cannot read ALL.TXT: gone"},
+        {"port in use", in_use, false, in_use.substr(0, in_use.size() - 2), in_use.substr(0, in_use.size() - 2)},
         {"a note, then the reason", "hearmap-feed: note: Hearmap.SET begins with a byte order mark\n" + in_use, false,
-         in_use.substr(0, in_use.size() - 2)},
-        {"usage: the line before it", usage, false, "hearmap-feed: unknown option '--bogus'"},
-        {"someone else's words", "Segmentation fault\n", false, "Segmentation fault"},
+         in_use.substr(0, in_use.size() - 2), in_use.substr(0, in_use.size() - 2)},
+        {"usage: the line before it", usage, false, "hearmap-feed: unknown option '--bogus'",
+         "Try 'hearmap-feed --help' for more."},
+        {"someone else's words", "Segmentation fault\n", false, "Segmentation fault", "Segmentation fault"},
         {"a last line without its break", "hearmap-feed: cannot write the heard log x: Access is denied", false,
+         "hearmap-feed: cannot write the heard log x: Access is denied",
          "hearmap-feed: cannot write the heard log x: Access is denied"},
-        {"nothing", "", false, ""},
+        {"nothing", "", false, "", ""},
     };
     for (const auto& c : cases) {
         // Whole, and a byte at a time (the pipe may cut anywhere).
@@ -100,6 +116,7 @@ TEST(FeedStartReport, ReadyOrTheReasonItEnded) {
             if (!c.ready) {
                 EXPECT_EQ(report->reason(), c.reason) << c.what;
             }
+            EXPECT_EQ(report->last_line(), c.last) << c.what;
         }
     }
 }

@@ -58,4 +58,31 @@ TEST_F(FileLookup, EveryComponentIsFoundWithoutRegardToCaseAndEverySpellingGetsO
     EXPECT_EQ(resolve_path_any_case("/"), "/");
 }
 
+// The full path the feed names its log by: the same file from any working directory.
+TEST_F(FileLookup, AFullPathNamesTheSameFileFromAnywhere) {
+    dir.write("Logs/heard.log", "the log");
+    const struct {
+        const char* given;
+        const char* below_dir;  // the full path, after the directory
+    } cases[] = {
+        {"Logs/heard.log", "/Logs/heard.log"},
+        {"./Logs/heard.log", "/Logs/heard.log"},
+        {".//./Logs/heard.log", "/Logs/heard.log"},
+        {"Logs/../Logs/heard.log", "/Logs/../Logs/heard.log"},  // ".." stays: a link may lead elsewhere
+    };
+    for (const auto& c : cases) {
+        std::string full;
+        {
+            const WorkingDirectory here(dir.path);
+            full = platform_full_path(c.given);
+        }
+        EXPECT_EQ(full, dir.path + c.below_dir) << c.given;
+        const WorkingDirectory elsewhere(dir.file("Empty"));
+        EXPECT_TRUE(platform_path_exists(full)) << full;
+    }
+    EXPECT_EQ(platform_full_path(dir.file("Logs/heard.log")), dir.file("Logs/heard.log"));
+    EXPECT_EQ(platform_full_path("/"), "/");
+    EXPECT_EQ(platform_full_path(""), "");
+}
+
 }  // namespace

@@ -2,6 +2,9 @@
 // pixels, compared whole against pictures built from the layout rules.
 #include <gtest/gtest.h>
 
+#include "app/menu_bar.h"
+#include "fake/fake_desktop.h"
+#include "window_rules/bar_highlight.h"
 #include "window_rules/menu_bar_view.h"
 
 namespace {
@@ -123,6 +126,50 @@ TEST(MenuBarView, ABarWithoutItemsIsBlank) {
     std::vector<uint8_t> rgba;
     paint_menu_bar(view, 640, rgba);
     EXPECT_TRUE(rgba == expected_bar(640, -1, 0));
+}
+
+// The program's polls read the window's bar through BarHighlight: a press let go before the next
+// poll is read by that poll, once, and shown until then; a second press right after the poll
+// that read the first waits for the poll after. Scripts: E or H the button held on
+// "Edit setup file" or "Help" (a drag moves it), - let go, | a poll of both items.
+TEST(BarHighlight, APressLetGoBeforeTheNextPollIsReadByItOnce) {
+    static BarHighlight* highlight = nullptr;
+    const std::string E = "Hearmap.set", H = "Hearmap Help.txt";
+    const struct {
+        const char* script;
+        std::vector<std::string> opened;
+        std::string shown;  // the item shown highlighted after each step: E, H or .
+    } cases[] = {
+        {"| |", {}, ".."},
+        {"E - | |", {E}, "EE.."},
+        {"E | | - |", {E}, "EEE.."},
+        {"E - E - | |", {E}, "EEEE.."},  // two clicks between the same two polls
+        {"E - | E - | |", {E, E}, "EE.EEE."},
+        {"E - | E | | |", {E, E}, "EE.EEEE"},
+        {"E H - | |", {E, H}, "EHE.."},
+        {"E | H - |", {E, H}, "EEHH."},
+        {"H - E | - |", {E, H}, "HHEE.."},  // a poll asks "Edit setup file" first
+    };
+    for (const auto& c : cases) {
+        BarHighlight bar;
+        highlight = &bar;
+        FakeDesktop fake;
+        fake.desktop.menu_item_highlighted = [](void*, int item) {
+            bool took_press = false;
+            return highlight->poll(item, took_press);
+        };
+        MenuBar polls;
+        std::string shown;
+        for (const char step : std::string(c.script)) {
+            if (step == ' ') continue;
+            if (step == 'E' || step == 'H') bar.hold(step == 'E' ? 0 : 1);
+            if (step == '-') bar.hold(-1);
+            if (step == '|') poll_menu_bar(polls, fake.desktop);
+            shown += bar.shown() == 0 ? 'E' : bar.shown() == 1 ? 'H' : '.';
+        }
+        EXPECT_EQ(fake.opened, c.opened) << c.script;
+        EXPECT_EQ(shown, c.shown) << c.script;
+    }
 }
 
 }  // namespace

@@ -5,11 +5,15 @@
 #   - the entry opened as the Start menu opens it (the shell starts the link) starts the feed hidden
 #     with the options of feed-options.txt (a log path with blanks among them) and Hearmap, whose
 #     chart shows a decode sent as a WSJT-X datagram; no console window shows;
+#   - feed-messages.txt appended to, a line marking each start, the log named by its full path;
+#   - a second start while one runs: a message box says so, and the first Hearmap, its feed and its
+#     messages stay as they are;
+#   - the feed killed while Hearmap runs: a message box tells, and Hearmap runs on;
 #   - Hearmap ended with its close box, and once killed (taskkill /f on hearmap.exe): the launcher
 #     ends and its feed with it, while a feed started by hand on another port runs on; the launcher
 #     itself killed: its feed ends too (the job), Hearmap runs on;
 #   - the port taken by that other feed: a message box gives the feed's own reason, and after OK
-#     Hearmap starts without a feed.
+#     Hearmap starts without a feed; feed-messages.txt grown past its bound is moved aside first.
 #
 #   tests/windows/launcher_test.sh 64|32 WIN_BUILD_DIR LINUX_BUILD_DIR SOURCE_DIR
 #
@@ -94,6 +98,7 @@ write_options() {  # port
     "$1" "$windows_target" >"$target/feed-options.txt"
 }
 write_options "$port"
+printf 'what an earlier start said\r\n' >"$target/feed-messages.txt"
 
 # The Start menu opens the link through the shell, which starts its target in the link's folder;
 # "start /wait" returns when that program (the launcher) ends.
@@ -126,8 +131,10 @@ wait_for 30 udp_listening "$port" || fail "$label: the entry started no feed on 
 [ -n "$(windows_named 'hearmap-feed|wineconsole|cmd\.exe')" ] && fail "$label: a console window shows"
 send_decode "$port"
 wait_for 20 eval '[ "$(records "$target/heard log.txt")" -ge 1 ]' || fail "$label: the feed wrote no record into 'heard log.txt'"
-grep -q "^hearmap-feed: appending to .*heard log.txt" "$target/feed-messages.txt" ||
-  fail "$label: feed-messages.txt holds '$(head -c 300 "$target/feed-messages.txt")'"
+head -n 1 "$target/feed-messages.txt" | grep -q "^what an earlier start said" &&
+  sed -n 2p "$target/feed-messages.txt" | grep -q "^---- .* UTC: Hearmap with the feed starts hearmap-feed.exe --udp 127.0.0.1:$port --log " &&
+  grep -qF "hearmap-feed: appending to $windows_target\\heard log.txt the decodes of UDP" "$target/feed-messages.txt" ||
+  fail "$label: feed-messages.txt holds '$(head -c 600 "$target/feed-messages.txt")'"
 if [ -n "$window" ]; then
   if wait_for_windows_picture "$window" 30 "$target"; then
     keep_shot "$shot" "$label-decode-charted.png"
@@ -135,10 +142,53 @@ if [ -n "$window" ]; then
     fail "$label: Hearmap's chart is not hearmap-render.exe's picture of the log with the decode"
     keep_shot "$shot" "$label-decode-differs.png"
   fi
-  /usr/bin/python3 "$source_dir/tests/e2e/wm_ask.py" close "$window"
 fi
+
+# --- started again while it runs: a box says so; the first one and its messages stay ---------------
+first_launcher=$launcher_pid
+cp "$target/feed-messages.txt" "$work/messages-before"
+open_entry
+box=$(find_window '^Hearmap$' 60)
+if [ -z "$box" ]; then
+  fail "$label: no message box when started twice"
+else
+  sleep 0.5
+  screenshot "$box" "$work/box.png" && keep_shot "$work/box.png" "$label-already-running.png"
+  answer_dialog "$box" Return
+fi
+program_pid=$launcher_pid  # the second launcher ("start /wait" of it)
+wait_exit 20
+[ "$exit_status" != running ] || { fail "$label: the second start runs on"; kill -9 "$launcher_pid" 2>/dev/null; }
+[ "$(windows_named "$caption_pattern" | wc -l)" = 1 ] || fail "$label: the second start opened another Hearmap"
+udp_listening "$port" || fail "$label: the second start ended the first one's feed"
+cmp -s "$target/feed-messages.txt" "$work/messages-before" ||
+  fail "$label: the second start changed feed-messages.txt: $(tail -c 300 "$target/feed-messages.txt")"
+launcher_pid=$first_launcher
+program_pid=$launcher_pid
+
+# --- the feed killed while Hearmap runs: a box tells, Hearmap runs on --------------------------------
+feed_process=$(pgrep -f "hearmap-feed\.exe --udp 127\.0\.0\.1:$port ")
+if [ -z "$feed_process" ]; then
+  fail "$label: the launcher's feed is not found among the processes"
+else
+  kill -KILL $feed_process
+  box=$(find_window '^Hearmap$' 30)
+  if [ -z "$box" ]; then
+    fail "$label: no message box when the feed was killed"
+  else
+    sleep 0.5
+    screenshot "$box" "$work/box.png" && keep_shot "$work/box.png" "$label-feed-ended.png"
+    [ -n "$window" ] && ! xdotool getwindowname "$window" >/dev/null 2>&1 && fail "$label: Hearmap ended with its feed"
+    answer_dialog "$box" Return
+  fi
+  sleep 0.5
+  launcher_running || fail "$label: the launcher ended with its feed"
+fi
+[ -n "$window" ] && /usr/bin/python3 "$source_dir/tests/e2e/wm_ask.py" close "$window"
 expect_launcher_ends "the close box"
 expect_feed_ends "the close box"
+[ "$(grep -c "^---- .* UTC: Hearmap with the feed starts " "$target/feed-messages.txt")" = 1 ] ||
+  fail "$label: feed-messages.txt marks other than one start: $(head -c 600 "$target/feed-messages.txt")"
 
 # --- Hearmap killed from the outside -----------------------------------------------------------------
 open_entry
@@ -165,6 +215,7 @@ fi
 
 # --- the port taken: the feed's reason in a message box, then Hearmap alone --------------------------
 write_options "$hand_port"
+head -c 1100000 /dev/zero | tr '\0' 'x' >"$target/feed-messages.txt"
 open_entry
 box=$(find_window '^Hearmap$' 60)
 if [ -z "$box" ]; then
@@ -176,6 +227,8 @@ else
   screenshot "$box" "$work/box.png" && keep_shot "$work/box.png" "$label-port-taken.png"
   grep -q "^hearmap-feed: UDP port $hand_port .* is in use by another program" "$target/feed-messages.txt" ||
     fail "$label: the feed's messages do not say the port is taken: $(head -c 300 "$target/feed-messages.txt")"
+  [ "$(wc -c <"$target/feed-messages-old.txt")" = 1100000 ] && head -n 1 "$target/feed-messages.txt" | grep -q "^---- " ||
+    fail "$label: feed-messages.txt past its bound was not moved aside"
   [ -z "$(windows_named "$caption_pattern")" ] || fail "$label: Hearmap started before the box was answered"
   answer_dialog "$box" Return
 fi
@@ -196,7 +249,7 @@ stop_hand_feed
 wait_for 60 eval '[ ! -e "$target/Uninstall.exe" ] && [ ! -e "$launcher_link" ]' ||
   fail "$label: the uninstall left Uninstall.exe or the entry"
 [ -f "$target/feed-options.txt" ] || fail "$label: the uninstall removed the user's feed-options.txt"
-[ ! -e "$target/hearmap-with-feed.exe" ] && [ ! -e "$target/feed-messages.txt" ] ||
-  fail "$label: the uninstall left hearmap-with-feed.exe or feed-messages.txt"
+[ ! -e "$target/hearmap-with-feed.exe" ] && [ ! -e "$target/feed-messages.txt" ] && [ ! -e "$target/feed-messages-old.txt" ] ||
+  fail "$label: the uninstall left hearmap-with-feed.exe or the feed's messages"
 
 finish

@@ -201,6 +201,35 @@ TEST_F(WindowsFileTest, PathsInTheProgramsForm) {
     EXPECT_EQ(resolve_path_any_case("Hearmap.set"), "Hearmap.set");
 }
 
+// The full path the feed names its log by: a drive and the folders before the name, the same
+// file from any working directory, a name in UTF-8 beyond ASCII kept in UTF-8.
+TEST_F(WindowsFileTest, AFullPathNamesTheSameFileFromAnywhere) {
+    CreateDirectoryA(file("logs").c_str(), nullptr);
+    CreateDirectoryA(file("elsewhere").c_str(), nullptr);
+    write("logs/heard log.txt", "plain,1");
+    const std::wstring folder(dir.path.begin(), dir.path.end());
+    HANDLE made = CreateFileW((folder + L"\\logs\\K\u00f6ln.log").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(made, INVALID_HANDLE_VALUE);
+    CloseHandle(made);
+    for (const std::string name : {"heard log.txt", "K\xc3\xb6ln.log"}) {
+        for (const std::string given : {"logs\\" + name, ".\\logs\\.\\" + name, "elsewhere\\..\\logs\\" + name}) {
+            std::string full;
+            {
+                const WorkingDirectory here(dir.path);
+                full = platform_full_path(given);
+            }
+            ASSERT_GE(full.size(), 3u) << given;
+            EXPECT_EQ(full.substr(1, 2), ":\\") << full;
+            EXPECT_EQ(full.substr(full.size() - name.size() - 6), "\\logs\\" + name) << full;
+            const WorkingDirectory elsewhere(file("elsewhere"));
+            EXPECT_TRUE(platform_path_exists(full)) << full;
+        }
+    }
+    EXPECT_EQ(platform_full_path("C:\\x\\.\\y.log"), "C:\\x\\y.log");
+    EXPECT_EQ(platform_full_path(""), "");
+}
+
 TEST_F(WindowsFileTest, AWrittenFileReplacesTheOldOneAndLeavesNothingBeside) {
     const std::string path = write("chart.png", "old picture");
     EXPECT_EQ(platform_replace_file(path, "new"), "");
