@@ -89,8 +89,8 @@ FeedSources::Turn FeedSources::turn() {
             say_("cannot read " + item->follower->path() + ": " + problem);
         item->complaint = problem;
     }
-    const std::string warning = log_.take_warning();
-    if (!warning.empty()) say_(warning);
+    log_.write_waiting();
+    for (const std::string& message : log_.take_messages()) say_(message);
     turn.counts = ready.counts;
     turn.stop = ready.stop;
     return turn;

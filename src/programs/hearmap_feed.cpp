@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "base/platform_file.h"
+#include "feed/decoder_folders.h"
 #include "feed/feed.h"
 #include "feed/feed_io.h"
 #include "feed/heard_log.h"
@@ -86,6 +88,7 @@ struct Options {
     bool standard_input = false;
     std::string log;
     bool since_today = false, from_start = false, live_only = false, rotate = true, stats = false;
+    bool log_link = false;
 };
 
 }  // namespace
@@ -132,6 +135,8 @@ int main(int argc, char** argv) {
             options.from_start = true;
         } else if (argument == "--live-only") {
             options.live_only = true;
+        } else if (argument == "--log-link") {
+            options.log_link = true;
         } else if (argument == "--no-rotate") {
             options.rotate = false;
         } else if (argument == "--stats") {
@@ -155,11 +160,37 @@ int main(int argc, char** argv) {
         if (!named.problem.empty()) return failure(named.problem + "; give the heard log with --log FILE");
         log_path = named.path;
     }
+    // What to write instead, where the user named the log.
+    const std::string instead =
+        options.log.empty()
+            ? "; write the name of a heard log of its own, such as heard.log, on the first line of Hearmap.SET "
+              "(the feed makes it, and Hearmap charts it)"
+            : "; give --log the name of a heard log of its own, such as heard.log (the feed makes it)";
+    std::string named_through;  // the link the user named, when the log is reached through one
+    if (options.log_link && platform_is_link(log_path)) {
+        std::string target;
+        const std::string problem = platform_link_target(log_path, target);
+        if (!problem.empty()) return failure("cannot follow the link " + log_path + ": " + problem);
+        named_through = log_path;
+        log_path = target;
+    }
+    std::vector<std::string> followed;
+    for (const std::string& argument : options.follow)
+        followed.push_back(follow_target(argument, programs_data_home(), system_utc_seconds()).path);
+    {
+        const std::string refusal = log_refusal(log_path, followed);
+        if (!refusal.empty()) return failure("will not write into " + log_path + ": " + refusal + instead);
+    }
     HeardLog log(log_path, HEARMAP_VERSION, options.rotate, system_utc_seconds);
     {
         const std::string problem = log.open();
+        if (log.refused()) return failure("will not write into " + log_path + ": " + problem + instead);
+        if (!problem.empty() && platform_is_link(log_path))
+            return failure("will not write into " + log_path + ": " + problem +
+                           "; name the file it leads to, or give --log-link when the link is yours");
         if (!problem.empty()) return failure("cannot write the heard log " + log_path + ": " + problem);
     }
+    for (const std::string& message : log.take_messages()) say(message);
     Feed feed(log, options.live_only);
 
     SourceChoice choice;
@@ -174,10 +205,13 @@ int main(int argc, char** argv) {
         if (!problem.empty()) return failure(problem);
     }
     // Said when every source is ready (the sockets bound), so that whoever started it knows.
-    say("appending to " + log_path + " the decodes of " + sources.names());
+    say("appending to " + log_path + (named_through.empty() ? "" : " (the link " + named_through + " leads there)") +
+        " the decodes of " + sources.names());
 
     hold_feed_signals();
     sources.run([&feed] { print_counts(feed); });
+    log.finish();
+    for (const std::string& message : log.take_messages()) say(message);
     if (options.stats) print_counts(feed);
     return 0;
 }
