@@ -32,7 +32,36 @@ std::string programs_data_home() {
     return std::string(home) + (home[std::strlen(home) - 1] == '/' ? "" : "/") + ".local/share";
 }
 
-std::string open_udp_socket(const UdpEndpoint& endpoint, UdpSocket& socket_out, bool& in_use) {
+namespace {
+
+// The index of the interface that `name` names (its name, or one of its IPv4 addresses); for ""
+// the loopback interface. 0, and `problem` said, when there is none.
+unsigned interface_index(const std::string& name, std::string& problem) {
+    in_addr address{};
+    const bool is_address = !name.empty() && inet_pton(AF_INET, name.c_str(), &address) == 1;
+    ifaddrs* interfaces = nullptr;
+    unsigned index = 0;
+    if (getifaddrs(&interfaces) == 0) {
+        for (ifaddrs* at = interfaces; at && index == 0; at = at->ifa_next) {
+            const bool named = name.empty() ? (at->ifa_flags & IFF_LOOPBACK) != 0
+                               : is_address
+                                   ? at->ifa_addr && at->ifa_addr->sa_family == AF_INET &&
+                                         reinterpret_cast<sockaddr_in*>(at->ifa_addr)->sin_addr.s_addr == address.s_addr
+                                   : name == at->ifa_name;
+            if (named) index = if_nametoindex(at->ifa_name);
+        }
+        freeifaddrs(interfaces);
+    }
+    if (index == 0)
+        problem = name.empty() ? "this machine has no loopback interface"
+                               : "no interface is named " + name + " or has that address";
+    return index;
+}
+
+}  // namespace
+
+std::string open_udp_socket(const UdpEndpoint& endpoint, const std::vector<std::string>& interfaces,
+                            UdpSocket& socket_out, bool& in_use) {
     in_use = false;
     const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return std::strerror(errno);
@@ -42,6 +71,13 @@ std::string open_udp_socket(const UdpEndpoint& endpoint, UdpSocket& socket_out, 
         setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
 #if defined(SO_REUSEPORT)
         setsockopt(fd, SOL_SOCKET, SO_REUSEPORT, &on, sizeof on);
+#endif
+#if defined(IP_MULTICAST_ALL)
+        // Only the groups this socket joined, on the interfaces it joined them on: by default
+        // Linux hands a socket a group's datagrams from every interface on which any program of
+        // the machine joined it.
+        const int off = 0;
+        setsockopt(fd, IPPROTO_IP, IP_MULTICAST_ALL, &off, sizeof off);
 #endif
     }
     // Room for bursts: a decoder sends a whole period's decodes at once.
@@ -59,23 +95,23 @@ std::string open_udp_socket(const UdpEndpoint& endpoint, UdpSocket& socket_out, 
         return std::strerror(error);
     }
     if (multicast) {
-        ifaddrs* interfaces = nullptr;
-        int joined = 0;
-        std::string problem = "no interface with an IPv4 address";
-        if (getifaddrs(&interfaces) == 0) {
-            for (ifaddrs* at = interfaces; at; at = at->ifa_next) {
-                if (!at->ifa_addr || at->ifa_addr->sa_family != AF_INET || !(at->ifa_flags & IFF_UP)) continue;
-                ip_mreq request{};
-                request.imr_multiaddr.s_addr = htonl(endpoint.address);
-                request.imr_interface = reinterpret_cast<sockaddr_in*>(at->ifa_addr)->sin_addr;
-                if (setsockopt(fd, IPPROTO_IP, IP_ADD_MEMBERSHIP, &request, sizeof request) == 0) ++joined;
-                else problem = std::strerror(errno);
+        // The loopback interface alone unless others are named: the decoder on this machine sends
+        // there (WSJT-X's multicast goes out by loopback unless told otherwise), and a host of the
+        // network can then write no records.
+        const std::vector<std::string> joined = interfaces.empty() ? std::vector<std::string>{""} : interfaces;
+        for (const std::string& name : joined) {
+            std::string problem;
+            ip_mreqn request{};
+            request.imr_multiaddr.s_addr = htonl(endpoint.address);
+            request.imr_ifindex = static_cast<int>(interface_index(name, problem));
+            if (request.imr_ifindex != 0 &&
+                setsockopt(fd, IPPROTO_IP, IP_ADD_MEMBERSHIP, &request, sizeof request) != 0)
+                problem = std::strerror(errno);
+            if (!problem.empty()) {
+                close(fd);
+                return "cannot join the group on " + (name.empty() ? std::string("the loopback interface") : name) +
+                       ": " + problem;
             }
-            freeifaddrs(interfaces);
-        }
-        if (joined == 0) {
-            close(fd);
-            return "cannot join the group: " + problem;
         }
     }
     socket_out = fd;

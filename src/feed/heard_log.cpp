@@ -105,6 +105,10 @@ std::string HeardLog::open_file() {
     if (problem == platform_link_refusal)
         return "it is a symbolic link, and the feed writes through no link at the log's name (in a folder that "
                "others can write, a link could lead the records into any file)";
+    if (!problem.empty() && is_folder(path_)) {
+        refused_ = true;
+        return "it is a folder";
+    }
     if (!problem.empty()) return problem;
     handle_ = handle;
     last_name_check_ = steady_();
