@@ -347,8 +347,9 @@ bool identity_of_handle(PlatformFileHandle handle, FileIdentity& identity) {
 }
 
 bool identity_of_path(const std::string& path, FileIdentity& identity) {
-    // Opened for its attributes only.
-    HANDLE file = create_file(SystemPath(native_path(path)), FILE_READ_ATTRIBUTES, share_all, OPEN_EXISTING);
+    // Opened for its attributes only; a folder as well.
+    HANDLE file = create_file(SystemPath(native_path(path)), FILE_READ_ATTRIBUTES, share_all, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS);
     if (file == INVALID_HANDLE_VALUE) return false;
     const bool known = identity_of_handle(reinterpret_cast<PlatformFileHandle>(file), identity);
     CloseHandle(file);

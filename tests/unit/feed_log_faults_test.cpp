@@ -3,6 +3,7 @@
 // that wait meanwhile and their bound, and links planted at the log's name.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -54,11 +55,11 @@ struct FaultyLog {
         std::filesystem::create_directory(folder);
     }
     WriteOutcome write(const std::string& call, int second) { return log.write(cq_decode(call, second), call); }
-    // The messages since the last look, each shortened to what comes before its first ':' or ';'.
+    // The messages since the last look, each shortened to what comes before its first ": " or "; ".
     std::vector<std::string> message_starts() {
         std::vector<std::string> starts;
         for (const std::string& message : log.take_messages())
-            starts.push_back(message.substr(0, message.find_first_of(":;")));
+            starts.push_back(message.substr(0, std::min(message.find(": "), message.find("; "))));
         return starts;
     }
 };
@@ -164,12 +165,54 @@ TEST(FeedLogFaults, ALogThatEndsInsideALineIsMadeWholeBeforeTheNextRecord) {
     }
 }
 
-TEST(FeedLogFaults, TheFolderDeletedWhileRunningTheRecordsWaitInOrderUpToTheirBound) {
+TEST(FeedLogFaults, ADeletedLogIsNoticedBeforeTheNextRecord) {
+    FaultyLog t;
+    ASSERT_EQ(t.log.open(), "");
+    ASSERT_EQ(t.write("K1ABC", 0), WriteOutcome::written);
+    // Deleted while the log is open (on Windows its deletion waits for the log's handle): the next
+    // record, at once, goes into a new log and not into the deleted file.
+    std::filesystem::remove(t.path);
+    if (platform_path_exists(t.path))
+        GTEST_SKIP() << "here a deleted file keeps its name until its last handle closes (wine)";
+    ASSERT_EQ(t.write("W9XYZ", 1), WriteOutcome::written);
+    EXPECT_EQ(file_contents(t.path), heard_log_header_line + cq_record("W9XYZ", 1));
+}
+
+#if !defined(_WIN32)  // Windows lets no folder go that holds an open file
+
+TEST(FeedLogFaults, TheFolderDeletedWhileRunningTheRecordsWaitForItToComeBack) {
+    FaultyLog t;
+    ASSERT_EQ(t.log.open(), "");
+    ASSERT_EQ(t.write("K1ABC", 0), WriteOutcome::written);
+    std::filesystem::remove_all(t.folder);
+    EXPECT_EQ(t.write("W9XYZ", 1), WriteOutcome::waiting);
+    EXPECT_EQ(t.write("G4ABC", 2), WriteOutcome::waiting);
+    const std::vector<std::string> said = t.log.take_messages();
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0], "cannot write " + t.path +
+                           ": No such file or directory; the records wait in memory (at most 100000) and are "
+                           "written when it can be written again");
+    std::filesystem::create_directory(t.folder);
+    t.log.write_waiting();
+    EXPECT_EQ(file_contents(t.path), heard_log_header_line + cq_record("W9XYZ", 1) + cq_record("G4ABC", 2));
+    EXPECT_EQ(t.message_starts(), std::vector<std::string>{t.path + " can be written again"});
+}
+
+#endif  // !_WIN32
+
+// Writing stops while a folder stands at the log's name: the log was moved aside and a folder
+// made in its place (a fault that every system allows while the log is open).
+void put_a_folder_in_place_of(FaultyLog& t) {
+    std::filesystem::rename(t.path, t.folder + "/moved.txt");
+    std::filesystem::create_directory(t.path);
+    t.steady_ms += 300;  // the name is looked at again
+}
+
+TEST(FeedLogFaults, TheRecordsWaitInOrderUpToTheirBound) {
     FaultyLog t(3);
     ASSERT_EQ(t.log.open(), "");
     ASSERT_EQ(t.write("K1ABC", 0), WriteOutcome::written);
-    // Gone while the log is open: the next record does not go into the deleted file.
-    std::filesystem::remove_all(t.folder);
+    put_a_folder_in_place_of(t);
     for (int second = 1; second <= 5; ++second)
         EXPECT_EQ(t.write("W" + std::to_string(second) + "XYZ", second), WriteOutcome::waiting);
     t.log.write_waiting();
@@ -177,8 +220,8 @@ TEST(FeedLogFaults, TheFolderDeletedWhileRunningTheRecordsWaitInOrderUpToTheirBo
     EXPECT_EQ(t.log.counts().lost, 2u);
     EXPECT_EQ(t.message_starts(),
               (std::vector<std::string>{"cannot write " + t.path, "more than 3 records wait for " + t.path}));
-    // The folder back: a new log with its header, and the three newest records in order.
-    std::filesystem::create_directory(t.folder);
+    // The folder gone again: a new log with its header, and the three newest records in order.
+    std::filesystem::remove(t.path);
     t.log.write_waiting();
     EXPECT_EQ(file_contents(t.path),
               heard_log_header_line + cq_record("W3XYZ", 3) + cq_record("W4XYZ", 4) + cq_record("W5XYZ", 5));
@@ -187,8 +230,8 @@ TEST(FeedLogFaults, TheFolderDeletedWhileRunningTheRecordsWaitInOrderUpToTheirBo
     EXPECT_EQ(said[0], t.path +
                            " can be written again: the 3 records that waited are written; 2 records before "
                            "them were let go (more than 3 waited)");
-    // Gone again at the end: what waits is said to be lost, and counted.
-    std::filesystem::remove_all(t.folder);
+    // In its way again at the end: what waits is said to be lost, and counted.
+    put_a_folder_in_place_of(t);
     EXPECT_EQ(t.write("K2ABC", 6), WriteOutcome::waiting);
     t.log.take_messages();
     t.log.finish();
@@ -202,11 +245,12 @@ TEST(FeedLogFaults, TheFeedCountsWhatWaitsAndWhatWasLost) {
     FaultyLog t(1);
     ASSERT_EQ(t.log.open(), "");
     Feed feed(t.log, false);
-    std::filesystem::remove_all(t.folder);
     feed.take_decode(cq_decode("K1ABC", 0));
+    put_a_folder_in_place_of(t);
     feed.take_decode(cq_decode("W9XYZ", 1));
+    feed.take_decode(cq_decode("G4ABC", 2));
     EXPECT_EQ(feed_counts_text(feed.counts()),
-              "decodes received: 2\nrecords written: 0\nrecords waiting to be written: 1\n"
+              "decodes received: 3\nrecords written: 1\nrecords waiting to be written: 1\n"
               "passed over, decodes lost (the log could not be written while they waited): 1\n");
 }
 
