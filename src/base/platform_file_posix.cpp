@@ -226,9 +226,13 @@ bool platform_look_at(PlatformFileHandle handle, uint64_t offset, uint64_t lengt
         while (at < end) {
             const uint64_t start = at - at % page;
             const size_t span = static_cast<size_t>(std::min(window, end - start));
-            void* view =
-                mmap(nullptr, span, PROT_READ, MAP_SHARED | MAP_POPULATE, descriptor, static_cast<off_t>(start));
+            // Not MAP_POPULATE: where a page cannot be read (a failing disk), populating the mapping
+            // retries in the kernel for ever, and nothing here gets the chance to give up; a page
+            // that faults instead raises SIGBUS, which the guard answers. MADV_WILLNEED starts
+            // reading the window ahead without waiting for it.
+            void* view = mmap(nullptr, span, PROT_READ, MAP_SHARED, descriptor, static_cast<off_t>(start));
             if (view == MAP_FAILED) break;
+            madvise(view, span, MADV_WILLNEED);
             mapped_length = span;
             mapped = view;
             take(context, static_cast<const uint8_t*>(view) + (at - start), span - static_cast<size_t>(at - start));
