@@ -108,6 +108,10 @@ std::string utf8_of(const wchar_t* wide) {
 bool interface_address(const std::string& name, in_addr& address, std::string& problem) {
     in_addr given{};
     const bool is_address = !name.empty() && inet_pton(AF_INET, name.c_str(), &given) == 1;
+    if (is_address && given.s_addr == htonl(INADDR_LOOPBACK)) {
+        address = given;  // the loopback interface, which not every Windows lists among the adapters
+        return true;
+    }
     ULONG size = 16 * 1024;
     std::string storage;
     ULONG result = ERROR_BUFFER_OVERFLOW;
