@@ -243,13 +243,19 @@ const char* const platform_link_refusal = "it is a symbolic link";
 
 namespace {
 
+enum class Reparse { none, link, other };
+
 // A link that stands for another name: a symbolic link or a junction (a mount point). Other
 // reparse points (the placeholders of a cloud drive, deduplicated files) are files of their own.
-bool is_link(HANDLE file) {
+Reparse reparse_of(HANDLE file) {
     FILE_ATTRIBUTE_TAG_INFO tag{};
-    if (!GetFileInformationByHandleEx(file, FileAttributeTagInfo, &tag, sizeof tag)) return false;
-    return (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && IsReparseTagNameSurrogate(tag.ReparseTag);
+    if (!GetFileInformationByHandleEx(file, FileAttributeTagInfo, &tag, sizeof tag) ||
+        (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
+        return Reparse::none;
+    return IsReparseTagNameSurrogate(tag.ReparseTag) ? Reparse::link : Reparse::other;
 }
+
+bool is_link(HANDLE file) { return reparse_of(file) == Reparse::link; }
 
 }  // namespace
 
@@ -258,12 +264,20 @@ std::string platform_open_for_append(const std::string& path, PlatformFileHandle
     // same file whatever letters its name holds. FILE_FLAG_OPEN_REPARSE_POINT opens a link at the
     // name itself rather than what it leads to, so that it is refused below and a dangling one
     // creates nothing.
-    HANDLE file = create_file(SystemPath(path), FILE_APPEND_DATA | FILE_READ_DATA | SYNCHRONIZE | FILE_READ_ATTRIBUTES,
-                              share_all, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT);
+    const DWORD access = FILE_APPEND_DATA | FILE_READ_DATA | SYNCHRONIZE | FILE_READ_ATTRIBUTES;
+    HANDLE file = create_file(SystemPath(path), access, share_all, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT);
     if (file == INVALID_HANDLE_VALUE) return system_message(GetLastError());
-    if (is_link(file)) {
+    const Reparse reparse = reparse_of(file);
+    if (reparse == Reparse::link) {
         CloseHandle(file);
         return platform_link_refusal;
+    }
+    if (reparse == Reparse::other) {
+        // A file behind a reparse point of its own (a cloud drive's): opened as its filter shows it.
+        CloseHandle(file);
+        file = create_file(SystemPath(path), access, share_all, OPEN_EXISTING);
+        if (file == INVALID_HANDLE_VALUE) return system_message(GetLastError());
     }
     LARGE_INTEGER length;
     if (GetFileType(file) != FILE_TYPE_DISK || !GetFileSizeEx(file, &length)) {

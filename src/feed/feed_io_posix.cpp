@@ -18,8 +18,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 std::string start_network() { return ""; }
 
@@ -33,6 +35,22 @@ std::string programs_data_home() {
 }
 
 namespace {
+
+// The interfaces on which each group's socket joined its group. A datagram that arrives by another
+// is not taken: the kernel's own filter (IP_MULTICAST_ALL off) does not hold where several
+// sockets share the port with SO_REUSEPORT and joined on different interfaces (two feeds, or a
+// feed and another program), and hands them one another's datagrams.
+struct GroupSocket {
+    int fd;
+    std::vector<int> interfaces;
+};
+std::vector<GroupSocket> group_sockets;  // the feed's one thread opens, reads and closes them
+
+const GroupSocket* group_socket(int fd) {
+    for (const GroupSocket& group : group_sockets)
+        if (group.fd == fd) return &group;
+    return nullptr;
+}
 
 // The index of the interface that `name` names (its name, or one of its IPv4 addresses); for ""
 // the loopback interface. 0, and `problem` said, when there is none.
@@ -98,8 +116,9 @@ std::string open_udp_socket(const UdpEndpoint& endpoint, const std::vector<std::
         // The loopback interface alone unless others are named: the decoder on this machine sends
         // there (WSJT-X's multicast goes out by loopback unless told otherwise), and a host of the
         // network can then write no records.
-        const std::vector<std::string> joined = interfaces.empty() ? std::vector<std::string>{""} : interfaces;
-        for (const std::string& name : joined) {
+        const std::vector<std::string> names = interfaces.empty() ? std::vector<std::string>{""} : interfaces;
+        GroupSocket group{fd, {}};
+        for (const std::string& name : names) {
             std::string problem;
             ip_mreqn request{};
             request.imr_multiaddr.s_addr = htonl(endpoint.address);
@@ -112,7 +131,15 @@ std::string open_udp_socket(const UdpEndpoint& endpoint, const std::vector<std::
                 return "cannot join the group on " + (name.empty() ? std::string("the loopback interface") : name) +
                        ": " + problem;
             }
+            group.interfaces.push_back(request.imr_ifindex);
         }
+        // With each datagram the interface it arrived by.
+        if (setsockopt(fd, IPPROTO_IP, IP_PKTINFO, &on, sizeof on) != 0) {
+            const int error = errno;
+            close(fd);
+            return std::string("cannot see by which interface datagrams arrive: ") + std::strerror(error);
+        }
+        group_sockets.push_back(group);
     }
     socket_out = fd;
     return "";
@@ -120,20 +147,43 @@ std::string open_udp_socket(const UdpEndpoint& endpoint, const std::vector<std::
 
 void receive_datagrams(UdpSocket socket, const std::function<void(const uint8_t*, size_t)>& take) {
     static uint8_t buffer[65536];
+    const int fd = static_cast<int>(socket);
+    const GroupSocket* group = group_socket(fd);
     // At most a thousand at a time, so that a flood on one socket leaves the other sources and
     // the signals their turn.
     for (int taken = 0; taken < 1000; ++taken) {
-        const ssize_t got = recv(static_cast<int>(socket), buffer, sizeof buffer, 0);
+        iovec data{buffer, sizeof buffer};
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))];
+        msghdr message{};
+        message.msg_iov = &data;
+        message.msg_iovlen = 1;
+        message.msg_control = group ? control : nullptr;
+        message.msg_controllen = group ? sizeof control : 0;
+        const ssize_t got = recvmsg(fd, &message, 0);
         if (got < 0) {
             if (errno == EINTR) continue;
             return;  // nothing more waiting (or an error the next poll reports again)
         }
-        take(buffer, static_cast<size_t>(got));
+        bool by_joined = !group;
+        for (cmsghdr* header = group ? CMSG_FIRSTHDR(&message) : nullptr; header;
+             header = CMSG_NXTHDR(&message, header))
+            if (header->cmsg_level == IPPROTO_IP && header->cmsg_type == IP_PKTINFO) {
+                in_pktinfo info;
+                std::memcpy(&info, CMSG_DATA(header), sizeof info);
+                for (int index : group->interfaces) by_joined = by_joined || info.ipi_ifindex == index;
+            }
+        if (by_joined) take(buffer, static_cast<size_t>(got));
     }
 }
 
 void close_udp_socket(UdpSocket socket) {
-    if (socket != no_udp_socket) close(static_cast<int>(socket));
+    if (socket == no_udp_socket) return;
+    for (size_t i = 0; i < group_sockets.size(); ++i)
+        if (group_sockets[i].fd == static_cast<int>(socket)) {
+            group_sockets.erase(group_sockets.begin() + static_cast<std::ptrdiff_t>(i));
+            break;
+        }
+    close(static_cast<int>(socket));
 }
 
 void hold_feed_signals() {

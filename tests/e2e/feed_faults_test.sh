@@ -41,7 +41,7 @@ start_feed() {  # folder, log, more options...
   echo "FAIL: the feed did not start: $(cat "$work/feed.err")"
   exit 1
 }
-said() { grep -c -- "$1" "$work/feed.err"; }
+said() { grep -c -- "$1" "$work/feed.err"; }  # (the log named by its path as given, or in full)
 # Hearmap's chart of a log, drawn by hearmap-render with the demo's settings.
 chart() {  # log, picture
   mkdir -p "$work/chart"
@@ -64,7 +64,7 @@ start_feed "$work/half" heard.txt
 send 1000 0.005 3
 wait_for 10 eval '[ $(records "$work/half/heard.txt") -ge 8 ]'
 stop_feed "half a record"
-grep -q "the last record of heard.txt was cut short (20 bytes): it is cut off" "$work/feed.err" ||
+grep -q "the last record of [^ ]*heard.txt was cut short (20 bytes): it is cut off" "$work/feed.err" ||
   fail "half a record: the feed says $(cat "$work/feed.err")"
 same_chart_as_clean "half a record" "$work/half/heard.txt" "$(clean_records 0 7)"
 
@@ -76,7 +76,7 @@ start_feed "$work" shared/heard.txt
 rm "$work/shared/heard.txt"
 ln -s ../victim.txt "$work/shared/heard.txt"
 send 1000 0.01 0
-wait_for 10 grep -q "cannot write shared/heard.txt: it is a symbolic link" "$work/feed.err" ||
+wait_for 10 grep -q "cannot write [^ ]*shared/heard.txt: it is a symbolic link" "$work/feed.err" ||
   fail "the planted link: the feed says $(cat "$work/feed.err")"
 [ "$(cat "$work/victim.txt")" = "echo original" ] || fail "the planted link was written through: $(cat -A "$work/victim.txt")"
 rm "$work/shared/heard.txt"
@@ -94,7 +94,7 @@ send 1000 0.005 0
 wait_for 10 eval '[ $(records "$work/logs/heard.txt") -ge 5 ]'
 rm -r "$work/logs"
 send 1000 0.005 5
-wait_for 10 grep -q "cannot write logs/heard.txt: No such file or directory" "$work/feed.err" ||
+wait_for 10 grep -q "cannot write [^ ]*logs/heard.txt: No such file or directory" "$work/feed.err" ||
   fail "the folder deleted: the feed says $(cat "$work/feed.err")"
 mkdir "$work/logs"
 wait_for 10 eval '[ $(records "$work/logs/heard.txt") -ge 5 ]'
@@ -112,13 +112,13 @@ mount -t tmpfs -o size=1m tmpfs "$work/small" && mounted=$work/small || { fail "
 head -c 990k /dev/zero >"$work/small/filler"
 start_feed "$work/small" heard.txt
 send 2000 1 0
-wait_for 10 eval '[ $(said "cannot write heard.txt: No space left on device") = 1 ]' ||
+wait_for 10 eval '[ $(said "cannot write [^ ]*heard.txt: No space left on device") = 1 ]' ||
   fail "the full disk: the feed says $(cat "$work/feed.err")"
 rm "$work/small/filler"
 wait_for 10 eval '[ $(records "$work/small/heard.txt") -ge 2000 ]'
 head -c 1000k /dev/zero >"$work/small/filler" 2>/dev/null
 send 1000 0.2 2000
-wait_for 10 eval '[ $(said "cannot write heard.txt: No space left on device") = 2 ]' ||
+wait_for 10 eval '[ $(said "cannot write [^ ]*heard.txt: No space left on device") = 2 ]' ||
   fail "the disk full again: the feed says $(cat "$work/feed.err")"
 rm "$work/small/filler"
 wait_for 10 eval '[ $(records "$work/small/heard.txt") -ge 2200 ]'

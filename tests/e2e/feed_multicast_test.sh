@@ -14,7 +14,7 @@ if [ -z "${HEARMAP_OWN_NETWORK:-}" ]; then
   HEARMAP_OWN_NETWORK=1 exec unshare -n bash "$0" "$@"
 fi
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh" "$1" "$2"
-other_host="" feeds=()
+other_host="" feed_pid="" feeds=()
 trap 'for p in "${feeds[@]}"; do kill "$p" 2>/dev/null; done; [ -n "$other_host" ] && kill "$other_host"; cleanup' EXIT
 group=239.255.0.1 port=2237
 
@@ -52,17 +52,41 @@ start_feed() {  # log, options...
   local log=$1
   shift
   "$build/hearmap-feed" --udp "$group:$port" --log "$log" --no-rotate "$@" 2>"$log.err" &
-  feeds+=($!)
+  feed_pid=$!
+  feeds+=("$feed_pid")
   wait_for 10 grep -q "appending to" "$log.err" || fail "the feed did not start: $(cat "$log.err")"
 }
+# A listener of the group on the link, beside the feed (the port shared, as GridTracker shares
+# it): it notes each datagram's call, so that the test knows when the other host's datagram has
+# reached this machine.
+/usr/bin/python3 - "$group" "$port" "$work/witness" <<'PYTHON' &
+import socket, sys
+group, port, notes = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+s.bind((group, port))
+s.setsockopt(socket.IPPROTO_IP, socket.IP_ADD_MEMBERSHIP, socket.inet_aton(group) + socket.inet_aton("10.77.0.1"))
+open(notes + ".ready", "w").close()
+while True:
+    datagram = s.recv(65536)
+    with open(notes, "a") as f:
+        f.write(datagram.split(b"CQ ")[1].split(b" ")[0].decode() + "\n")
+PYTHON
+feeds+=($!)
+wait_for 10 test -e "$work/witness.ready" || fail "the listener on the link did not start"
 
+# By default: the other host's datagram reaches this machine, and is not written; the local
+# decoder's, after it, is.
 start_feed "$work/default.log"
-start_feed "$work/link.log" --udp-interface v0
-# The other host's datagram, once it has reached the listener that joined the link: had the
-# default listener taken it, it would have taken it before the local decoder's that follows.
 on_other python3 "$work/send.py" 10.77.0.2 K1OTHER "$group" "$port"
-wait_for 10 has_record "$work/link.log" K1OTHER || fail "--udp-interface v0: the other host's decode was not written"
+wait_for 10 grep -qx K1OTHER "$work/witness" || fail "the other host's datagram did not arrive"
 send_from 127.0.0.1 K1LOCAL
 wait_for 10 has_record "$work/default.log" K1LOCAL || fail "the local decoder's decode was not written"
 has_record "$work/default.log" K1OTHER && fail "by default the other host's decode was written"
+kill "$feed_pid"
+
+# --udp-interface naming the link: the other host's decode is written.
+start_feed "$work/link.log" --udp-interface v0
+on_other python3 "$work/send.py" 10.77.0.2 K2OTHER "$group" "$port"
+wait_for 10 has_record "$work/link.log" K2OTHER || fail "--udp-interface v0: the other host's decode was not written"
 finish

@@ -51,12 +51,12 @@ refused "a JTDX month file" "$home/.local/share/JTDX/202612_ALL.TXT" "it is JTDX
 refused "no header" "$work/run/notes.txt" "it does not begin with the header line of a heard log" "$to_log" --log notes.txt
 refused "a followed file" "$work/run/heard.txt" "it is also a file that the feed follows" "$to_log" \
   --log heard.txt --follow heard.txt --from-start
-refused "a folder" "$work/run/a folder" "will not write into a folder: it is a folder" "$to_log" --log "a folder"
+refused "a folder" "$work/run/a folder" "a folder: it is a folder" "$to_log" --log "a folder"
 refused "a link at the log's name" "$home/.bashrc" "it is a symbolic link" "give --log-link when the link is yours" \
   --log shared/heard.log
 # A link named on purpose leads to a file that is no heard log: refused all the same.
 refused "a link named with --log-link to a file that is no heard log" "$home/.bashrc" \
-  "will not write into shared/../../home/.bashrc: it does not begin with the header line" "$to_log" \
+  "home/.bashrc: it does not begin with the header line" "$to_log" \
   --log shared/heard.log --log-link
 [ ! -e "$wsjtx/ALL.TXT" ] || fail "an ALL.TXT was made"
 
