@@ -37,9 +37,11 @@ int64_t system_steady_milliseconds() {
 
 namespace {
 
-// How often the log's name is looked at before a write: a log moved aside or replaced by someone
-// else is noticed within this time (a deleted one at the next write).
-constexpr int64_t name_check_ms = 250;
+// How old the last look at the log's name may be before a write: a log deleted, moved aside or
+// replaced by someone else is noticed before the first record of a decoder's next burst (a
+// period's decodes come within milliseconds), and within this time in a flood, where a look at
+// every record would cost a quarter of the feed's time.
+constexpr int64_t name_check_ms = 100;
 // How often, at most, the count of waiting records is said while writing has stopped.
 constexpr int64_t waiting_said_every_s = 60;
 // The longest end of a log, after its last line break, that is cut off as a record cut short; a
@@ -247,12 +249,13 @@ void HeardLog::stopped(const std::string& problem) {
 
 HeardLog::Attempt HeardLog::write_one(const Waiting& waiting) {
     if (handle_ != no_platform_file) {
-        // Deleted (the log, or its folder): seen at once, so that no record goes into a file that
-        // no name reaches. Moved aside or replaced by someone else: seen by the name's look.
+        // Deleted (the log, or its folder: no record is to go into a file that no name reaches),
+        // moved aside or replaced by someone else: started anew where the name says.
         const int64_t now = steady_();
-        const bool look = now - last_name_check_ >= name_check_ms || now < last_name_check_;
-        if (look) last_name_check_ = now;
-        if (platform_file_deleted(handle_) || (look && !still_the_log())) close_file();
+        if (now - last_name_check_ >= name_check_ms || now < last_name_check_) {
+            last_name_check_ = now;
+            if (platform_file_deleted(handle_) || !still_the_log()) close_file();
+        }
     }
     if (handle_ == no_platform_file) {
         const std::string problem = open_file();
@@ -276,7 +279,9 @@ HeardLog::Attempt HeardLog::write_one(const Waiting& waiting) {
             if (!moved) day_ = held;
         }
     }
-    const AppendOutcome written = platform_append(handle_, line_break_first_ + waiting.record);
+    const AppendOutcome written = line_break_first_.empty()
+                                      ? platform_append(handle_, waiting.record)
+                                      : platform_append(handle_, line_break_first_ + waiting.record);
     torn_record_ = written.torn;
     if (!written.problem.empty()) {
         // Nothing of it stays in the log (or, where the part written could not be taken back, the

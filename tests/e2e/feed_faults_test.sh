@@ -73,6 +73,9 @@ same_chart_as_clean "half a record" "$work/half/heard.txt" "$(clean_records 0 7)
 mkdir "$work/shared"
 printf 'echo original\n' >"$work/victim.txt"
 start_feed "$work" shared/heard.txt
+# Between two of a decoder's bursts (15 s apart on the air): the feed looks at the log's name
+# before a record when its last look is over a tenth of a second old.
+sleep 0.2
 rm "$work/shared/heard.txt"
 ln -s ../victim.txt "$work/shared/heard.txt"
 send 1000 0.01 0
@@ -92,6 +95,7 @@ mkdir "$work/logs"
 start_feed "$work" logs/heard.txt
 send 1000 0.005 0
 wait_for 10 eval '[ $(records "$work/logs/heard.txt") -ge 5 ]'
+sleep 0.2  # between two bursts, as above
 rm -r "$work/logs"
 send 1000 0.005 5
 wait_for 10 grep -q "cannot write [^ ]*logs/heard.txt: No such file or directory" "$work/feed.err" ||

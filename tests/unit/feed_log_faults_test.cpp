@@ -169,11 +169,12 @@ TEST(FeedLogFaults, ADeletedLogIsNoticedBeforeTheNextRecord) {
     FaultyLog t;
     ASSERT_EQ(t.log.open(), "");
     ASSERT_EQ(t.write("K1ABC", 0), WriteOutcome::written);
-    // Deleted while the log is open (on Windows its deletion waits for the log's handle): the next
-    // record, at once, goes into a new log and not into the deleted file.
+    // Deleted while the log is open (on Windows its deletion waits for the log's handle): the
+    // first record of the next burst of decodes goes into a new log and not into the deleted file.
     std::filesystem::remove(t.path);
     if (platform_path_exists(t.path))
         GTEST_SKIP() << "here a deleted file keeps its name until its last handle closes (wine)";
+    t.steady_ms += 150;
     ASSERT_EQ(t.write("W9XYZ", 1), WriteOutcome::written);
     EXPECT_EQ(file_contents(t.path), heard_log_header_line + cq_record("W9XYZ", 1));
 }
@@ -185,6 +186,7 @@ TEST(FeedLogFaults, TheFolderDeletedWhileRunningTheRecordsWaitForItToComeBack) {
     ASSERT_EQ(t.log.open(), "");
     ASSERT_EQ(t.write("K1ABC", 0), WriteOutcome::written);
     std::filesystem::remove_all(t.folder);
+    t.steady_ms += 150;
     EXPECT_EQ(t.write("W9XYZ", 1), WriteOutcome::waiting);
     EXPECT_EQ(t.write("G4ABC", 2), WriteOutcome::waiting);
     const std::vector<std::string> said = t.log.take_messages();
@@ -205,7 +207,7 @@ TEST(FeedLogFaults, TheFolderDeletedWhileRunningTheRecordsWaitForItToComeBack) {
 void put_a_folder_in_place_of(FaultyLog& t) {
     std::filesystem::rename(t.path, t.folder + "/moved.txt");
     std::filesystem::create_directory(t.path);
-    t.steady_ms += 300;  // the name is looked at again
+    t.steady_ms += 150;  // the name is looked at again
 }
 
 TEST(FeedLogFaults, TheRecordsWaitInOrderUpToTheirBound) {
@@ -291,7 +293,7 @@ TEST(FeedLogFaults, ALinkPlantedWhileRunningIsNeverWrittenThrough) {
         std::filesystem::rename(t.path, t.folder + "/kept.txt");
         ASSERT_EQ(symlink("../victim", t.path.c_str()), 0);
         if (at_midnight) t.now += 86400;
-        else t.steady_ms += 300;
+        else t.steady_ms += 150;
         EXPECT_EQ(t.write("W9XYZ", 1), WriteOutcome::waiting);
         EXPECT_EQ(file_contents(victim), "echo original\n");
         EXPECT_TRUE(platform_is_link(t.path));

@@ -150,7 +150,7 @@ TEST(FeedLog, ALogDeletedOrMovedByOthersIsStartedAnew) {
     ASSERT_EQ(t.log.open(), "");
     ASSERT_EQ(t.log.write(decode_at(43200), "K1ABC"), WriteOutcome::written);
     std::filesystem::rename(t.path, t.dir.path + "/elsewhere.txt");
-    t.steady_ms += 300;  // the name is looked at again every quarter second
+    t.steady_ms += 150;  // the name is looked at again before a write a tenth of a second on
     ASSERT_EQ(t.log.write(decode_at(43203), "W9XYZ"), WriteOutcome::written);
     EXPECT_EQ(file_contents(t.path), heard_log_header_line + "W9XYZ,CQ K1ABC FN42,12:00:03,1500,-10,FT8\r\n");
 }
