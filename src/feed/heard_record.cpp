@@ -51,11 +51,13 @@ std::string heard_log_header(std::string_view version) {
 
 HeaderStart heard_log_header_start(std::string_view bytes, size_t& length) {
     length = 0;
-    const std::string_view lead = "Hearmap heard log ", items = ",call,message,time,frequency,snr,mode";
+    const std::string_view lead = "Hearmap heard log", items = ",call,message,time,frequency,snr,mode";
     if (bytes.size() <= lead.size())
         return lead.substr(0, bytes.size()) == bytes ? HeaderStart::part : HeaderStart::other;
-    if (bytes.substr(0, lead.size()) != lead) return HeaderStart::other;
-    // The version: anything up to the first comma but a control byte.
+    if (bytes.substr(0, lead.size()) != lead || (bytes[lead.size()] != ' ' && bytes[lead.size()] != ','))
+        return HeaderStart::other;
+    // The version, after a blank (a header written by hand may have none): anything up to the
+    // first comma but a control byte.
     size_t at = lead.size();
     while (at < bytes.size() && bytes[at] != ',') {
         if (static_cast<unsigned char>(bytes[at]) < 32) return HeaderStart::other;

@@ -153,6 +153,8 @@ TEST(FeedLogFaults, ALogThatEndsInsideALineIsMadeWholeBeforeTheNextRecord) {
         // record (it is no record of the feed's), which the next record follows on a line of its own.
         {"another version's header", "Hearmap heard log 0.8.1,call,message,time,frequency,snr,mode\nK1ABC\n",
          "Hearmap heard log 0.8.1,call,message,time,frequency,snr,mode\nK1ABC\n" + r},
+        {"a header without a version", "Hearmap heard log,call,message,time,frequency,snr,mode\r\n",
+         "Hearmap heard log,call,message,time,frequency,snr,mode\r\n" + r},
         {"a long line", heard_log_header_line + long_line, heard_log_header_line + long_line + "\r\n" + r},
     };
     for (const Case& c : cases) {
