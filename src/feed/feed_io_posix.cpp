@@ -52,28 +52,32 @@ const GroupSocket* group_socket(int fd) {
     return nullptr;
 }
 
-// The index of the interface that `name` names (its name, or one of its IPv4 addresses); for ""
-// the loopback interface. 0, and `problem` said, when there is none.
-unsigned interface_index(const std::string& name, std::string& problem) {
-    in_addr address{};
-    const bool is_address = !name.empty() && inet_pton(AF_INET, name.c_str(), &address) == 1;
+// The interface that `name` names (its name, or one of its IPv4 addresses); for "" the loopback
+// interface: its index and an IPv4 address of it. False, and `problem` said, when there is none.
+// The group is joined by that address (struct ip_mreq) rather than by the index (ip_mreqn), which
+// qemu's user emulator (the ARM builds' tests) passes on wrongly.
+bool find_interface(const std::string& name, unsigned& index, in_addr& address, std::string& problem) {
+    in_addr given{};
+    const bool is_address = !name.empty() && inet_pton(AF_INET, name.c_str(), &given) == 1;
     ifaddrs* interfaces = nullptr;
-    unsigned index = 0;
+    index = 0;
     if (getifaddrs(&interfaces) == 0) {
         for (ifaddrs* at = interfaces; at && index == 0; at = at->ifa_next) {
+            if (!at->ifa_addr || at->ifa_addr->sa_family != AF_INET) continue;
+            const in_addr own = reinterpret_cast<sockaddr_in*>(at->ifa_addr)->sin_addr;
             const bool named = name.empty() ? (at->ifa_flags & IFF_LOOPBACK) != 0
-                               : is_address
-                                   ? at->ifa_addr && at->ifa_addr->sa_family == AF_INET &&
-                                         reinterpret_cast<sockaddr_in*>(at->ifa_addr)->sin_addr.s_addr == address.s_addr
-                                   : name == at->ifa_name;
-            if (named) index = if_nametoindex(at->ifa_name);
+                               : is_address ? own.s_addr == given.s_addr
+                                            : name == at->ifa_name;
+            if (!named) continue;
+            index = if_nametoindex(at->ifa_name);
+            address = own;
         }
         freeifaddrs(interfaces);
     }
     if (index == 0)
-        problem = name.empty() ? "this machine has no loopback interface"
-                               : "no interface is named " + name + " or has that address";
-    return index;
+        problem = name.empty() ? "this machine has no loopback interface with an IPv4 address"
+                               : "no interface with an IPv4 address is named " + name + " or has that address";
+    return index != 0;
 }
 
 }  // namespace
@@ -120,10 +124,10 @@ std::string open_udp_socket(const UdpEndpoint& endpoint, const std::vector<std::
         GroupSocket group{fd, {}};
         for (const std::string& name : names) {
             std::string problem;
-            ip_mreqn request{};
+            ip_mreq request{};
             request.imr_multiaddr.s_addr = htonl(endpoint.address);
-            request.imr_ifindex = static_cast<int>(interface_index(name, problem));
-            if (request.imr_ifindex != 0 &&
+            unsigned index = 0;
+            if (find_interface(name, index, request.imr_interface, problem) &&
                 setsockopt(fd, IPPROTO_IP, IP_ADD_MEMBERSHIP, &request, sizeof request) != 0)
                 problem = std::strerror(errno);
             if (!problem.empty()) {
@@ -131,7 +135,7 @@ std::string open_udp_socket(const UdpEndpoint& endpoint, const std::vector<std::
                 return "cannot join the group on " + (name.empty() ? std::string("the loopback interface") : name) +
                        ": " + problem;
             }
-            group.interfaces.push_back(request.imr_ifindex);
+            group.interfaces.push_back(static_cast<int>(index));
         }
         // With each datagram the interface it arrived by.
         if (setsockopt(fd, IPPROTO_IP, IP_PKTINFO, &on, sizeof on) != 0) {

@@ -141,7 +141,7 @@ bool interface_address(const std::string& name, in_addr& address, std::string& p
         address.s_addr = htonl(INADDR_LOOPBACK);
         return true;
     }
-    problem = "no interface is named " + name + " or has that address";
+    problem = "no interface with an IPv4 address is named " + name + " or has that address";
     return false;
 }
 

@@ -131,10 +131,11 @@ TEST_F(FeedUdp, AGroupIsJoinedOnlyWhereAnInterfaceIsThere) {
     UdpSocket socket = no_udp_socket;
     bool in_use = false;
     EXPECT_EQ(open_udp_socket(endpoint, {"no-such-interface"}, socket, in_use),
-              "cannot join the group on no-such-interface: no interface is named no-such-interface or has that "
-              "address");
+              "cannot join the group on no-such-interface: no interface with an IPv4 address is named "
+              "no-such-interface or has that address");
     EXPECT_EQ(open_udp_socket(endpoint, {"192.0.2.77"}, socket, in_use),
-              "cannot join the group on 192.0.2.77: no interface is named 192.0.2.77 or has that address");
+              "cannot join the group on 192.0.2.77: no interface with an IPv4 address is named 192.0.2.77 or has "
+              "that address");
     ASSERT_EQ(open_udp_socket(endpoint, {"127.0.0.1"}, socket, in_use), "");
     close_udp_socket(socket);
 }
