@@ -44,7 +44,9 @@ if [ ${#cross[@]} -gt 0 ]; then
   profiles=(-Pnocheck,cross)
   export DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:+$DEB_BUILD_OPTIONS }nocheck"
   ensure_architecture "$arch"
-  packages+=("crossbuild-essential-$arch")
+  # The architecture's own libstdc++ too: dh_shlibdeps finds the libraries the programs need among
+  # that architecture's packages, and the cross compiler's copy belongs to none of them.
+  packages+=("crossbuild-essential-$arch" "libstdc++6:$arch")
 fi
 ensure_packages "${packages[@]}"
 

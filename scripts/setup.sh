@@ -8,8 +8,9 @@
 # Xvfb and the X utilities the end-to-end tests drive the window with, clang for the sanitizer
 # and fuzzing builds, the Debian packaging tools and the validators of the desktop files, and
 # WSJT-X with its decoder jt9 and simulator ft8sim, and JTDX with the Qt library its package
-# leaves out, which the feed's tests drive, and faketime, which runs the unit tests again under a
-# clock set elsewhere in the calendar).
+# leaves out, which the feed's tests drive, faketime, which runs the unit tests again under a
+# clock set elsewhere in the calendar, and iproute2 and e2fsprogs, with which the tests make a
+# network of their own and a disk that fails).
 set -euo pipefail
 
 purpose=${1:-run}
@@ -26,7 +27,7 @@ if [ "$purpose" = test ]; then
   test_packages=(libbenchmark-dev xvfb xauth xdotool x11-utils x11-apps x11-xserver-utils
                  imagemagick file python3 python3-xlib openbox zenity clang-14 libclang-rt-14-dev clang-format-14 time
                  dpkg-dev debhelper lintian desktop-file-utils appstream librsvg2-bin wsjtx
-                 jtdx libqt5websockets5 faketime)
+                 jtdx libqt5websockets5 faketime iproute2 e2fsprogs)
 fi
 
 # Compiles go through ccache, so that a tree built again, or anew, compiles only what changed.

@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """A decoder's traffic at a steady rate, for hearmap-feed's load test and benchmark.
 
-  feed_load.py udp PORT RATE SECONDS
+  feed_load.py udp PORT RATE SECONDS [FIRST]
       Sends RATE Decode messages a second (WSJT-X's UDP protocol, schema 2, New, each with a call
       of its own) to 127.0.0.1:PORT for SECONDS; prints how many were sent. RATE 0: as fast as
-      it goes.
+      it goes. The calls are numbered from FIRST (0), so that a second run sends other calls.
   feed_load.py all-txt FILE RATE SECONDS ROTATE_EVERY HEARD_LOG
       Appends RATE decode lines a second to FILE, an ALL.TXT in WSJT-X 2.x's format, for SECONDS.
       Every ROTATE_EVERY lines the file is rotated, by turns moved aside (FILE.1, FILE.2, ...) with
@@ -68,10 +68,10 @@ def records_in(path):
         return 0
 
 
-def send_udp(port, rate, seconds):
+def send_udp(port, rate, seconds, first=0):
     sender = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
     target = ("127.0.0.1", port)
-    return paced(rate, seconds, lambda n: sender.sendto(decode_datagram(n), target))
+    return paced(rate, seconds, lambda n: sender.sendto(decode_datagram(first + n), target))
 
 
 def write_all_txt(path, rate, seconds, rotate_every, heard_log):
@@ -95,8 +95,8 @@ def write_all_txt(path, rate, seconds, rotate_every, heard_log):
 
 
 def main(argv):
-    if len(argv) == 5 and argv[1] == "udp":
-        print(send_udp(int(argv[2]), float(argv[3]), float(argv[4])))
+    if len(argv) in (5, 6) and argv[1] == "udp":
+        print(send_udp(int(argv[2]), float(argv[3]), float(argv[4]), int(argv[5]) if len(argv) == 6 else 0))
     elif len(argv) == 7 and argv[1] == "all-txt":
         print(write_all_txt(argv[2], float(argv[3]), float(argv[4]), int(argv[5]), argv[6]))
     else:

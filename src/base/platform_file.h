@@ -73,14 +73,39 @@ std::string platform_full_path(const std::string& path);
 
 // ---- the feed's side: the heard log it appends to and the decoders' files it follows ----
 
-// Opens `path` for appending, creating it when it is not there, shared with readers (hearmap) on
-// every system and on Windows also with a rename or delete by others. Returns "" and sets `handle`
-// and the file's `size`, or says why it cannot be written.
+// Opens `path` for appending and reading, creating it when it is not there, shared with readers
+// (hearmap) on every system and on Windows also with a rename or delete by others. A link at the
+// name itself is never followed (a symbolic link, on Windows also a junction): it is refused with
+// platform_link_refusal, and a dangling one creates nothing. Returns "" and sets `handle` and the
+// file's `size`, or says why it cannot be written.
 std::string platform_open_for_append(const std::string& path, PlatformFileHandle& handle, uint64_t& size);
+extern const char* const platform_link_refusal;
 
-// Appends `bytes` with one write of the system (one WriteFile), so that a reader sees a record
-// whole or not at all. Returns "" or what went wrong.
-std::string platform_append(PlatformFileHandle handle, const std::string& bytes);
+// Where the link at `path` leads, followed link after link up to a name that is no link (a file,
+// a folder, or nothing yet): "" and `target`, or why not. A path that is no link leads to itself.
+std::string platform_link_target(const std::string& path, std::string& target);
+
+// Whether `path` itself is a link (a symbolic link, on Windows also a junction), dangling or not.
+bool platform_is_link(const std::string& path);
+
+struct AppendOutcome {
+    std::string problem;  // "" when every byte was written
+    // Part of the bytes stayed in the file and could not be taken back (another writer appended
+    // after them, or the file cannot be cut): the file now ends inside them.
+    bool torn = false;
+};
+
+// Appends `bytes` whole or not at all: with one write of the system (one WriteFile), so that a
+// reader sees a record whole or not at all; when the system takes part of them and then refuses
+// the rest (a full disk), the part is taken back (the file cut to where they began).
+AppendOutcome platform_append(PlatformFileHandle handle, const std::string& bytes);
+
+// Cuts the open file back to `size` bytes. False when the system refuses.
+bool platform_cut_to(PlatformFileHandle handle, uint64_t size);
+
+// The open file was deleted: no name reaches it any more (on Windows: its deletion waits only for
+// its handles to close).
+bool platform_file_deleted(PlatformFileHandle handle);
 
 // Which file a path names, or an open handle is: compared to see a file moved aside or replaced.
 struct FileIdentity {
@@ -91,6 +116,8 @@ struct FileIdentity {
 
 bool identity_of_handle(PlatformFileHandle handle, FileIdentity& identity);
 bool identity_of_path(const std::string& path, FileIdentity& identity);
+// Of what has the name `path` itself: a link there is not followed.
+bool identity_of_name(const std::string& path, FileIdentity& identity);
 
 // Renames `from` to `to`, never replacing a file of that name. Returns "" or the system's reason
 // (with `busy` set when another program's open of the file is what stops it, so that a later try

@@ -227,9 +227,13 @@ bool platform_look_at(PlatformFileHandle handle, uint64_t offset, uint64_t lengt
         while (at < end) {
             const uint64_t start = at - at % page;
             const size_t span = static_cast<size_t>(std::min(window, end - start));
-            void* view =
-                mmap(nullptr, span, PROT_READ, MAP_SHARED | MAP_POPULATE, descriptor, static_cast<off_t>(start));
+            // Not MAP_POPULATE: where a page cannot be read (a failing disk), populating the mapping
+            // retries in the kernel for ever, and nothing here gets the chance to give up; a page
+            // that faults instead raises SIGBUS, which the guard answers. MADV_WILLNEED starts
+            // reading the window ahead without waiting for it.
+            void* view = mmap(nullptr, span, PROT_READ, MAP_SHARED, descriptor, static_cast<off_t>(start));
             if (view == MAP_FAILED) break;
+            madvise(view, span, MADV_WILLNEED);
             mapped_length = span;
             mapped = view;
             take(context, static_cast<const uint8_t*>(view) + (at - start), span - static_cast<size_t>(at - start));
@@ -298,33 +302,90 @@ std::string platform_full_path(const std::string& path) {
     return full + path.substr(start);
 }
 
+const char* const platform_link_refusal = "it is a symbolic link";
+
 std::string platform_open_for_append(const std::string& path, PlatformFileHandle& handle, uint64_t& size) {
+    // O_NOFOLLOW: a link planted at the name (in a folder that others can write) would otherwise
+    // lead the records into any file the user can write. O_RDWR rather than O_WRONLY: the log's
+    // start and end are read before anything is added, and a FIFO's open does not wait for a reader.
     int fd;
     do {
-        fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
+        fd = open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return std::strerror(errno);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ELOOP && platform_is_link(path)) return platform_link_refusal;
+        return std::strerror(error);
+    }
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
         return "not a regular file";
     }
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags != -1) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     handle = fd;
     size = static_cast<uint64_t>(st.st_size);
     return "";
 }
 
-std::string platform_append(PlatformFileHandle handle, const std::string& bytes) {
+std::string platform_link_target(const std::string& path, std::string& target) {
+    target = path;
+    for (int links = 0;; ++links) {
+        struct stat st;
+        if (lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return "";
+        if (links == 40) return std::strerror(ELOOP);
+        std::vector<char> text(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
+        const ssize_t length = readlink(target.c_str(), text.data(), text.size());
+        if (length < 0) return std::strerror(errno);
+        if (static_cast<size_t>(length) >= text.size()) return std::strerror(ENAMETOOLONG);
+        const std::string leads_to(text.data(), static_cast<size_t>(length));
+        // A relative link is taken from the folder that holds it.
+        const size_t slash = target.rfind('/');
+        target = leads_to[0] == '/' || slash == std::string::npos ? leads_to : target.substr(0, slash + 1) + leads_to;
+    }
+}
+
+bool platform_is_link(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+AppendOutcome platform_append(PlatformFileHandle handle, const std::string& bytes) {
+    const int fd = static_cast<int>(handle);
     size_t done = 0;
+    AppendOutcome outcome;
     while (done < bytes.size()) {
-        const ssize_t wrote = write(static_cast<int>(handle), bytes.data() + done, bytes.size() - done);
+        const ssize_t wrote = write(fd, bytes.data() + done, bytes.size() - done);
         if (wrote < 0) {
             if (errno == EINTR) continue;
-            return std::strerror(errno);
+            outcome.problem = std::strerror(errno);
+            break;
         }
-        done += static_cast<size_t>(wrote);  // a short write (a full disk) goes on where it stopped
+        done += static_cast<size_t>(wrote);  // a short write goes on where it stopped
     }
-    return "";
+    if (outcome.problem.empty() || done == 0) return outcome;
+    // Cut short (a full disk, a file size limit): the part written is taken back. With O_APPEND the
+    // descriptor's offset is the end of this write; the part begins `done` bytes before it, and
+    // is the file's end unless another writer appended after it.
+    const off_t end = lseek(fd, 0, SEEK_CUR);
+    struct stat st;
+    const bool last = end >= static_cast<off_t>(done) && fstat(fd, &st) == 0 && st.st_size == end;
+    outcome.torn = !(last && platform_cut_to(handle, static_cast<uint64_t>(end) - done));
+    return outcome;
+}
+
+bool platform_cut_to(PlatformFileHandle handle, uint64_t size) {
+    int result;
+    do {
+        result = ftruncate(static_cast<int>(handle), static_cast<off_t>(size));
+    } while (result != 0 && errno == EINTR);
+    return result == 0;
+}
+
+bool platform_file_deleted(PlatformFileHandle handle) {
+    struct stat st;
+    return fstat(static_cast<int>(handle), &st) == 0 && st.st_nlink == 0;
 }
 
 bool identity_of_handle(PlatformFileHandle handle, FileIdentity& identity) {
@@ -337,6 +398,13 @@ bool identity_of_handle(PlatformFileHandle handle, FileIdentity& identity) {
 bool identity_of_path(const std::string& path, FileIdentity& identity) {
     struct stat st;
     if (stat(path.c_str(), &st) != 0) return false;
+    identity = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+    return true;
+}
+
+bool identity_of_name(const std::string& path, FileIdentity& identity) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) return false;
     identity = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
     return true;
 }

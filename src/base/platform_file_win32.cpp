@@ -61,10 +61,10 @@ bool utf8_beyond_ascii(const std::string& bytes) {
     return beyond_ascii;
 }
 
-HANDLE create_file(const SystemPath& path, DWORD access, DWORD share, DWORD disposition) {
-    if (!path.wide.empty())
-        return CreateFileW(path.wide.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-    return CreateFileA(path.narrow.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+HANDLE create_file(const SystemPath& path, DWORD access, DWORD share, DWORD disposition,
+                   DWORD flags = FILE_ATTRIBUTE_NORMAL) {
+    if (!path.wide.empty()) return CreateFileW(path.wide.c_str(), access, share, nullptr, disposition, flags, nullptr);
+    return CreateFileA(path.narrow.c_str(), access, share, nullptr, disposition, flags, nullptr);
 }
 
 }  // namespace
@@ -265,12 +265,46 @@ constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 
 }  // namespace
 
+const char* const platform_link_refusal = "it is a symbolic link";
+
+namespace {
+
+enum class Reparse { none, link, other };
+
+// A link that stands for another name: a symbolic link or a junction (a mount point). Other
+// reparse points (the placeholders of a cloud drive, deduplicated files) are files of their own.
+Reparse reparse_of(HANDLE file) {
+    FILE_ATTRIBUTE_TAG_INFO tag{};
+    if (!GetFileInformationByHandleEx(file, FileAttributeTagInfo, &tag, sizeof tag) ||
+        (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
+        return Reparse::none;
+    return IsReparseTagNameSurrogate(tag.ReparseTag) ? Reparse::link : Reparse::other;
+}
+
+bool is_link(HANDLE file) { return reparse_of(file) == Reparse::link; }
+
+}  // namespace
+
 std::string platform_open_for_append(const std::string& path, PlatformFileHandle& handle, uint64_t& size) {
     // The log's path is given to the system as the chart's reader gives it, so that both reach the
-    // same file whatever letters its name holds.
-    HANDLE file =
-        create_file(SystemPath(path), FILE_APPEND_DATA | SYNCHRONIZE | FILE_READ_ATTRIBUTES, share_all, OPEN_ALWAYS);
+    // same file whatever letters its name holds. FILE_FLAG_OPEN_REPARSE_POINT opens a link at the
+    // name itself rather than what it leads to, so that it is refused below and a dangling one
+    // creates nothing.
+    const DWORD access = FILE_APPEND_DATA | FILE_READ_DATA | SYNCHRONIZE | FILE_READ_ATTRIBUTES;
+    HANDLE file = create_file(SystemPath(path), access, share_all, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT);
     if (file == INVALID_HANDLE_VALUE) return system_message(GetLastError());
+    const Reparse reparse = reparse_of(file);
+    if (reparse == Reparse::link) {
+        CloseHandle(file);
+        return platform_link_refusal;
+    }
+    if (reparse == Reparse::other) {
+        // A file behind a reparse point of its own (a cloud drive's): opened as its filter shows it.
+        CloseHandle(file);
+        file = create_file(SystemPath(path), access, share_all, OPEN_EXISTING);
+        if (file == INVALID_HANDLE_VALUE) return system_message(GetLastError());
+    }
     LARGE_INTEGER length;
     if (GetFileType(file) != FILE_TYPE_DISK || !GetFileSizeEx(file, &length)) {
         CloseHandle(file);
@@ -281,12 +315,68 @@ std::string platform_open_for_append(const std::string& path, PlatformFileHandle
     return "";
 }
 
-std::string platform_append(PlatformFileHandle handle, const std::string& bytes) {
+std::string platform_link_target(const std::string& path, std::string& target) {
+    target = path;
+    if (!platform_is_link(path)) return "";
+    // Opened through the links, and asked for the name of the file it reached.
+    HANDLE file = create_file(SystemPath(path), FILE_READ_ATTRIBUTES, share_all, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS);
+    if (file == INVALID_HANDLE_VALUE) return system_message(GetLastError());
+    std::wstring name(32768, L'\0');
+    const DWORD length = GetFinalPathNameByHandleW(file, &name[0], static_cast<DWORD>(name.size()), 0);
+    const DWORD error = GetLastError();
+    CloseHandle(file);
+    if (length == 0 || length >= name.size()) return system_message(error);
+    name.resize(length);
+    if (name.compare(0, 8, L"\\\\?\\UNC\\") == 0) name = L"\\\\" + name.substr(8);
+    else if (name.compare(0, 4, L"\\\\?\\") == 0) name = name.substr(4);
+    // As UTF-8, which the file functions take for a path beyond ASCII.
+    const int bytes =
+        WideCharToMultiByte(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), nullptr, 0, nullptr, nullptr);
+    if (bytes <= 0) return system_message(GetLastError());
+    target.assign(static_cast<size_t>(bytes), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), &target[0], bytes, nullptr, nullptr);
+    return "";
+}
+
+bool platform_is_link(const std::string& path) {
+    HANDLE file = create_file(SystemPath(path), FILE_READ_ATTRIBUTES, share_all, OPEN_EXISTING,
+                              FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    const bool link = is_link(file);
+    CloseHandle(file);
+    return link;
+}
+
+AppendOutcome platform_append(PlatformFileHandle handle, const std::string& bytes) {
+    AppendOutcome outcome;
     DWORD wrote = 0;
     if (!WriteFile(handle_of(handle), bytes.data(), static_cast<DWORD>(bytes.size()), &wrote, nullptr))
-        return system_message(GetLastError());
-    if (wrote != bytes.size()) return "the disk is full";
-    return "";
+        outcome.problem = system_message(GetLastError());
+    else if (wrote != bytes.size()) outcome.problem = "the disk is full";
+    if (outcome.problem.empty() || wrote == 0) return outcome;
+    // Cut short: the part written, at the end of the file, is taken back.
+    LARGE_INTEGER length;
+    outcome.torn = !(GetFileSizeEx(handle_of(handle), &length) && static_cast<uint64_t>(length.QuadPart) >= wrote &&
+                     platform_cut_to(handle, static_cast<uint64_t>(length.QuadPart) - wrote));
+    return outcome;
+}
+
+bool platform_cut_to(PlatformFileHandle handle, uint64_t size) {
+    // The handle appends only; a second one to the same file may set its end.
+    HANDLE writer = ReOpenFile(handle_of(handle), GENERIC_WRITE, share_all, 0);
+    if (writer == INVALID_HANDLE_VALUE) return false;
+    FILE_END_OF_FILE_INFO end{};
+    end.EndOfFile.QuadPart = static_cast<LONGLONG>(size);
+    const bool cut = SetFileInformationByHandle(writer, FileEndOfFileInfo, &end, sizeof end) != 0;
+    CloseHandle(writer);
+    return cut;
+}
+
+bool platform_file_deleted(PlatformFileHandle handle) {
+    FILE_STANDARD_INFO info{};
+    if (!GetFileInformationByHandleEx(handle_of(handle), FileStandardInfo, &info, sizeof info)) return false;
+    return info.DeletePending || info.NumberOfLinks == 0;
 }
 
 bool identity_of_handle(PlatformFileHandle handle, FileIdentity& identity) {
@@ -297,8 +387,18 @@ bool identity_of_handle(PlatformFileHandle handle, FileIdentity& identity) {
 }
 
 bool identity_of_path(const std::string& path, FileIdentity& identity) {
-    // Opened for its attributes only.
-    HANDLE file = create_file(SystemPath(native_path(path)), FILE_READ_ATTRIBUTES, share_all, OPEN_EXISTING);
+    // Opened for its attributes only; a folder as well.
+    HANDLE file = create_file(SystemPath(native_path(path)), FILE_READ_ATTRIBUTES, share_all, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    const bool known = identity_of_handle(reinterpret_cast<PlatformFileHandle>(file), identity);
+    CloseHandle(file);
+    return known;
+}
+
+bool identity_of_name(const std::string& path, FileIdentity& identity) {
+    HANDLE file = create_file(SystemPath(native_path(path)), FILE_READ_ATTRIBUTES, share_all, OPEN_EXISTING,
+                              FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS);
     if (file == INVALID_HANDLE_VALUE) return false;
     const bool known = identity_of_handle(reinterpret_cast<PlatformFileHandle>(file), identity);
     CloseHandle(file);

@@ -66,7 +66,7 @@ enum class PassedOver : int {
     off_air,            // with --live-only: decoded from a recording
     older_day,          // backfilled from a day before the log's day
     before_since,       // backfilled from a day before --since today
-    log_write_failed,
+    lost_while_waiting, // waited in memory for a log that could not be written, and let go
     count_
 };
 // clang-format on

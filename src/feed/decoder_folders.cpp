@@ -62,3 +62,54 @@ FollowTarget follow_target(const std::string& argument, const std::string& data_
     file.path = argument;
     return file;
 }
+
+namespace {
+
+bool digits(const std::string& text, size_t from, size_t count) {
+    if (from + count > text.size()) return false;
+    for (size_t i = from; i < from + count; ++i)
+        if (text[i] < '0' || text[i] > '9') return false;
+    return true;
+}
+
+// The folder part of a path, with its last separator; "" for a bare name.
+std::string folder_of(const std::string& path) {
+    const size_t separator = path.find_last_of("/\\");
+    return separator == std::string::npos ? "" : path.substr(0, separator + 1);
+}
+
+// Two paths reach the same file: the same file where either is there, else the same name in the
+// same folder.
+bool same_file(const std::string& a, const std::string& b) {
+    FileIdentity x, y;
+    const bool a_there = identity_of_path(a, x), b_there = identity_of_path(b, y);
+    if (a_there || b_there) return a_there && b_there && x == y;
+    if (last_name(a) != last_name(b)) return false;
+    const std::string folder_a = folder_of(a), folder_b = folder_of(b);
+    return folder_a == folder_b || (identity_of_path(folder_a.empty() ? "." : folder_a, x) &&
+                                    identity_of_path(folder_b.empty() ? "." : folder_b, y) && x == y);
+}
+
+}  // namespace
+
+std::string decoder_file_name(const std::string& path) {
+    const std::string name = last_name(path);
+    const auto ends_in = [&name](const std::string& tail) {
+        return name.size() >= tail.size() && same_ignoring_case(name.substr(name.size() - tail.size()), tail);
+    };
+    if (same_ignoring_case(name, "ALL.TXT")) return "WSJT-X's ALL.TXT";
+    if (name.size() == 12 && ends_in("-ALL.TXT") && digits(name, 0, 4)) return "WSJT-X's ALL.TXT of a year";
+    if (name.size() == 15 && ends_in("-ALL.TXT") && digits(name, 0, 4) && name[4] == '-' && digits(name, 5, 2))
+        return "WSJT-X's ALL.TXT of a month";
+    if (name.size() == 14 && ends_in("_ALL.TXT") && digits(name, 0, 6)) return "JTDX's month file";
+    return "";
+}
+
+std::string log_refusal(const std::string& log_path, const std::vector<std::string>& followed) {
+    const std::string decoder_file = decoder_file_name(log_path);
+    if (!decoder_file.empty()) return "it is " + decoder_file + ", the decoder's own file and no heard log";
+    for (const std::string& file : followed)
+        if (same_file(followed_path(log_path), followed_path(file)))
+            return "it is also a file that the feed follows (" + file + ")";
+    return "";
+}

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 enum class FollowedFiles {
     one_file,     // the file `path`
@@ -24,3 +25,14 @@ struct FollowTarget {
 // JTDX's when its name begins with "JTDX" or it holds the month file of this month or the month
 // before; any other folder as WSJT-X's, its ALL.TXT. Anything else is a file.
 FollowTarget follow_target(const std::string& argument, const std::string& data_home, int64_t unix_seconds);
+
+// Which decoder's own file the name at the end of `path` is, in any case of its letters: WSJT-X's
+// ALL.TXT and the files it splits it into (YYYY-ALL.TXT, YYYY-MM-ALL.TXT), JTDX's month files
+// (YYYYMM_ALL.TXT). "" for any other name.
+std::string decoder_file_name(const std::string& path);
+
+// Why the feed must not write into `log_path`, or "": it is a decoder's own file (by its name), or
+// the same file as one of `followed` (the files the feed reads; a file not there yet counts as
+// the same when the name and the folder are). Records among a decoder's lines would harm its file
+// and the chart that read it, and a followed log would read back what the feed writes.
+std::string log_refusal(const std::string& log_path, const std::vector<std::string>& followed);

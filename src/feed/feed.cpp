@@ -25,7 +25,7 @@ const char* passed_over_text(PassedOver reason) {
     case PassedOver::off_air: return "decodes off air (--live-only)";
     case PassedOver::older_day: return "decodes of a day before the log's";
     case PassedOver::before_since: return "decodes of a day before --since";
-    case PassedOver::log_write_failed: return "decodes not written (the log could not be written)";
+    case PassedOver::lost_while_waiting: return "decodes lost (the log could not be written while they waited)";
     case PassedOver::count_: break;
     }
     return "?";
@@ -34,12 +34,13 @@ const char* passed_over_text(PassedOver reason) {
 bool is_decode_reason(PassedOver reason) {
     return reason == PassedOver::no_sending_call || reason == PassedOver::not_new || reason == PassedOver::off_air ||
            reason == PassedOver::older_day || reason == PassedOver::before_since ||
-           reason == PassedOver::log_write_failed;
+           reason == PassedOver::lost_while_waiting;
 }
 
 std::string feed_counts_text(const FeedCounts& counts) {
     std::string text = "decodes received: " + std::to_string(counts.decodes) + "\n";
     text += "records written: " + std::to_string(counts.records) + "\n";
+    if (counts.waiting > 0) text += "records waiting to be written: " + std::to_string(counts.waiting) + "\n";
     for (int i = 0; i < passed_over_kinds; ++i) {
         if (counts.passed_over[static_cast<size_t>(i)] == 0) continue;
         text += std::string("passed over, ") + passed_over_text(static_cast<PassedOver>(i)) + ": " +
@@ -71,11 +72,18 @@ void Feed::take_decode(const Decode& decode) {
             ? wspr_sending_call(decode.wspr_call.empty() ? first_word(decode.message) : decode.wspr_call)
             : sending_call(decode.message);
     if (call.empty()) return counts_.pass(PassedOver::no_sending_call);
-    switch (log_.write(decode, call)) {
-    case WriteOutcome::written: ++counts_.records; break;
-    case WriteOutcome::older_day: counts_.pass(PassedOver::older_day); break;
-    case WriteOutcome::failed: counts_.pass(PassedOver::log_write_failed); break;
-    }
+    // Written, passed over by its day or waiting: the log counts it.
+    log_.write(decode, call);
+}
+
+FeedCounts Feed::counts() const {
+    FeedCounts counts = counts_;
+    const LogCounts log = log_.counts();
+    counts.records = log.written;
+    counts.waiting = log.waiting;
+    counts.passed_over[static_cast<size_t>(PassedOver::older_day)] += log.older_day;
+    counts.passed_over[static_cast<size_t>(PassedOver::lost_while_waiting)] += log.lost;
+    return counts;
 }
 
 void Feed::take_datagram(const uint8_t* bytes, size_t size) {

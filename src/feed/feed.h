@@ -17,6 +17,7 @@
 struct FeedCounts {
     uint64_t decodes = 0;  // decodes received, written or not
     uint64_t records = 0;  // records written
+    uint64_t waiting = 0;  // records waiting in memory for the log to be writable
     std::array<uint64_t, passed_over_kinds> passed_over{};
 
     void pass(PassedOver reason) { ++passed_over[static_cast<size_t>(reason)]; }
@@ -35,7 +36,9 @@ public:
     void take_line(std::string_view line, LineContext& context, UtcDay since = unknown_day);
     void pass(PassedOver reason) { counts_.pass(reason); }
 
-    const FeedCounts& counts() const { return counts_; }
+    // The feed's own counts with the log's: the records written, waiting, passed over by their day
+    // and lost.
+    FeedCounts counts() const;
 
 private:
     HeardLog& log_;

@@ -18,11 +18,14 @@ constexpr UdpSocket no_udp_socket = -1;
 // Once, before any socket (WSAStartup on Windows). "" or why the network cannot be used.
 std::string start_network();
 
-// Binds a socket to the endpoint's port. A multicast address is joined on every interface that
-// has an IPv4 address (loopback included) and the port is shared with other listeners; any
-// other address is bound as it is, alone. "" or why not, with `in_use` set when another program
-// has the port.
-std::string open_udp_socket(const UdpEndpoint& endpoint, UdpSocket& socket, bool& in_use);
+// Binds a socket to the endpoint's port. A multicast group is joined on the loopback interface,
+// or where `interfaces` are named, on each of them (a name such as "eth0", on Windows also the
+// adapter's name such as "Ethernet", or one of its IPv4 addresses); the socket takes only the
+// group's datagrams that arrive by those interfaces, and the port is shared with other listeners.
+// Any other address is bound as it is, alone. "" or why not, with `in_use` set when another
+// program has the port.
+std::string open_udp_socket(const UdpEndpoint& endpoint, const std::vector<std::string>& interfaces, UdpSocket& socket,
+                            bool& in_use);
 
 // Hands the datagrams waiting on the socket to `take` (up to a thousand), without waiting for more.
 void receive_datagrams(UdpSocket socket, const std::function<void(const uint8_t*, size_t)>& take);

@@ -18,8 +18,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 std::string start_network() { return ""; }
 
@@ -32,7 +34,56 @@ std::string programs_data_home() {
     return std::string(home) + (home[std::strlen(home) - 1] == '/' ? "" : "/") + ".local/share";
 }
 
-std::string open_udp_socket(const UdpEndpoint& endpoint, UdpSocket& socket_out, bool& in_use) {
+namespace {
+
+// The interfaces on which each group's socket joined its group. A datagram that arrives by another
+// is not taken: the kernel's own filter (IP_MULTICAST_ALL off) does not hold where several
+// sockets share the port with SO_REUSEPORT and joined on different interfaces (two feeds, or a
+// feed and another program), and hands them one another's datagrams.
+struct GroupSocket {
+    int fd;
+    std::vector<int> interfaces;
+};
+std::vector<GroupSocket> group_sockets;  // the feed's one thread opens, reads and closes them
+
+const GroupSocket* group_socket(int fd) {
+    for (const GroupSocket& group : group_sockets)
+        if (group.fd == fd) return &group;
+    return nullptr;
+}
+
+// The interface that `name` names (its name, or one of its IPv4 addresses); for "" the loopback
+// interface: its index and an IPv4 address of it. False, and `problem` said, when there is none.
+// The group is joined by that address (struct ip_mreq) rather than by the index (ip_mreqn), which
+// qemu's user emulator (the ARM builds' tests) passes on wrongly.
+bool find_interface(const std::string& name, unsigned& index, in_addr& address, std::string& problem) {
+    in_addr given{};
+    const bool is_address = !name.empty() && inet_pton(AF_INET, name.c_str(), &given) == 1;
+    ifaddrs* interfaces = nullptr;
+    index = 0;
+    if (getifaddrs(&interfaces) == 0) {
+        for (ifaddrs* at = interfaces; at && index == 0; at = at->ifa_next) {
+            if (!at->ifa_addr || at->ifa_addr->sa_family != AF_INET) continue;
+            const in_addr own = reinterpret_cast<sockaddr_in*>(at->ifa_addr)->sin_addr;
+            const bool named = name.empty() ? (at->ifa_flags & IFF_LOOPBACK) != 0
+                               : is_address ? own.s_addr == given.s_addr
+                                            : name == at->ifa_name;
+            if (!named) continue;
+            index = if_nametoindex(at->ifa_name);
+            address = own;
+        }
+        freeifaddrs(interfaces);
+    }
+    if (index == 0)
+        problem = name.empty() ? "this machine has no loopback interface with an IPv4 address"
+                               : "no interface with an IPv4 address is named " + name + " or has that address";
+    return index != 0;
+}
+
+}  // namespace
+
+std::string open_udp_socket(const UdpEndpoint& endpoint, const std::vector<std::string>& interfaces,
+                            UdpSocket& socket_out, bool& in_use) {
     in_use = false;
     const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return std::strerror(errno);
@@ -42,6 +93,13 @@ std::string open_udp_socket(const UdpEndpoint& endpoint, UdpSocket& socket_out, 
         setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
 #if defined(SO_REUSEPORT)
         setsockopt(fd, SOL_SOCKET, SO_REUSEPORT, &on, sizeof on);
+#endif
+#if defined(IP_MULTICAST_ALL)
+        // Only the groups this socket joined, on the interfaces it joined them on: by default
+        // Linux hands a socket a group's datagrams from every interface on which any program of
+        // the machine joined it.
+        const int off = 0;
+        setsockopt(fd, IPPROTO_IP, IP_MULTICAST_ALL, &off, sizeof off);
 #endif
     }
     // Room for bursts: a decoder sends a whole period's decodes at once.
@@ -59,24 +117,33 @@ std::string open_udp_socket(const UdpEndpoint& endpoint, UdpSocket& socket_out, 
         return std::strerror(error);
     }
     if (multicast) {
-        ifaddrs* interfaces = nullptr;
-        int joined = 0;
-        std::string problem = "no interface with an IPv4 address";
-        if (getifaddrs(&interfaces) == 0) {
-            for (ifaddrs* at = interfaces; at; at = at->ifa_next) {
-                if (!at->ifa_addr || at->ifa_addr->sa_family != AF_INET || !(at->ifa_flags & IFF_UP)) continue;
-                ip_mreq request{};
-                request.imr_multiaddr.s_addr = htonl(endpoint.address);
-                request.imr_interface = reinterpret_cast<sockaddr_in*>(at->ifa_addr)->sin_addr;
-                if (setsockopt(fd, IPPROTO_IP, IP_ADD_MEMBERSHIP, &request, sizeof request) == 0) ++joined;
-                else problem = std::strerror(errno);
+        // The loopback interface alone unless others are named: the decoder on this machine sends
+        // there (WSJT-X's multicast goes out by loopback unless told otherwise), and a host of the
+        // network can then write no records.
+        const std::vector<std::string> names = interfaces.empty() ? std::vector<std::string>{""} : interfaces;
+        GroupSocket group{fd, {}};
+        for (const std::string& name : names) {
+            std::string problem;
+            ip_mreq request{};
+            request.imr_multiaddr.s_addr = htonl(endpoint.address);
+            unsigned index = 0;
+            if (find_interface(name, index, request.imr_interface, problem) &&
+                setsockopt(fd, IPPROTO_IP, IP_ADD_MEMBERSHIP, &request, sizeof request) != 0)
+                problem = std::strerror(errno);
+            if (!problem.empty()) {
+                close(fd);
+                return "cannot join the group on " + (name.empty() ? std::string("the loopback interface") : name) +
+                       ": " + problem;
             }
-            freeifaddrs(interfaces);
+            group.interfaces.push_back(static_cast<int>(index));
         }
-        if (joined == 0) {
+        // With each datagram the interface it arrived by.
+        if (setsockopt(fd, IPPROTO_IP, IP_PKTINFO, &on, sizeof on) != 0) {
+            const int error = errno;
             close(fd);
-            return "cannot join the group: " + problem;
+            return std::string("cannot see by which interface datagrams arrive: ") + std::strerror(error);
         }
+        group_sockets.push_back(group);
     }
     socket_out = fd;
     return "";
@@ -84,20 +151,43 @@ std::string open_udp_socket(const UdpEndpoint& endpoint, UdpSocket& socket_out, 
 
 void receive_datagrams(UdpSocket socket, const std::function<void(const uint8_t*, size_t)>& take) {
     static uint8_t buffer[65536];
+    const int fd = static_cast<int>(socket);
+    const GroupSocket* group = group_socket(fd);
     // At most a thousand at a time, so that a flood on one socket leaves the other sources and
     // the signals their turn.
     for (int taken = 0; taken < 1000; ++taken) {
-        const ssize_t got = recv(static_cast<int>(socket), buffer, sizeof buffer, 0);
+        iovec data{buffer, sizeof buffer};
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))];
+        msghdr message{};
+        message.msg_iov = &data;
+        message.msg_iovlen = 1;
+        message.msg_control = group ? control : nullptr;
+        message.msg_controllen = group ? sizeof control : 0;
+        const ssize_t got = recvmsg(fd, &message, 0);
         if (got < 0) {
             if (errno == EINTR) continue;
             return;  // nothing more waiting (or an error the next poll reports again)
         }
-        take(buffer, static_cast<size_t>(got));
+        bool by_joined = !group;
+        for (cmsghdr* header = group ? CMSG_FIRSTHDR(&message) : nullptr; header;
+             header = CMSG_NXTHDR(&message, header))
+            if (header->cmsg_level == IPPROTO_IP && header->cmsg_type == IP_PKTINFO) {
+                in_pktinfo info;
+                std::memcpy(&info, CMSG_DATA(header), sizeof info);
+                for (int index : group->interfaces) by_joined = by_joined || info.ipi_ifindex == index;
+            }
+        if (by_joined) take(buffer, static_cast<size_t>(got));
     }
 }
 
 void close_udp_socket(UdpSocket socket) {
-    if (socket != no_udp_socket) close(static_cast<int>(socket));
+    if (socket == no_udp_socket) return;
+    for (size_t i = 0; i < group_sockets.size(); ++i)
+        if (group_sockets[i].fd == static_cast<int>(socket)) {
+            group_sockets.erase(group_sockets.begin() + static_cast<std::ptrdiff_t>(i));
+            break;
+        }
+    close(static_cast<int>(socket));
 }
 
 void hold_feed_signals() {

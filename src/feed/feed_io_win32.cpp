@@ -11,6 +11,7 @@
 
 #include <winsock2.h>
 #include <ws2tcpip.h>
+#include <mswsock.h>
 #include <iphlpapi.h>
 #include <windows.h>
 
@@ -21,6 +22,8 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -87,7 +90,95 @@ std::string start_network() {
     return error == 0 ? "" : socket_message(error);
 }
 
-std::string open_udp_socket(const UdpEndpoint& endpoint, UdpSocket& socket_out, bool& in_use) {
+namespace {
+
+// The wide text as UTF-8, as names are compared here.
+std::string utf8_of(const wchar_t* wide) {
+    if (!wide) return "";
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+    if (bytes <= 1) return "";
+    std::string text(static_cast<size_t>(bytes - 1), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide, -1, &text[0], bytes, nullptr, nullptr);
+    return text;
+}
+
+// An IPv4 address of the interface that `name` names (its adapter's friendly name such as
+// "Ethernet", its adapter name, or one of its IPv4 addresses); for "" the loopback interface.
+// False, and `problem` said, when there is none.
+bool interface_address(const std::string& name, in_addr& address, std::string& problem) {
+    in_addr given{};
+    const bool is_address = !name.empty() && inet_pton(AF_INET, name.c_str(), &given) == 1;
+    if (is_address && given.s_addr == htonl(INADDR_LOOPBACK)) {
+        address = given;  // the loopback interface, which not every Windows lists among the adapters
+        return true;
+    }
+    ULONG size = 16 * 1024;
+    std::string storage;
+    ULONG result = ERROR_BUFFER_OVERFLOW;
+    for (int attempt = 0; attempt < 3 && result == ERROR_BUFFER_OVERFLOW; ++attempt) {
+        storage.assign(size, '\0');
+        result = GetAdaptersAddresses(AF_INET, GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_DNS_SERVER, nullptr,
+                                      reinterpret_cast<IP_ADAPTER_ADDRESSES*>(&storage[0]), &size);
+    }
+    if (result == NO_ERROR) {
+        for (auto* adapter = reinterpret_cast<IP_ADAPTER_ADDRESSES*>(&storage[0]); adapter; adapter = adapter->Next) {
+            for (auto* unicast = adapter->FirstUnicastAddress; unicast; unicast = unicast->Next) {
+                if (unicast->Address.lpSockaddr->sa_family != AF_INET) continue;
+                const in_addr own = reinterpret_cast<sockaddr_in*>(unicast->Address.lpSockaddr)->sin_addr;
+                const bool named = name.empty() ? adapter->IfType == IF_TYPE_SOFTWARE_LOOPBACK
+                                   : is_address ? own.s_addr == given.s_addr
+                                                : name == utf8_of(adapter->FriendlyName) ||
+                                                      name == (adapter->AdapterName ? adapter->AdapterName : "");
+                if (named) {
+                    address = own;
+                    return true;
+                }
+            }
+        }
+    }
+    if (name.empty()) {
+        // The loopback interface is not among the adapters on every Windows: it is asked for by its address.
+        address.s_addr = htonl(INADDR_LOOPBACK);
+        return true;
+    }
+    problem = "no interface with an IPv4 address is named " + name + " or has that address";
+    return false;
+}
+
+// The function that receives a datagram with the address it was sent to (WSARecvMsg, which
+// Windows hands out only through an ioctl).
+LPFN_WSARECVMSG receive_message_function(SOCKET s) {
+    static LPFN_WSARECVMSG function = nullptr;
+    if (!function) {
+        GUID guid = WSAID_WSARECVMSG;
+        DWORD bytes = 0;
+        if (WSAIoctl(s, SIO_GET_EXTENSION_FUNCTION_POINTER, &guid, sizeof guid, &function, sizeof function, &bytes,
+                     nullptr, nullptr) != 0)
+            function = nullptr;
+    }
+    return function;
+}
+
+// The groups that the sockets listen to (host byte order), by socket: Windows binds a group's
+// socket to any address, so that it also receives what is sent to the port of the machine's
+// own addresses; only what was sent to the group is taken.
+std::mutex group_sockets_mutex;
+std::vector<std::pair<SOCKET, uint32_t>> group_sockets;
+
+bool group_of(SOCKET s, uint32_t& group) {
+    std::lock_guard<std::mutex> lock(group_sockets_mutex);
+    for (const auto& entry : group_sockets)
+        if (entry.first == s) {
+            group = entry.second;
+            return true;
+        }
+    return false;
+}
+
+}  // namespace
+
+std::string open_udp_socket(const UdpEndpoint& endpoint, const std::vector<std::string>& interfaces,
+                            UdpSocket& socket_out, bool& in_use) {
     in_use = false;
     SOCKET s = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
     if (s == INVALID_SOCKET) return socket_message(WSAGetLastError());
@@ -95,6 +186,13 @@ std::string open_udp_socket(const UdpEndpoint& endpoint, UdpSocket& socket_out, 
     const BOOL on = TRUE;
     if (multicast) {
         setsockopt(s, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&on), sizeof on);
+        // With each datagram the address it was sent to, to tell the group's from the rest.
+        if (setsockopt(s, IPPROTO_IP, IP_PKTINFO, reinterpret_cast<const char*>(&on), sizeof on) != 0 ||
+            !receive_message_function(s)) {
+            const int error = WSAGetLastError();
+            closesocket(s);
+            return "cannot see where datagrams were sent: " + socket_message(error);
+        }
     } else {
         // Without it Windows lets a second program take the same port and share its datagrams
         // unpredictably; with it the bind fails as "in use".
@@ -116,45 +214,25 @@ std::string open_udp_socket(const UdpEndpoint& endpoint, UdpSocket& socket_out, 
         return socket_message(error);
     }
     if (multicast) {
-        int joined = 0;
-        std::string problem = "no interface with an IPv4 address";
-        ULONG size = 16 * 1024;
-        std::string storage(size, '\0');
-        ULONG result = ERROR_BUFFER_OVERFLOW;
-        for (int attempt = 0; attempt < 3 && result == ERROR_BUFFER_OVERFLOW; ++attempt) {
-            storage.assign(size, '\0');
-            result = GetAdaptersAddresses(AF_INET, GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_DNS_SERVER, nullptr,
-                                          reinterpret_cast<IP_ADAPTER_ADDRESSES*>(&storage[0]), &size);
-        }
-        if (result == NO_ERROR) {
-            for (auto* adapter = reinterpret_cast<IP_ADAPTER_ADDRESSES*>(&storage[0]); adapter;
-                 adapter = adapter->Next) {
-                if (adapter->OperStatus != IfOperStatusUp) continue;
-                for (auto* unicast = adapter->FirstUnicastAddress; unicast; unicast = unicast->Next) {
-                    if (unicast->Address.lpSockaddr->sa_family != AF_INET) continue;
-                    ip_mreq request{};
-                    request.imr_multiaddr.s_addr = htonl(endpoint.address);
-                    request.imr_interface = reinterpret_cast<sockaddr_in*>(unicast->Address.lpSockaddr)->sin_addr;
-                    if (setsockopt(s, IPPROTO_IP, IP_ADD_MEMBERSHIP, reinterpret_cast<const char*>(&request),
-                                   sizeof request) == 0)
-                        ++joined;
-                    else problem = socket_message(WSAGetLastError());
-                }
-            }
-        }
-        if (joined == 0) {
-            // The loopback interface is not among the adapters on every Windows: ask for it alone.
+        // The loopback interface alone unless others are named (see feed_io_posix.cpp). A socket
+        // of Windows takes a group's datagrams only from the interfaces it joined it on.
+        const std::vector<std::string> joined = interfaces.empty() ? std::vector<std::string>{""} : interfaces;
+        for (const std::string& name : joined) {
+            std::string problem;
             ip_mreq request{};
             request.imr_multiaddr.s_addr = htonl(endpoint.address);
-            request.imr_interface.s_addr = htonl(INADDR_LOOPBACK);
-            if (setsockopt(s, IPPROTO_IP, IP_ADD_MEMBERSHIP, reinterpret_cast<const char*>(&request), sizeof request) ==
-                0)
-                ++joined;
+            if (interface_address(name, request.imr_interface, problem) &&
+                setsockopt(s, IPPROTO_IP, IP_ADD_MEMBERSHIP, reinterpret_cast<const char*>(&request), sizeof request) !=
+                    0)
+                problem = socket_message(WSAGetLastError());
+            if (!problem.empty()) {
+                closesocket(s);
+                return "cannot join the group on " + (name.empty() ? std::string("the loopback interface") : name) +
+                       ": " + problem;
+            }
         }
-        if (joined == 0) {
-            closesocket(s);
-            return "cannot join the group: " + problem;
-        }
+        std::lock_guard<std::mutex> lock(group_sockets_mutex);
+        group_sockets.emplace_back(s, endpoint.address);
     }
     socket_out = static_cast<UdpSocket>(s);
     return "";
@@ -162,27 +240,65 @@ std::string open_udp_socket(const UdpEndpoint& endpoint, UdpSocket& socket_out, 
 
 void receive_datagrams(UdpSocket socket, const std::function<void(const uint8_t*, size_t)>& take) {
     static char buffer[65536];
+    const SOCKET s = static_cast<SOCKET>(socket);
+    uint32_t group = 0;
+    const bool of_group = group_of(s, group);
+    LPFN_WSARECVMSG receive_message = of_group ? receive_message_function(s) : nullptr;
     // At most a thousand at a time, so that a flood on one socket leaves the other sources and
     // the stop their turn.
     for (int taken = 0; taken < 1000; ++taken) {
-        const int got = recv(static_cast<SOCKET>(socket), buffer, sizeof buffer, 0);
+        int got = 0;
+        bool to_group = true;
+        int error = 0;
+        if (receive_message) {
+            char control[WSA_CMSG_SPACE(sizeof(IN_PKTINFO))] = {};
+            WSABUF data{sizeof buffer, buffer};
+            WSAMSG message{};
+            message.lpBuffers = &data;
+            message.dwBufferCount = 1;
+            message.Control = {sizeof control, control};
+            DWORD bytes = 0;
+            if (receive_message(s, &message, &bytes, nullptr, nullptr) != 0) {
+                error = WSAGetLastError();
+                got = SOCKET_ERROR;
+            } else {
+                got = static_cast<int>(bytes);
+                to_group = false;
+                for (WSACMSGHDR* header = WSA_CMSG_FIRSTHDR(&message); header;
+                     header = WSA_CMSG_NXTHDR(&message, header))
+                    if (header->cmsg_level == IPPROTO_IP && header->cmsg_type == IP_PKTINFO)
+                        to_group =
+                            ntohl(reinterpret_cast<IN_PKTINFO*>(WSA_CMSG_DATA(header))->ipi_addr.s_addr) == group;
+            }
+        } else {
+            got = recv(s, buffer, sizeof buffer, 0);
+            if (got == SOCKET_ERROR) error = WSAGetLastError();
+        }
         if (got == SOCKET_ERROR) {
             // A datagram larger than the buffer is cut (WSAEMSGSIZE) and read as it is; an ICMP
             // "port unreachable" of an earlier send (WSAECONNRESET) is no datagram.
-            const int error = WSAGetLastError();
             if (error == WSAEMSGSIZE) {
-                take(reinterpret_cast<const uint8_t*>(buffer), sizeof buffer);
+                if (!receive_message) take(reinterpret_cast<const uint8_t*>(buffer), sizeof buffer);
                 continue;
             }
             if (error == WSAECONNRESET) continue;
             return;
         }
-        take(reinterpret_cast<const uint8_t*>(buffer), static_cast<size_t>(got));
+        if (to_group) take(reinterpret_cast<const uint8_t*>(buffer), static_cast<size_t>(got));
     }
 }
 
 void close_udp_socket(UdpSocket socket) {
-    if (socket != no_udp_socket) closesocket(static_cast<SOCKET>(socket));
+    if (socket == no_udp_socket) return;
+    {
+        std::lock_guard<std::mutex> lock(group_sockets_mutex);
+        for (size_t i = 0; i < group_sockets.size(); ++i)
+            if (group_sockets[i].first == static_cast<SOCKET>(socket)) {
+                group_sockets.erase(group_sockets.begin() + static_cast<std::ptrdiff_t>(i));
+                break;
+            }
+    }
+    closesocket(static_cast<SOCKET>(socket));
 }
 
 void hold_feed_signals() { hold_stop_signals(); }

@@ -48,3 +48,28 @@ std::string heard_record(const Decode& decode, std::string_view call) {
 std::string heard_log_header(std::string_view version) {
     return "Hearmap heard log " + heard_item(version, 32) + ",call,message,time,frequency,snr,mode\r\n";
 }
+
+HeaderStart heard_log_header_start(std::string_view bytes, size_t& length) {
+    length = 0;
+    const std::string_view lead = "Hearmap heard log", items = ",call,message,time,frequency,snr,mode";
+    if (bytes.size() <= lead.size())
+        return lead.substr(0, bytes.size()) == bytes ? HeaderStart::part : HeaderStart::other;
+    if (bytes.substr(0, lead.size()) != lead || (bytes[lead.size()] != ' ' && bytes[lead.size()] != ','))
+        return HeaderStart::other;
+    // The version, after a blank (a header written by hand may have none): anything up to the
+    // first comma but a control byte.
+    size_t at = lead.size();
+    while (at < bytes.size() && bytes[at] != ',') {
+        if (static_cast<unsigned char>(bytes[at]) < 32) return HeaderStart::other;
+        ++at;
+    }
+    const std::string_view rest = bytes.substr(at);
+    if (rest.size() <= items.size())
+        return items.substr(0, rest.size()) == rest ? HeaderStart::part : HeaderStart::other;
+    if (rest.substr(0, items.size()) != items) return HeaderStart::other;
+    at += items.size();
+    if (bytes[at] == '\n') length = at + 1;
+    else if (bytes[at] == '\r') length = at + 1 < bytes.size() && bytes[at + 1] == '\n' ? at + 2 : at + 1;
+    else return HeaderStart::other;
+    return HeaderStart::whole;
+}

@@ -32,3 +32,11 @@ std::string heard_record(const Decode& decode, std::string_view call);
 // the six as the log's first record, which it never draws, so a log of this line alone charts
 // nothing and reports nothing.
 std::string heard_log_header(std::string_view version);
+
+// How the bytes at the start of a file stand to the header line of a heard log, as any version of
+// the feed writes it ("Hearmap heard log VERSION,call,message,time,frequency,snr,mode" and a line
+// break; one written by hand may lack " VERSION"): they begin with the whole line (`length` is then its length with its line break: CR LF,
+// LF or CR), they are a part of one cut short (a header whose write was cut short: no record
+// follows), or they are something else.
+enum class HeaderStart { whole, part, other };
+HeaderStart heard_log_header_start(std::string_view bytes, size_t& length);

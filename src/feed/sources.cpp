@@ -25,7 +25,7 @@ std::string FeedSources::open(const SourceChoice& choice, const std::string& dat
         UdpSocket socket = no_udp_socket;
         bool in_use = false;
         const std::string where = address_text(endpoint.address) + ":" + std::to_string(endpoint.port);
-        const std::string problem = open_udp_socket(endpoint, socket, in_use);
+        const std::string problem = open_udp_socket(endpoint, choice.udp_interfaces, socket, in_use);
         if (in_use)
             return "UDP port " + std::to_string(endpoint.port) + " (" + where +
                    ") is in use by another program; to share the decoder's messages with it, set the "
@@ -89,8 +89,8 @@ FeedSources::Turn FeedSources::turn() {
             say_("cannot read " + item->follower->path() + ": " + problem);
         item->complaint = problem;
     }
-    const std::string warning = log_.take_warning();
-    if (!warning.empty()) say_(warning);
+    log_.write_waiting();
+    for (const std::string& message : log_.take_messages()) say_(message);
     turn.counts = ready.counts;
     turn.stop = ready.stop;
     return turn;

@@ -21,7 +21,8 @@
 // Which sources to open, as the options name them.
 struct SourceChoice {
     std::vector<UdpEndpoint> udp;
-    std::vector<std::string> follow;  // each as --follow gives it: wsjtx, jtdx, a folder or a file
+    std::vector<std::string> udp_interfaces;  // where multicast groups are joined; none: loopback
+    std::vector<std::string> follow;          // each as --follow gives it: wsjtx, jtdx, a folder or a file
     bool standard_input = false;
     FollowStart start = FollowStart::at_end;
     UtcDay since = unknown_day;  // decodes of followed files dated before it are passed over

@@ -1,11 +1,13 @@
 // hearmap-feed: turns the decodes of WSJT-X, JTDX and jt9 into records of Hearmap's heard log, as
 // they come, so that hearmap and hearmap-render --watch chart them live.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "base/platform_file.h"
+#include "feed/decoder_folders.h"
 #include "feed/feed.h"
 #include "feed/feed_io.h"
 #include "feed/heard_log.h"
@@ -17,9 +19,9 @@
 namespace {
 
 const char* const usage_text =
-    "Usage: hearmap-feed [--udp [ADDRESS:]PORT]... [--follow wsjtx|jtdx|FOLDER|FILE]... [-]\n"
-    "                    [--log FILE] [--since today | --from-start] [--live-only]\n"
-    "                    [--no-rotate] [--stats]\n"
+    "Usage: hearmap-feed [--udp [ADDRESS:]PORT]... [--udp-interface NAME|ADDRESS]...\n"
+    "                    [--follow wsjtx|jtdx|FOLDER|FILE]... [-] [--log FILE] [--log-link]\n"
+    "                    [--since today | --from-start] [--live-only] [--no-rotate] [--stats]\n"
     "       hearmap-feed [--log FILE] --print-log\n";
 
 const char* const help_text =
@@ -29,8 +31,13 @@ const char* const help_text =
     "Sources (any number at once; none given: --udp 127.0.0.1:2237):\n"
     "  --udp [ADDRESS:]PORT  the decoder's UDP messages (WSJT-X: Settings > Reporting > UDP Server);\n"
     "                        ADDRESS defaults to 127.0.0.1. A multicast ADDRESS (224.0.0.0 to\n"
-    "                        239.255.255.255) is joined on every interface and the port is shared\n"
-    "                        with the other programs that listen to it\n"
+    "                        239.255.255.255) is joined on the loopback interface, where a decoder\n"
+    "                        on this computer sends it, and the port is shared with the other\n"
+    "                        programs that listen to it\n"
+    "  --udp-interface NAME|ADDRESS\n"
+    "                        join the multicast groups on this interface (eth0, or one of its\n"
+    "                        addresses) instead, for a decoder on another computer; may be given\n"
+    "                        more than once. Any host on that network can then write records\n"
     "  --follow FILE         the decoder's ALL.TXT, followed as it grows (also when it is moved\n"
     "                        aside, replaced, or appears later); read from its end\n"
     "  --follow wsjtx        WSJT-X's ALL.TXT in its data folder (~/.local/share/WSJT-X;\n"
@@ -45,7 +52,14 @@ const char* const help_text =
     "\n"
     "Options:\n"
     "  --log FILE    the heard log to append to (default: the log that the first item of\n"
-    "                Hearmap.SET in the working directory names, as hearmap reads it)\n"
+    "                Hearmap.SET in the working directory names, as hearmap reads it). It is made\n"
+    "                when it is not there; an existing file must begin with a heard log's header\n"
+    "                line: the feed never writes into a decoder's own file (ALL.TXT), a file it\n"
+    "                follows, or any other\n"
+    "  --log-link    the log's name is a symbolic link made on purpose: write into the file it\n"
+    "                leads to when the feed starts. Without it a link at the log's name is refused,\n"
+    "                at the start and later, so that a link planted in a shared folder cannot lead\n"
+    "                the records into another file\n"
     "  --since today read the followed files from the start of today (UTC) first\n"
     "  --from-start  read the followed files from their start first\n"
     "  --live-only   leave out decodes of recordings (off air), written otherwise\n"
@@ -60,12 +74,14 @@ const char* const help_text =
     "\n"
     "Each record is call,message,hh:mm:ss,frequency,snr,mode and CR LF, written whole with one\n"
     "write; a new log starts with a header line. Replays (decodes whose New flag is false) and\n"
-    "messages with no sending call (free text, telemetry) are not written.\n"
+    "messages with no sending call (free text, telemetry) are not written. A write that the system\n"
+    "cuts short (a full disk) is taken back; while the log cannot be written (a full disk, its\n"
+    "folder gone) the records wait in memory, up to 100000, and are written when it can be again.\n"
     "\n"
     "When every source is ready it says on standard error which log it appends to (its full path).\n"
     "SIGINT or SIGTERM ends it after the record under way (status 0); so does the end of standard\n"
     "input when that is the only source. Status 2: a bad option, a UDP port in use, an ALL.TXT that\n"
-    "cannot be read, a log that cannot be written.\n";
+    "cannot be read, a log that cannot be written or is no heard log.\n";
 
 int usage_error(const std::string& problem) {
     std::fprintf(stderr, "hearmap-feed: %s\n%sTry 'hearmap-feed --help' for more.\n", problem.c_str(), usage_text);
@@ -86,11 +102,13 @@ void print_counts(const Feed& feed) {
 
 struct Options {
     std::vector<UdpEndpoint> udp;
+    std::vector<std::string> udp_interfaces;
     std::vector<std::string> follow;
     bool standard_input = false;
     std::string log;
     bool since_today = false, from_start = false, live_only = false, rotate = true, stats = false;
     bool print_log = false;
+    bool log_link = false;
 };
 
 }  // namespace
@@ -121,6 +139,10 @@ int main(int argc, char** argv) {
             const std::string problem = parse_udp_endpoint(text, endpoint);
             if (!problem.empty()) return usage_error("--udp " + text + ": " + problem);
             options.udp.push_back(endpoint);
+        } else if (argument == "--udp-interface") {
+            if (!value(text) || text.empty())
+                return usage_error("--udp-interface needs an interface's NAME or ADDRESS");
+            options.udp_interfaces.push_back(text);
         } else if (argument == "--follow") {
             if (!value(text) || text.empty()) return usage_error("--follow needs wsjtx, jtdx, a FOLDER or a FILE");
             options.follow.push_back(text);
@@ -137,6 +159,8 @@ int main(int argc, char** argv) {
             options.from_start = true;
         } else if (argument == "--live-only") {
             options.live_only = true;
+        } else if (argument == "--log-link") {
+            options.log_link = true;
         } else if (argument == "--no-rotate") {
             options.rotate = false;
         } else if (argument == "--stats") {
@@ -154,6 +178,10 @@ int main(int argc, char** argv) {
     if ((options.since_today || options.from_start) && options.follow.empty())
         return usage_error(std::string(options.since_today ? "--since" : "--from-start") + " goes with --follow");
     if (options.udp.empty() && options.follow.empty() && !options.standard_input) options.udp.push_back(UdpEndpoint{});
+    if (!options.udp_interfaces.empty() &&
+        std::none_of(options.udp.begin(), options.udp.end(),
+                     [](const UdpEndpoint& endpoint) { return is_multicast(endpoint.address); }))
+        return usage_error("--udp-interface goes with a multicast group: --udp 239.255.0.1:2237");
 
     // The heard log.
     std::string log_path = options.log;
@@ -166,15 +194,42 @@ int main(int argc, char** argv) {
         std::printf("%s\n", platform_full_path(log_path).c_str());
         return 0;
     }
+    // What to write instead, where the user named the log.
+    const std::string instead =
+        options.log.empty()
+            ? "; write the name of a heard log of its own, such as heard.log, on the first line of Hearmap.SET "
+              "(the feed makes it, and Hearmap charts it)"
+            : "; give --log the name of a heard log of its own, such as heard.log (the feed makes it)";
+    std::string named_through;  // the link the user named, when the log is reached through one
+    if (options.log_link && platform_is_link(log_path)) {
+        std::string target;
+        const std::string problem = platform_link_target(log_path, target);
+        if (!problem.empty()) return failure("cannot follow the link " + log_path + ": " + problem);
+        named_through = log_path;
+        log_path = target;
+    }
+    std::vector<std::string> followed;
+    for (const std::string& argument : options.follow)
+        followed.push_back(follow_target(argument, programs_data_home(), system_utc_seconds()).path);
+    {
+        const std::string refusal = log_refusal(log_path, followed);
+        if (!refusal.empty()) return failure("will not write into " + log_path + ": " + refusal + instead);
+    }
     HeardLog log(log_path, HEARMAP_VERSION, options.rotate, system_utc_seconds);
     {
         const std::string problem = log.open();
+        if (log.refused()) return failure("will not write into " + log_path + ": " + problem + instead);
+        if (!problem.empty() && platform_is_link(log_path))
+            return failure("will not write into " + log_path + ": " + problem +
+                           "; name the file it leads to, or give --log-link when the link is yours");
         if (!problem.empty()) return failure("cannot write the heard log " + log_path + ": " + problem);
     }
+    for (const std::string& message : log.take_messages()) say(message);
     Feed feed(log, options.live_only);
 
     SourceChoice choice;
     choice.udp = options.udp;
+    choice.udp_interfaces = options.udp_interfaces;
     choice.follow = options.follow;
     choice.standard_input = options.standard_input;
     if (options.since_today || options.from_start) choice.start = FollowStart::from_start;
@@ -185,10 +240,14 @@ int main(int argc, char** argv) {
         if (!problem.empty()) return failure(problem);
     }
     // Said when every source is ready (the sockets bound), so that whoever started it knows.
-    say("appending to " + platform_full_path(log_path) + " the decodes of " + sources.names());
+    say("appending to " + platform_full_path(log_path) +
+        (named_through.empty() ? "" : " (the link " + named_through + " leads there)") + " the decodes of " +
+        sources.names());
 
     hold_feed_signals();
     sources.run([&feed] { print_counts(feed); });
+    log.finish();
+    for (const std::string& message : log.take_messages()) say(message);
     if (options.stats) print_counts(feed);
     return 0;
 }

@@ -1,9 +1,10 @@
-// Opens a file in the desktop's text editor: xdg-open is started on the file's full path, given
-// as one argument (no shell, so a name with a blank stays one name), in a session of its own, so
-// that the editor lives on apart from the program's terminal and process group, and on the display
-// the program's window is on. The program does not wait for it, since xdg-open may run the editor
-// in the foreground; a thread of its own waits for each launcher to end, so none is left behind as
-// a zombie, and tells the user when it could not open the file. Every launch opens one more editor.
+// Opens a file in the desktop's text editor: xdg-open is started in the file's folder on the
+// file's name, given as one argument (no shell, so a name with a blank stays one name), in a
+// session of its own, so that the editor lives on apart from the program's terminal and process
+// group, and on the display the program's window is on. The program does not wait for it, since
+// xdg-open may run the editor in the foreground; a thread of its own waits for each launcher to
+// end, so none is left behind as a zombie, and tells the user when it could not open the file.
+// Every launch opens one more editor.
 #include "x11/editor_launcher.h"
 
 #include <limits.h>
@@ -103,24 +104,38 @@ std::vector<std::string> launcher_environment(const std::string& display_name) {
     return variables;
 }
 
-// Starts xdg-open on `path`; 0 or the reason it could not be started.
+// Starts xdg-open on `path`; 0 or the reason it could not be started. It is started in the
+// file's folder and given the file's name alone: Debian's xdg-open passes the path it is given
+// through the shell's echo, which takes backslash sequences in it as escapes ("\c" ends the
+// text), so a folder named with one would open another path. A name is never taken for an
+// option: one that begins with '-' is given as "./NAME".
 int start_launcher(const EditorLauncher& launcher, const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    std::string argument = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (!argument.empty() && argument[0] == '-') argument = "./" + argument;
+    posix_spawn_file_actions_t actions;
+    if (posix_spawn_file_actions_init(&actions) != 0) return errno;
     posix_spawnattr_t attributes;
-    if (posix_spawnattr_init(&attributes) != 0) return errno;
+    if (posix_spawnattr_init(&attributes) != 0) {
+        posix_spawn_file_actions_destroy(&actions);
+        return errno;
+    }
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     sigset_t no_signals;
     sigemptyset(&no_signals);
     posix_spawnattr_setsigmask(&attributes, &no_signals);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK);
     std::string program = "xdg-open";
-    std::string argument = path;
     char* arguments[] = {program.data(), argument.data(), nullptr};
     std::vector<std::string> variables = launcher_environment(launcher.display_name);
     std::vector<char*> environment;
     for (std::string& variable : variables) environment.push_back(variable.data());
     environment.push_back(nullptr);
     pid_t child = 0;
-    const int failure = posix_spawnp(&child, program.c_str(), nullptr, &attributes, arguments, environment.data());
+    const int failure = posix_spawnp(&child, program.c_str(), &actions, &attributes, arguments, environment.data());
     posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
     if (failure == 0) watch_until_ended(launcher, child, path);
     return failure;
 }

@@ -14,9 +14,10 @@ start_x
 
 opened="$work/opened"
 mkdir -p "$work/bin"
+# It is started in the file's folder: what it records is that folder and the name it was given.
 cat >"$work/bin/xdg-open" <<EOF
 #!/bin/sh
-for argument in "\$@"; do printf '%s\n' "\$argument" >>"$opened"; done
+for argument in "\$@"; do printf '%s/%s\n' "\$(pwd)" "\$argument" >>"$opened"; done
 EOF
 chmod +x "$work/bin/xdg-open"
 export PATH="$work/bin:$PATH"
@@ -229,6 +230,30 @@ sleep 0.6
 release
 expect_opened "Edit setup file with Hearmap.SET and Hearmap.set" "$work/run/Hearmap.SET"
 end_program "$id" "two-settings run"
+
+# In a folder whose path holds a backslash sequence ("\c" ends the text of the shell's echo that
+# Debian's xdg-open passes a path through), Debian's own xdg-open opens the settings file, in the
+# application the desktop's settings give for text files (here one that records what it opens).
+evil="$work/evil\\cdir"
+mkdir -p "$evil" "$work/xdg/applications" "$work/xdg-config"
+cp "$source_dir/demo/"* "$evil/"
+printf '#!/bin/sh\nprintf "%%s|%%s\\n" "$(pwd)" "$1" >>"%s"\n' "$opened" >"$work/xdg/record-text"
+chmod +x "$work/xdg/record-text"
+printf '[Desktop Entry]\nType=Application\nName=Recorder\nExec=%s %%f\nMimeType=text/plain;\n' "$work/xdg/record-text" \
+  >"$work/xdg/applications/recorder.desktop"
+printf '[Default Applications]\ntext/plain=recorder.desktop\n' >"$work/xdg-config/mimeapps.list"
+(cd "$evil" && exec env PATH="${PATH#"$work/bin:"}" XDG_DATA_HOME="$work/xdg" XDG_CONFIG_HOME="$work/xdg-config" \
+  XDG_CURRENT_DESKTOP= DESKTOP_SESSION= "$build/hearmap" >"$work/program.out" 2>"$work/program.err") &
+program_pid=$!
+id=$(find_window "$caption_pattern" 20)
+wait_for_height "$id" $((bar_height + 480)) 20 || fail "run in $evil: no bar"
+press "$id" $edit_x $bar_y
+sleep 0.6
+release
+wait_for 10 test -s "$opened"
+expect_opened "Edit setup file in $evil, by Debian's xdg-open" "$evil|Hearmap.SET"
+grep -q "could not open" "$work/program.err" && fail "in $evil: $(cat "$work/program.err")"
+end_program "$id" "run in $evil"
 
 # A help text found nowhere (the program copied away from the build tree, no installed copy) is
 # told, with the places looked in.

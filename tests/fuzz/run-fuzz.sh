@@ -38,13 +38,18 @@ run_one() {
   # Every line break of print_text moves most of the surface: shorter inputs keep that target fast.
   local max_len=8192
   [ "$target" = fuzz_print_text ] && max_len=2048
-  local dict=()
-  [ -f "$top/tests/fuzz/$target.dict" ] && dict=(-dict="$top/tests/fuzz/$target.dict")
+  local options=()
+  [ -f "$top/tests/fuzz/$target.dict" ] && options=(-dict="$top/tests/fuzz/$target.dict")
+  # libFuzzer's length control grows its inputs slowly from short ones: in a run of seconds the
+  # refreshes would meet no input over a few hundred bytes, and a long log (records across many
+  # of the reader's buffers, long items) would never be tried. Without it they take any length
+  # up to max_len from the start.
+  case $target in fuzz_refresh | fuzz_refresh_sequence) options+=(-len_control=0) ;; esac
   # -timeout: one input may take at most 10 s (a hang is a finding); -rss_limit_mb bounds memory.
   # The outer limit ends a target that hangs outside any input (at its start, say), so that the
   # run fails instead of waiting for ever.
   local limit=$((seconds + 120))
-  timeout --kill-after=10 "$limit" "$build/tests/fuzz/$target" "${dict[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=$max_len \
+  timeout --kill-after=10 "$limit" "$build/tests/fuzz/$target" "${options[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=$max_len \
     -print_final_stats=1 -artifact_prefix="$build/findings/$target-" \
     "$found" "$top/tests/fuzz/corpus/$target" >"$log" 2>&1
   local status=$?

@@ -307,3 +307,34 @@ TEST(FeedFollowTarget, NamesFoldersAndFiles) {
 }
 
 }  // namespace
+
+TEST(FeedFollowTarget, TheDecodersOwnFilesAndTheFollowedOnesAreNoLogToWriteInto) {
+    const struct {
+        const char* path;
+        const char* name;
+    } names[] = {
+        {"/home/k1abc/.local/share/WSJT-X/ALL.TXT", "WSJT-X's ALL.TXT"},
+        {"C:\\Users\\ham\\AppData\\Local\\WSJT-X\\all.txt", "WSJT-X's ALL.TXT"},
+        {"2026-ALL.TXT", "WSJT-X's ALL.TXT of a year"},
+        {"WSJT-X/2026-12-all.txt", "WSJT-X's ALL.TXT of a month"},
+        {"JTDX/202612_ALL.TXT", "JTDX's month file"},
+        {"heard.log", ""},
+        {"MYALL.TXT", ""},
+        {"2026-1-ALL.TXT", ""},
+        {"20261_ALL.TXT", ""},
+        {"ALL.TXT/heard.log", ""},
+    };
+    for (const auto& c : names) EXPECT_EQ(decoder_file_name(c.path), c.name) << c.path;
+
+    TempDir dir;
+    write_file(dir.file("followed.txt"), "");
+    std::filesystem::create_directory(dir.file("sub"));
+    EXPECT_EQ(log_refusal(dir.file("ALL.TXT"), {}), "it is WSJT-X's ALL.TXT, the decoder's own file and no heard log");
+    const std::vector<std::string> followed = {dir.file("followed.txt"), dir.file("later.txt")};
+    for (const std::string& same : {dir.file("followed.txt"), dir.file("sub/../followed.txt"), dir.file("later.txt"),
+                                    dir.file("sub/../later.txt")})
+        EXPECT_NE(log_refusal(same, followed).find("it is also a file that the feed follows"), std::string::npos)
+            << same;
+    for (const std::string& other : {dir.file("heard.log"), dir.file("sub/followed.txt")})
+        EXPECT_EQ(log_refusal(other, followed), "") << other;
+}

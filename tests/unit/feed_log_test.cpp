@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "base/platform_file.h"
 #include "feed/feed.h"
@@ -32,7 +33,8 @@ struct LogInDir {
     TempDir dir;
     std::string path = dir.path + "/heard.txt";
     int64_t now = the_16th * 86400 + 43200;
-    HeardLog log{path, "0.9.0", true, [this] { return now; }};
+    int64_t steady_ms = 0;  // the steady clock: moved by the test
+    HeardLog log{path, "0.9.0", true, [this] { return now; }, [this] { return steady_ms; }};
 };
 
 TEST(FeedLog, NewLogStartsWithItsHeaderAndTakesRecords) {
@@ -52,14 +54,17 @@ TEST(FeedLog, NewLogStartsWithItsHeaderAndTakesRecords) {
     EXPECT_NE(file_contents(t.path).find("12:00:30"), std::string::npos);
 }
 
-TEST(FeedLog, AnEmptyLogGetsTheHeaderALogOfOtherRecordsIsLeftAsItIs) {
+TEST(FeedLog, AnEmptyLogGetsTheHeaderAFileOfOtherLinesIsRefusedAndLeftAsItIs) {
     LogInDir t;
     write_file(t.path, "");
     ASSERT_EQ(t.log.open(), "");
     EXPECT_EQ(file_contents(t.path), heard_log_header_line);
     LogInDir u;
     write_file(u.path, "Old log\r\nA,B,C,D,1,F\r\n");
-    ASSERT_EQ(u.log.open(), "");
+    EXPECT_EQ(u.log.open(),
+              "it does not begin with the header line of a heard log (\"Hearmap heard log "
+              "0.9.0,call,message,time,frequency,snr,mode\"), so it is no log that hearmap-feed began");
+    EXPECT_TRUE(u.log.refused());
     EXPECT_EQ(file_contents(u.path), "Old log\r\nA,B,C,D,1,F\r\n");
 }
 
@@ -145,7 +150,7 @@ TEST(FeedLog, ALogDeletedOrMovedByOthersIsStartedAnew) {
     ASSERT_EQ(t.log.open(), "");
     ASSERT_EQ(t.log.write(decode_at(43200), "K1ABC"), WriteOutcome::written);
     std::filesystem::rename(t.path, t.dir.path + "/elsewhere.txt");
-    t.now += 3;  // the path is looked at again every two seconds
+    t.steady_ms += 150;  // the name is looked at again before a write a tenth of a second on
     ASSERT_EQ(t.log.write(decode_at(43203), "W9XYZ"), WriteOutcome::written);
     EXPECT_EQ(file_contents(t.path), heard_log_header_line + "W9XYZ,CQ K1ABC FN42,12:00:03,1500,-10,FT8\r\n");
 }
@@ -159,7 +164,7 @@ TEST(FeedLog, TheMoveWorksWhileHearmapReadsTheLog) {
     ASSERT_EQ(platform_open_for_reading(t.path, reader), file_ok);
     t.now += 86400;
     ASSERT_EQ(t.log.write(decode_at(43200), "W9XYZ"), WriteOutcome::written);
-    EXPECT_EQ(t.log.take_warning(), "");
+    EXPECT_EQ(t.log.take_messages(), std::vector<std::string>{});
     EXPECT_TRUE(platform_path_exists(t.dir.path + "/heard-2026-12-16.txt"));
     EXPECT_EQ(file_contents(t.path), heard_log_header_line + "W9XYZ,CQ K1ABC FN42,12:00:00,1500,-10,FT8\r\n");
     // The reader still reads the day it opened.

@@ -58,7 +58,7 @@ UdpSocket open_on_free_port(UdpEndpoint& endpoint) {
         endpoint.port = static_cast<uint16_t>(40000 + random() % 20000);
         UdpSocket socket = no_udp_socket;
         bool in_use = false;
-        if (open_udp_socket(endpoint, socket, in_use).empty()) return socket;
+        if (open_udp_socket(endpoint, {}, socket, in_use).empty()) return socket;
     }
     return no_udp_socket;
 }
@@ -97,7 +97,7 @@ TEST_F(FeedUdp, DatagramsArriveWholeAndAPortInUseIsSaidSo) {
 
     UdpSocket again = no_udp_socket;
     bool in_use = false;
-    EXPECT_NE(open_udp_socket(endpoint, again, in_use), "");
+    EXPECT_NE(open_udp_socket(endpoint, {}, again, in_use), "");
     EXPECT_TRUE(in_use);
     close_udp_socket(socket);
 }
@@ -109,14 +109,35 @@ TEST_F(FeedUdp, TwoListenersShareAMulticastGroup) {
     ASSERT_NE(first, no_udp_socket);
     UdpSocket second = no_udp_socket;
     bool in_use = false;
-    ASSERT_EQ(open_udp_socket(endpoint, second, in_use), "");
+    ASSERT_EQ(open_udp_socket(endpoint, {}, second, in_use), "");
     Sender sender;
     if (!sender.multicast_on_loopback() || !sender.send(endpoint.address, endpoint.port, hex_bytes("adbccbda")))
         GTEST_SKIP() << "this machine sends no multicast on its loopback interface";
     EXPECT_EQ(receive(first, 1).size(), 1u);
     EXPECT_EQ(receive(second, 1).size(), 1u);
+    // Sent to the port of this machine's own address instead of the group: not the group's, and
+    // not taken (the group's datagram after it is the next one taken).
+    ASSERT_TRUE(sender.send(0x7f000001u, endpoint.port, hex_bytes("adbccbda 01")));
+    ASSERT_TRUE(sender.send(endpoint.address, endpoint.port, hex_bytes("adbccbda 02")));
+    EXPECT_EQ(receive(first, 1), std::vector<std::vector<uint8_t>>{hex_bytes("adbccbda 02")});
     close_udp_socket(first);
     close_udp_socket(second);
+}
+
+TEST_F(FeedUdp, AGroupIsJoinedOnlyWhereAnInterfaceIsThere) {
+    UdpEndpoint endpoint;
+    endpoint.address = 0xEFFF00F2u;  // 239.255.0.242
+    endpoint.port = 40001;
+    UdpSocket socket = no_udp_socket;
+    bool in_use = false;
+    EXPECT_EQ(open_udp_socket(endpoint, {"no-such-interface"}, socket, in_use),
+              "cannot join the group on no-such-interface: no interface with an IPv4 address is named "
+              "no-such-interface or has that address");
+    EXPECT_EQ(open_udp_socket(endpoint, {"192.0.2.77"}, socket, in_use),
+              "cannot join the group on 192.0.2.77: no interface with an IPv4 address is named 192.0.2.77 or has "
+              "that address");
+    ASSERT_EQ(open_udp_socket(endpoint, {"127.0.0.1"}, socket, in_use), "");
+    close_udp_socket(socket);
 }
 
 }  // namespace

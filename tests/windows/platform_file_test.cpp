@@ -310,4 +310,48 @@ TEST_F(WindowsFileTest, PathsInUtf8BeyondAsciiOpenTheFileOfThatName) {
     EXPECT_NE(GetFileAttributesW((folder + L"\\K\u00f6ln.png").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
+// The feed's log: a symbolic link or a junction at its name is never written through (nor, when
+// it dangles, made a file), and the file cut short is cut back. Making a link needs a privilege
+// (or the developer mode) on Windows: where it is refused the link cases are left out.
+TEST_F(WindowsFileTest, TheFeedWritesThroughNoLinkAtTheLogsName) {
+    const std::string target = write("target.txt", "kept\r\n");
+    const std::string link = file("heard.log"), dangling = file("dangling.log");
+    // (Wine says it made one and makes nothing.)
+    const auto is_link_now = [](const std::string& path) {
+        const DWORD attributes = GetFileAttributesA(path.c_str());
+        return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    };
+    if (!CreateSymbolicLinkA(link.c_str(), target.c_str(), 0) || !is_link_now(link) ||
+        !CreateSymbolicLinkA(dangling.c_str(), file("none.txt").c_str(), 0))
+        GTEST_SKIP() << "no symbolic link can be made here";
+    EXPECT_TRUE(platform_is_link(link));
+    EXPECT_FALSE(platform_is_link(target));
+    for (const std::string& path : {link, dangling}) {
+        PlatformFileHandle handle = no_platform_file;
+        uint64_t size = 0;
+        EXPECT_EQ(platform_open_for_append(path, handle, size), platform_link_refusal) << path;
+        EXPECT_EQ(handle, no_platform_file);
+    }
+    std::ifstream in(target, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept\r\n");
+    EXPECT_EQ(GetFileAttributesA(file("none.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+    std::string leads_to;
+    EXPECT_EQ(platform_link_target(link, leads_to), "");
+    EXPECT_EQ(leads_to, target);
+}
+
+TEST_F(WindowsFileTest, TheFeedsLogIsReadAndCutBack) {
+    const std::string path = write("heard.log", "record one\r\nrecord tw");
+    PlatformFileHandle handle = no_platform_file;
+    uint64_t size = 0;
+    ASSERT_EQ(platform_open_for_append(path, handle, size), "");
+    EXPECT_EQ(size, 21u);
+    EXPECT_TRUE(platform_cut_to(handle, 12));
+    EXPECT_EQ(platform_append(handle, "record two\r\n").problem, "");
+    EXPECT_FALSE(platform_file_deleted(handle));
+    platform_close(handle);
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "record one\r\nrecord two\r\n");
+}
+
 }  // namespace
