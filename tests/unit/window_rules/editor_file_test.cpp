@@ -10,7 +10,7 @@
 
 #include "window_rules/editor_file.h"
 #include "base/platform_file.h"
-#include "temp_dir.h"
+#include "unit/temp_dir.h"
 
 namespace {
 

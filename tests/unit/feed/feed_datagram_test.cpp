@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "feed/wsjtx_datagram.h"
-#include "feed_fixtures.h"
+#include "unit/feed_fixtures.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // without regard to letter case.
 #include "items/item_file.h"
 #include "base/platform_file.h"
-#include "temp_dir.h"
+#include "unit/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -414,7 +414,7 @@ TEST_F(ItemFileTest, NothingHappensWhileAFailureIsPending) {
 
 #if !defined(_WIN32)
 // The refusals of a POSIX system, with its fixtures (links, FIFOs, devices, modes); Windows has its
-// own table in tests/windows/platform_file_test.cpp.
+// own table in tests/unit/base/platform_file_win32_test.cpp.
 TEST_F(ItemFileTest, OpenFailures) {
     std::string plain = dir.write("plain.txt", "a");
     std::string sub = dir.make_dir("sub");

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "display/frame.h"
-#include "expected_picture.h"
+#include "unit/expected_picture.h"
 #include "spotlog/scan.h"
-#include "temp_dir.h"
-#include "refresh_outcome.h"
+#include "unit/temp_dir.h"
+#include "unit/refresh_outcome.h"
 
 namespace {
 

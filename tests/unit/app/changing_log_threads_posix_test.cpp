@@ -18,11 +18,11 @@
 
 #include "app/program.h"
 #include "base/processors.h"
-#include "expected_picture.h"
+#include "unit/expected_picture.h"
 #include "fake/fake_desktop.h"
-#include "temp_dir.h"
-#include "program_in_temp_dir.h"
-#include "refresh_outcome.h"
+#include "unit/temp_dir.h"
+#include "unit/program_in_temp_dir.h"
+#include "unit/refresh_outcome.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "app/program.h"
 #include "fake/fake_desktop.h"
 #include "items/settings_file.h"
-#include "temp_dir.h"
-#include "program_in_temp_dir.h"
+#include "unit/temp_dir.h"
+#include "unit/program_in_temp_dir.h"
 
 namespace {
 

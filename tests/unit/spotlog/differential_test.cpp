@@ -19,10 +19,10 @@
 #include "base/processors.h"
 #include "display/frame.h"
 #include "spotlog/scan.h"
-#include "heard_logs.h"
-#include "long_cases.h"
-#include "refresh_outcome.h"
-#include "temp_dir.h"
+#include "unit/heard_logs.h"
+#include "unit/long_cases.h"
+#include "unit/refresh_outcome.h"
+#include "unit/temp_dir.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "app/program.h"
-#include "expected_picture.h"
+#include "unit/expected_picture.h"
 #include "fake/fake_desktop.h"
-#include "temp_dir.h"
+#include "unit/temp_dir.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "feed/decoder_folders.h"
 #include "feed/file_follower.h"
 #include "feed/utc_day.h"
-#include "temp_dir.h"
+#include "unit/temp_dir.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #endif
 
 #include "feed/feed_io.h"
-#include "feed_fixtures.h"
+#include "unit/feed_fixtures.h"
 
 namespace {
 

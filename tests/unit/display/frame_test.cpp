@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "display/frame.h"
-#include "expected_picture.h"
+#include "unit/expected_picture.h"
 
 namespace {
 

@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "display/frame.h"
-#include "heard_logs.h"
-#include "long_cases.h"
-#include "refresh_outcome.h"
+#include "unit/heard_logs.h"
+#include "unit/long_cases.h"
+#include "unit/refresh_outcome.h"
 #include "spotlog/scan.h"
-#include "temp_dir.h"
+#include "unit/temp_dir.h"
 
 namespace {
 

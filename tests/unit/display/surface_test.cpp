@@ -15,8 +15,8 @@
 #include <gtest/gtest.h>
 
 #include "display/surface.h"
-#include "expected_picture.h"
-#include "long_cases.h"
+#include "unit/expected_picture.h"
+#include "unit/long_cases.h"
 
 namespace {
 

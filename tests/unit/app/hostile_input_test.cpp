@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "app/program.h"
-#include "expected_picture.h"
+#include "unit/expected_picture.h"
 #include "fake/fake_desktop.h"
-#include "temp_dir.h"
-#include "program_in_temp_dir.h"
-#include "refresh_outcome.h"
+#include "unit/temp_dir.h"
+#include "unit/program_in_temp_dir.h"
+#include "unit/refresh_outcome.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "feed/feed.h"
 #include "feed/heard_log.h"
 #include "feed/utc_day.h"
-#include "temp_dir.h"
+#include "unit/temp_dir.h"
 
 namespace {
 

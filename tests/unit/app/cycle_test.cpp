@@ -4,9 +4,9 @@
 
 #include "app/program.h"
 #include "desktop/bios_keys.h"
-#include "expected_picture.h"
+#include "unit/expected_picture.h"
 #include "fake/fake_desktop.h"
-#include "temp_dir.h"
+#include "unit/temp_dir.h"
 
 namespace {
 

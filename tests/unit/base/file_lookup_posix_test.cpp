@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 
 #include "base/platform_file.h"
-#include "temp_dir.h"
+#include "unit/temp_dir.h"
 
 namespace {
 

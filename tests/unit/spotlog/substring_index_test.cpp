@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "heard_logs.h"
+#include "unit/heard_logs.h"
 #include "spotlog/substring_index.h"
 
 namespace {

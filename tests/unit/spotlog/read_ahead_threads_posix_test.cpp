@@ -20,10 +20,10 @@
 
 #include "base/processors.h"
 #include "display/frame.h"
-#include "refresh_outcome.h"
+#include "unit/refresh_outcome.h"
 #include "items/item_file_read_ahead.h"
 #include "spotlog/scan.h"
-#include "temp_dir.h"
+#include "unit/temp_dir.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "launcher/feed_options.h"
-#include "temp_dir.h"
+#include "unit/temp_dir.h"
 
 using Arguments = std::vector<std::string>;
 

@@ -18,8 +18,8 @@
 #include "feed/feed.h"
 #include "feed/heard_log.h"
 #include "feed/utc_day.h"
-#include "feed_fixtures.h"
-#include "temp_dir.h"
+#include "unit/feed_fixtures.h"
+#include "unit/temp_dir.h"
 
 namespace {
 
