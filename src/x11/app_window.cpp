@@ -27,9 +27,9 @@ namespace {
 constexpr int window_x = 40, window_y = 40;
 constexpr int startup_height = 400;  // the blank 80 x 25 text screen before the surface exists
 
-int wanted_width(const AppWindow& presenter) { return surface_width * presenter.scale; }
-int wanted_height(const AppWindow& presenter) {
-    return (presenter.shown.selected ? surface_height : startup_height) * presenter.scale + presenter.top_margin;
+int wanted_width(const AppWindow& app) { return surface_width * app.scale; }
+int wanted_height(const AppWindow& app) {
+    return (app.shown.selected ? surface_height : startup_height) * app.scale + app.top_margin;
 }
 
 // The desktop's resolution as it tells its programs: the resource Xft.dpi that the desktop (or
@@ -53,14 +53,14 @@ double desktop_dpi(Display* display) {
 }
 
 // Puts the part of the picture within the window rectangle on the window.
-void show_picture_area(AppWindow& presenter, int x, int y, int width, int height) {
-    if (presenter.main_window_gone || !presenter.shown.selected || !presenter.picture.image) return;
-    const int top = std::max(y, presenter.top_margin);
-    const int bottom = std::min(y + height, presenter.top_margin + presenter.picture.height);
-    const int right = std::min(x + width, presenter.picture.width);
+void show_picture_area(AppWindow& app, int x, int y, int width, int height) {
+    if (app.main_window_gone || !app.shown.selected || !app.picture.image) return;
+    const int top = std::max(y, app.top_margin);
+    const int bottom = std::min(y + height, app.top_margin + app.picture.height);
+    const int right = std::min(x + width, app.picture.width);
     if (top >= bottom || x >= right) return;
-    put_window_image(presenter.display, presenter.main_x_window, presenter.gc, presenter.picture, x,
-                     top - presenter.top_margin, x, top, right - x, bottom - top);
+    put_window_image(app.display, app.main_x_window, app.gc, app.picture, x, top - app.top_margin, x, top, right - x,
+                     bottom - top);
 }
 
 // The rows [first, end) in which two pictures differ; all of them when the palette differs.
@@ -78,64 +78,61 @@ void changed_rows(const Snapshot& before, const Snapshot& after, int& first, int
     while (end > first && !row_differs(end - 1)) --end;
 }
 
-bool present_snapshot(AppWindow& presenter) {
-    if (!presenter.snapshots.take_newer(presenter.incoming)) return false;
-    if (presenter.main_window_gone) return true;
+bool present_snapshot(AppWindow& app) {
+    if (!app.snapshots.take_newer(app.incoming)) return false;
+    if (app.main_window_gone) return true;
     int first = 0, end = 0;
-    if (presenter.incoming.selected) {
-        changed_rows(presenter.shown, presenter.incoming, first, end);
-        if (!presenter.picture.image)
-            make_window_image(presenter.display, presenter.target, wanted_width(presenter),
-                              surface_height * presenter.scale, presenter.picture);
-        convert_indexed_rows(presenter.target.format, presenter.incoming.pixels.data(), surface_width,
-                             presenter.incoming.palette, first, end, presenter.scale, presenter.picture.row(0),
-                             presenter.picture.image->bytes_per_line);
+    if (app.incoming.selected) {
+        changed_rows(app.shown, app.incoming, first, end);
+        if (!app.picture.image)
+            make_window_image(app.display, app.target, wanted_width(app), surface_height * app.scale, app.picture);
+        convert_indexed_rows(app.target.format, app.incoming.pixels.data(), surface_width, app.incoming.palette, first,
+                             end, app.scale, app.picture.row(0), app.picture.image->bytes_per_line);
     }
-    std::swap(presenter.shown, presenter.incoming);
-    fit_window_to_picture(presenter);
-    show_picture_area(presenter, 0, presenter.top_margin + first * presenter.scale, wanted_width(presenter),
-                      (end - first) * presenter.scale);
+    std::swap(app.shown, app.incoming);
+    fit_window_to_picture(app);
+    show_picture_area(app, 0, app.top_margin + first * app.scale, wanted_width(app), (end - first) * app.scale);
     return true;
 }
 
-void set_caption(AppWindow& presenter, const std::string& caption) {
-    if (presenter.main_window_gone) return;
+void set_caption(AppWindow& app, const std::string& caption) {
+    if (app.main_window_gone) return;
     char* text = const_cast<char*>(caption.c_str());
     XTextProperty property{};
     if (XStringListToTextProperty(&text, 1, &property)) {
-        XSetWMName(presenter.display, presenter.main_x_window, &property);
-        XSetWMIconName(presenter.display, presenter.main_x_window, &property);
+        XSetWMName(app.display, app.main_x_window, &property);
+        XSetWMIconName(app.display, app.main_x_window, &property);
         XFree(property.value);
     }
-    XSync(presenter.display, False);  // in place at the server before the caller goes on
+    XSync(app.display, False);  // in place at the server before the caller goes on
 }
 
 // The program's request, if one waits. A caption and a bar are served at once; a dialog when it is
 // answered (dialog_window.cpp), and it waits while a notice is open.
-bool serve_program_request(AppWindow& presenter) {
-    std::optional<ProgramRequest> request = presenter.requests.take();
+bool serve_program_request(AppWindow& app) {
+    std::optional<ProgramRequest> request = app.requests.take();
     if (!request) return false;
     if (auto* title = std::get_if<TitleRequest>(&*request)) {
-        set_caption(presenter, title->caption);
-        presenter.requests.serve();
+        set_caption(app, title->caption);
+        app.requests.serve();
     } else if (auto* bar = std::get_if<BarRequest>(&*request)) {
-        attach_menu_bar_to_window(presenter, bar->item_captions);
-        presenter.requests.serve();
+        attach_menu_bar_to_window(app, bar->item_captions);
+        app.requests.serve();
     } else {
-        presenter.program_dialog_waiting = std::get<DialogRequest>(std::move(*request));
+        app.program_dialog_waiting = std::get<DialogRequest>(std::move(*request));
     }
     return true;
 }
 
 // One message box at a time: the program's dialog first, then the notices in turn.
-bool open_next_dialog(AppWindow& presenter) {
-    if (presenter.dialog.x_window != 0) return false;
-    if (presenter.program_dialog_waiting) {
-        DialogRequest request = std::move(*presenter.program_dialog_waiting);
-        presenter.program_dialog_waiting.reset();
-        open_message_dialog(presenter, std::move(request), true);
-    } else if (std::optional<std::string> text = presenter.notices.take()) {
-        open_message_dialog(presenter, DialogRequest{notice_title, std::move(*text), DialogButtons::ok}, false);
+bool open_next_dialog(AppWindow& app) {
+    if (app.dialog.x_window != 0) return false;
+    if (app.program_dialog_waiting) {
+        DialogRequest request = std::move(*app.program_dialog_waiting);
+        app.program_dialog_waiting.reset();
+        open_message_dialog(app, std::move(request), true);
+    } else if (std::optional<std::string> text = app.notices.take()) {
+        open_message_dialog(app, DialogRequest{notice_title, std::move(*text), DialogButtons::ok}, false);
     } else {
         return false;
     }
@@ -144,81 +141,79 @@ bool open_next_dialog(AppWindow& presenter) {
 
 // Everything the window thread does besides handling X events. Returns whether it did anything
 // (which may have read further events).
-bool serve(AppWindow& presenter) {
-    bool any = serve_program_request(presenter);
-    any |= open_next_dialog(presenter);
-    any |= present_snapshot(presenter);
-    any |= show_polled_highlight(presenter);
+bool serve(AppWindow& app) {
+    bool any = serve_program_request(app);
+    any |= open_next_dialog(app);
+    any |= present_snapshot(app);
+    any |= show_polled_highlight(app);
     return any;
 }
 
-bool is_close_box(const AppWindow& presenter, const XEvent& event) {
-    return event.xclient.message_type == presenter.wm_protocols && event.xclient.format == 32 &&
-           static_cast<Atom>(event.xclient.data.l[0]) == presenter.wm_delete_window;
+bool is_close_box(const AppWindow& app, const XEvent& event) {
+    return event.xclient.message_type == app.wm_protocols && event.xclient.format == 32 &&
+           static_cast<Atom>(event.xclient.data.l[0]) == app.wm_delete_window;
 }
 
-void handle_main_event(AppWindow& presenter, XEvent& event) {
+void handle_main_event(AppWindow& app, XEvent& event) {
     switch (event.type) {
     case Expose:
-        show_menu_bar_area(presenter, event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height);
-        show_picture_area(presenter, event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height);
+        show_menu_bar_area(app, event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height);
+        show_picture_area(app, event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height);
         break;
     case ConfigureNotify:
         // A size the user (or a window manager) gives the window is undone at once.
-        presenter.client_width = event.xconfigure.width;
-        presenter.client_height = event.xconfigure.height;
-        if (presenter.client_width != wanted_width(presenter) || presenter.client_height != wanted_height(presenter))
-            XResizeWindow(presenter.display, presenter.main_x_window, static_cast<unsigned>(wanted_width(presenter)),
-                          static_cast<unsigned>(wanted_height(presenter)));
+        app.client_width = event.xconfigure.width;
+        app.client_height = event.xconfigure.height;
+        if (app.client_width != wanted_width(app) || app.client_height != wanted_height(app))
+            XResizeWindow(app.display, app.main_x_window, static_cast<unsigned>(wanted_width(app)),
+                          static_cast<unsigned>(wanted_height(app)));
         break;
     case KeyPress:
-        deliver_key_press(presenter.link, pressed_key_of(presenter.display, event.xkey.keycode, event.xkey.state));
+        deliver_key_press(app.link, pressed_key_of(app.display, event.xkey.keycode, event.xkey.state));
         break;
     case ButtonPress:
     case ButtonRelease:
-    case MotionNotify: handle_bar_mouse(presenter, event); break;
+    case MotionNotify: handle_bar_mouse(app, event); break;
     case ClientMessage:
         // The close box asks the program to end and leaves every window up.
-        if (is_close_box(presenter, event)) request_close(presenter.link);
+        if (is_close_box(app, event)) request_close(app.link);
         break;
     case DestroyNotify:
         // Destroyed by another program: that ends the program as the close box does, and nothing
         // is drawn on the window again.
-        if (!presenter.main_window_gone) {
-            presenter.main_window_gone = true;
-            request_close(presenter.link);
+        if (!app.main_window_gone) {
+            app.main_window_gone = true;
+            request_close(app.link);
         }
         break;
     default: break;
     }
 }
 
-void handle_event(AppWindow& presenter, XEvent& event) {
+void handle_event(AppWindow& app, XEvent& event) {
     if (event.type == MappingNotify) {
         XRefreshKeyboardMapping(&event.xmapping);
         return;
     }
     const Window window = event.xany.window;
-    if (window == presenter.main_x_window && window != 0) handle_main_event(presenter, event);
-    else if (presenter.dialog.x_window != 0 && window == presenter.dialog.x_window)
-        handle_dialog_event(presenter, event);
+    if (window == app.main_x_window && window != 0) handle_main_event(app, event);
+    else if (app.dialog.x_window != 0 && window == app.dialog.x_window) handle_dialog_event(app, event);
 }
 
 }  // namespace
 
-void fit_window_to_picture(AppWindow& presenter) {
-    if (presenter.main_window_gone) return;
-    const int height = wanted_height(presenter);
-    const int width = wanted_width(presenter);
-    if (presenter.client_height == height && presenter.client_width == width) return;
+void fit_window_to_picture(AppWindow& app) {
+    if (app.main_window_gone) return;
+    const int height = wanted_height(app);
+    const int width = wanted_width(app);
+    if (app.client_height == height && app.client_width == width) return;
     int x = window_x, y = window_y;
-    window_position(presenter.display, presenter.main_x_window, x, y);
-    set_fixed_size_hints(presenter.display, presenter.main_x_window, x, y, width, height);
-    XResizeWindow(presenter.display, presenter.main_x_window, static_cast<unsigned>(width),
-                  static_cast<unsigned>(height));
+    window_position(app.display, app.main_x_window, x, y);
+    set_fixed_size_hints(app.display, app.main_x_window, x, y, width, height);
+    XResizeWindow(app.display, app.main_x_window, static_cast<unsigned>(width), static_cast<unsigned>(height));
     // Taken as given until the server says otherwise, so that a second call asks nothing again.
-    presenter.client_width = width;
-    presenter.client_height = height;
+    app.client_width = width;
+    app.client_height = height;
 }
 
 void set_fixed_size_hints(Display* display, Window window, int x, int y, int width, int height) {
@@ -244,20 +239,20 @@ void window_position(Display* display, Window window, int& x, int& y) {
     XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
 }
 
-Window create_program_window(AppWindow& presenter, int x, int y, int width, int height, long more_events) {
-    Display* display = presenter.display;
+Window create_program_window(AppWindow& app, int x, int y, int width, int height, long more_events) {
+    Display* display = app.display;
     XSetWindowAttributes attributes{};
-    attributes.background_pixel = pixel_value(presenter.target.format, Rgb{0, 0, 0});
+    attributes.background_pixel = pixel_value(app.target.format, Rgb{0, 0, 0});
     attributes.border_pixel = 0;
-    attributes.colormap = presenter.target.colormap;
+    attributes.colormap = app.target.colormap;
     attributes.event_mask = ExposureMask | StructureNotifyMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask |
                             Button1MotionMask | more_events;
     const Window window =
         XCreateWindow(display, DefaultRootWindow(display), x, y, static_cast<unsigned>(width),
-                      static_cast<unsigned>(height), 0, presenter.target.depth, InputOutput, presenter.target.visual,
+                      static_cast<unsigned>(height), 0, app.target.depth, InputOutput, app.target.visual,
                       CWBackPixel | CWBorderPixel | CWColormap | CWEventMask, &attributes);
     note_own_window(window);
-    XSetWMProtocols(display, window, &presenter.wm_delete_window, 1);
+    XSetWMProtocols(display, window, &app.wm_delete_window, 1);
     // Who runs the window, for managers and tools that ask (the process and its machine).
     const long pid = static_cast<long>(getpid());
     XChangeProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
@@ -281,58 +276,56 @@ Window create_program_window(AppWindow& presenter, int x, int y, int width, int 
     return window;
 }
 
-bool create_app_window(AppWindow& presenter, const char* display_name) {
+bool create_app_window(AppWindow& app, const char* display_name) {
     Display* display = XOpenDisplay(display_name);
     if (!display) return false;
-    presenter.display = display;
+    app.display = display;
     install_x_error_handler();
-    if (!choose_image_target(display, presenter.target)) return false;
-    presenter.wm_protocols = XInternAtom(display, "WM_PROTOCOLS", False);
-    presenter.wm_delete_window = XInternAtom(display, "WM_DELETE_WINDOW", False);
+    if (!choose_image_target(display, app.target)) return false;
+    app.wm_protocols = XInternAtom(display, "WM_PROTOCOLS", False);
+    app.wm_delete_window = XInternAtom(display, "WM_DELETE_WINDOW", False);
 
     const int screen = DefaultScreen(display);
-    presenter.scale = window_scale_for(desktop_dpi(display), surface_width, surface_height + menu_bar_height,
-                                       DisplayWidth(display, screen), DisplayHeight(display, screen));
-    presenter.client_width = wanted_width(presenter);
-    presenter.client_height = wanted_height(presenter);
-    presenter.main_x_window =
-        create_program_window(presenter, window_x, window_y, presenter.client_width, presenter.client_height, 0);
-    presenter.gc = XCreateGC(display, presenter.main_x_window, 0, nullptr);
+    app.scale = window_scale_for(desktop_dpi(display), surface_width, surface_height + menu_bar_height,
+                                 DisplayWidth(display, screen), DisplayHeight(display, screen));
+    app.client_width = wanted_width(app);
+    app.client_height = wanted_height(app);
+    app.main_x_window = create_program_window(app, window_x, window_y, app.client_width, app.client_height, 0);
+    app.gc = XCreateGC(display, app.main_x_window, 0, nullptr);
     // The hints are in place before the window manager takes the window on: it offers neither to
     // resize nor to maximise it.
-    set_fixed_size_hints(display, presenter.main_x_window, window_x, window_y, presenter.client_width,
-                         presenter.client_height);
-    set_caption(presenter, "Untitled");
-    XMapWindow(display, presenter.main_x_window);
+    set_fixed_size_hints(display, app.main_x_window, window_x, window_y, app.client_width, app.client_height);
+    set_caption(app, "Untitled");
+    XMapWindow(display, app.main_x_window);
     XSync(display, False);
     return true;
 }
 
-void run_window_loop(AppWindow& presenter) {
-    Display* display = presenter.display;
-    pollfd watched[2] = {{ConnectionNumber(display), POLLIN, 0}, {presenter.waker.fd(), POLLIN, 0}};
+void run_window_loop(AppWindow& app) {
+    Display* display = app.display;
+    pollfd watched[2] = {{ConnectionNumber(display), POLLIN, 0}, {app.waker.fd(), POLLIN, 0}};
     for (;;) {
         while (XPending(display) > 0) {  // flushes our requests, reads what has come
             XEvent event;
             XNextEvent(display, &event);
-            handle_event(presenter, event);
+            handle_event(app, event);
         }
-        if (serve(presenter)) continue;
+        if (serve(app)) continue;
         if (XPending(display) > 0) continue;
         poll(watched, 2, -1);
-        presenter.waker.clear();
+        app.waker.clear();
     }
 }
 
 AppWindow* open_program_window(const char* display_name, WindowLink& link, SnapshotExchange& snapshots,
                                ProgramRequests& requests, Notices& notices, const WindowWaker& waker,
                                BarHighlight& highlight) {
-    auto* presenter = new AppWindow(link, snapshots, requests, notices, waker, highlight);
-    if (create_app_window(*presenter, display_name)) return presenter;
-    if (presenter->display) XCloseDisplay(presenter->display);
-    delete presenter;
+    auto* app = new AppWindow(link, snapshots, requests, notices, waker, highlight);
+    if (create_app_window(*app, display_name)) return app;
+    if (app->display) XCloseDisplay(app->display);
+    delete app;
     return nullptr;
 }
 
-std::string window_display_name(const AppWindow& presenter) { return DisplayString(presenter.display); }
-uint32_t program_window_id(const AppWindow& presenter) { return static_cast<uint32_t>(presenter.main_x_window); }
+std::string window_display_name(const AppWindow& app) { return DisplayString(app.display); }
+uint32_t program_window_id(const AppWindow& app) { return static_cast<uint32_t>(app.main_x_window); }

@@ -84,41 +84,41 @@ AppWindow* open_program_window(const char* display_name, WindowLink& link, Snaps
                                ProgramRequests& requests, Notices& notices, const WindowWaker& waker,
                                BarHighlight& highlight);
 // The display the window is on, for connections of our own; and the window's id there.
-std::string window_display_name(const AppWindow& presenter);
-uint32_t program_window_id(const AppWindow& presenter);
+std::string window_display_name(const AppWindow& app);
+uint32_t program_window_id(const AppWindow& app);
 // The window thread's loop, until the program ends the process.
-[[noreturn]] void run_window_loop(AppWindow& presenter);
+[[noreturn]] void run_window_loop(AppWindow& app);
 // Opens the display (`display_name`, or $DISPLAY when null) and the program's window on it; false
 // when the display cannot be opened or offers no visual the picture can be shown on.
-bool create_app_window(AppWindow& presenter, const char* display_name);
+bool create_app_window(AppWindow& app, const char* display_name);
 // The window class of the program's windows ("hearmap", "Hearmap").
 void set_class_hint(Display* display, Window window);
 // Gives the window the size of the picture and the bar above it again.
-void fit_window_to_picture(AppWindow& presenter);
+void fit_window_to_picture(AppWindow& app);
 // Fixed-size hints (minimum = maximum) keep a window manager from offering to resize or maximise
 // the window.
 void set_fixed_size_hints(Display* display, Window window, int x, int y, int width, int height);
 // A window of the program's visual and colormap, black behind, with the events the window
 // thread handles selected and the close box asking (WM_DELETE_WINDOW) instead of killing.
-Window create_program_window(AppWindow& presenter, int x, int y, int width, int height, long more_events);
+Window create_program_window(AppWindow& app, int x, int y, int width, int height, long more_events);
 // Where the window's client area stands on the screen.
 void window_position(Display* display, Window window, int& x, int& y);
 
 // dialog_window.cpp: opens the message box for the request; the program waits for the answer to
 // its own (`for_program`), a notice's goes nowhere.
-void open_message_dialog(AppWindow& presenter, DialogRequest request, bool for_program);
+void open_message_dialog(AppWindow& app, DialogRequest request, bool for_program);
 // Opens the open message box again, in a new window, after its window was destroyed.
-void reopen_message_dialog(AppWindow& presenter);
+void reopen_message_dialog(AppWindow& app);
 // The message box's close box: an OK box is answered OK; Yes and No only by their buttons.
-void close_message_dialog(AppWindow& presenter);
+void close_message_dialog(AppWindow& app);
 // The box's events: keys, the mouse, exposure and a size a manager gave it.
-void handle_dialog_event(AppWindow& presenter, XEvent& event);
+void handle_dialog_event(AppWindow& app, XEvent& event);
 
 // menu_bar_window.cpp: the bar on the window.
-void attach_menu_bar_to_window(AppWindow& presenter, const std::vector<std::string>& item_captions);
+void attach_menu_bar_to_window(AppWindow& app, const std::vector<std::string>& item_captions);
 // Puts the part of the bar within the window rectangle on the window, when there is a bar.
-void show_menu_bar_area(AppWindow& presenter, int x, int y, int width, int height);
+void show_menu_bar_area(AppWindow& app, int x, int y, int width, int height);
 // The left mouse button on the main window works the bar.
-void handle_bar_mouse(AppWindow& presenter, const XEvent& event);
+void handle_bar_mouse(AppWindow& app, const XEvent& event);
 // Shows the bar again once a poll has read a press that was let go before it; whether it did.
-bool show_polled_highlight(AppWindow& presenter);
+bool show_polled_highlight(AppWindow& app);

@@ -20,40 +20,40 @@ namespace {
 // `scale` window pixels.
 int own_pixel(const DialogWindow& dialog, int window_coordinate) { return window_coordinate / dialog.scale; }
 
-void show(AppWindow& presenter, int x, int y, int width, int height) {
-    DialogWindow& dialog = presenter.dialog;
+void show(AppWindow& app, int x, int y, int width, int height) {
+    DialogWindow& dialog = app.dialog;
     const int right = std::min(x + width, dialog.image.width), bottom = std::min(y + height, dialog.image.height);
     if (x >= right || y >= bottom) return;
-    put_window_image(presenter.display, dialog.x_window, presenter.gc, dialog.image, x, y, x, y, right - x, bottom - y);
+    put_window_image(app.display, dialog.x_window, app.gc, dialog.image, x, y, x, y, right - x, bottom - y);
 }
 
-void repaint(AppWindow& presenter) {
-    DialogWindow& dialog = presenter.dialog;
+void repaint(AppWindow& app) {
+    DialogWindow& dialog = app.dialog;
     paint_dialog(dialog.view);
-    convert_rgba_rows(presenter.target.format, dialog.view.canvas.data(), dialog.view.width, 0, dialog.view.height,
+    convert_rgba_rows(app.target.format, dialog.view.canvas.data(), dialog.view.width, 0, dialog.view.height,
                       dialog.scale, dialog.image.row(0), dialog.image.image->bytes_per_line);
-    show(presenter, 0, 0, dialog.image.width, dialog.image.height);
+    show(app, 0, 0, dialog.image.width, dialog.image.height);
 }
 
-void destroy_dialog_window(AppWindow& presenter) {
-    DialogWindow& dialog = presenter.dialog;
-    free_window_image(presenter.display, dialog.image);
-    if (dialog.x_window != 0) XDestroyWindow(presenter.display, dialog.x_window);
+void destroy_dialog_window(AppWindow& app) {
+    DialogWindow& dialog = app.dialog;
+    free_window_image(app.display, dialog.image);
+    if (dialog.x_window != 0) XDestroyWindow(app.display, dialog.x_window);
     dialog.x_window = 0;
 }
 
-void answer(AppWindow& presenter, int index) {
-    const DialogAnswer given = dialog_button_answer(presenter.dialog.view, index);
-    const bool for_program = presenter.dialog.for_program;
-    destroy_dialog_window(presenter);
-    presenter.dialog = DialogWindow{};
-    if (for_program) presenter.requests.serve(given);
+void answer(AppWindow& app, int index) {
+    const DialogAnswer given = dialog_button_answer(app.dialog.view, index);
+    const bool for_program = app.dialog.for_program;
+    destroy_dialog_window(app);
+    app.dialog = DialogWindow{};
+    if (for_program) app.requests.serve(given);
 }
 
 // The answering keys act when they are let go, as a push button does, so that the key's release
 // never reaches a window that is no longer there. Tab and the arrows move the focus at once.
-void dialog_key(AppWindow& presenter, XKeyEvent& event, bool pressed) {
-    DialogWindow& dialog = presenter.dialog;
+void dialog_key(AppWindow& app, XKeyEvent& event, bool pressed) {
+    DialogWindow& dialog = app.dialog;
     DialogView& view = dialog.view;
     KeySym key = NoSymbol;
     char text[8];
@@ -73,26 +73,26 @@ void dialog_key(AppWindow& presenter, XKeyEvent& event, bool pressed) {
         case XK_KP_Down: view.focused = std::min(view.focused + 1, dialog_button_count(view) - 1); break;
         default: dialog.armed_key = key; return;
         }
-        repaint(presenter);
+        repaint(app);
         return;
     }
     if (key == NoSymbol || key != dialog.armed_key) return;
     dialog.armed_key = 0;
     const bool yes_no = dialog.request.buttons == DialogButtons::yes_no;
     if (key == XK_Return || key == XK_KP_Enter || key == XK_space) {
-        answer(presenter, view.focused);
+        answer(app, view.focused);
     } else if (yes_no && key == XK_y) {
-        answer(presenter, 0);
+        answer(app, 0);
     } else if (yes_no && key == XK_n) {
-        answer(presenter, 1);
+        answer(app, 1);
     } else if (!yes_no && key == XK_Escape) {
-        answer(presenter, 0);
+        answer(app, 0);
     }
 }
 
 // A button answers when the mouse goes down and comes up on it, as a push button does.
-void dialog_button(AppWindow& presenter, const XButtonEvent& event, bool down) {
-    DialogWindow& dialog = presenter.dialog;
+void dialog_button(AppWindow& app, const XButtonEvent& event, bool down) {
+    DialogWindow& dialog = app.dialog;
     if (event.button != Button1) return;
     DialogView& view = dialog.view;
     const int under = dialog_button_at(view, own_pixel(dialog, event.x), own_pixel(dialog, event.y));
@@ -100,27 +100,27 @@ void dialog_button(AppWindow& presenter, const XButtonEvent& event, bool down) {
         view.pressed = under;
         view.pressed_inside = under >= 0;
         if (under >= 0) view.focused = under;
-        repaint(presenter);
+        repaint(app);
         return;
     }
     const int pressed = view.pressed;
     view.pressed = -1;
     view.pressed_inside = false;
     if (pressed >= 0 && under == pressed) {
-        answer(presenter, pressed);
+        answer(app, pressed);
         return;
     }
-    repaint(presenter);
+    repaint(app);
 }
 
-void dialog_motion(AppWindow& presenter, const XMotionEvent& event) {
-    DialogWindow& dialog = presenter.dialog;
+void dialog_motion(AppWindow& app, const XMotionEvent& event) {
+    DialogWindow& dialog = app.dialog;
     DialogView& view = dialog.view;
     if (view.pressed < 0) return;
     const bool inside = dialog_button_at(view, own_pixel(dialog, event.x), own_pixel(dialog, event.y)) == view.pressed;
     if (inside == view.pressed_inside) return;
     view.pressed_inside = inside;
-    repaint(presenter);
+    repaint(app);
 }
 
 // Whether a window manager runs on the screen: it owns the selection WM_S<screen> (ICCCM) for as
@@ -153,45 +153,45 @@ void set_motif_hints(Display* display, Window window, bool closable) {
 
 }  // namespace
 
-void handle_dialog_event(AppWindow& presenter, XEvent& event) {
-    DialogWindow& dialog = presenter.dialog;
+void handle_dialog_event(AppWindow& app, XEvent& event) {
+    DialogWindow& dialog = app.dialog;
     switch (event.type) {
-    case Expose: show(presenter, event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height); break;
+    case Expose: show(app, event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height); break;
     case ConfigureNotify:
         if (event.xconfigure.width != dialog.image.width || event.xconfigure.height != dialog.image.height)
-            XResizeWindow(presenter.display, dialog.x_window, static_cast<unsigned>(dialog.image.width),
+            XResizeWindow(app.display, dialog.x_window, static_cast<unsigned>(dialog.image.width),
                           static_cast<unsigned>(dialog.image.height));
         break;
     case KeyPress:
-    case KeyRelease: dialog_key(presenter, event.xkey, event.type == KeyPress); break;
+    case KeyRelease: dialog_key(app, event.xkey, event.type == KeyPress); break;
     case ButtonPress:
-    case ButtonRelease: dialog_button(presenter, event.xbutton, event.type == ButtonPress); break;
-    case MotionNotify: dialog_motion(presenter, event.xmotion); break;
+    case ButtonRelease: dialog_button(app, event.xbutton, event.type == ButtonPress); break;
+    case MotionNotify: dialog_motion(app, event.xmotion); break;
     case ClientMessage:
-        if (event.xclient.message_type == presenter.wm_protocols &&
-            static_cast<Atom>(event.xclient.data.l[0]) == presenter.wm_delete_window)
-            close_message_dialog(presenter);
+        if (event.xclient.message_type == app.wm_protocols &&
+            static_cast<Atom>(event.xclient.data.l[0]) == app.wm_delete_window)
+            close_message_dialog(app);
         break;
     case DestroyNotify:
         // Destroyed by another program: the same question comes back in a new window, since the
         // program waits for its answer.
-        reopen_message_dialog(presenter);
+        reopen_message_dialog(app);
         break;
     default: break;
     }
 }
 
-void close_message_dialog(AppWindow& presenter) {
-    if (presenter.dialog.request.buttons == DialogButtons::ok) answer(presenter, 0);
+void close_message_dialog(AppWindow& app) {
+    if (app.dialog.request.buttons == DialogButtons::ok) answer(app, 0);
 }
 
-void open_message_dialog(AppWindow& presenter, DialogRequest request, bool for_program) {
-    DialogWindow& dialog = presenter.dialog;
+void open_message_dialog(AppWindow& app, DialogRequest request, bool for_program) {
+    DialogWindow& dialog = app.dialog;
     dialog = DialogWindow{};
     dialog.request = std::move(request);
     dialog.for_program = for_program;
-    dialog.scale = presenter.scale;
-    Display* display = presenter.display;
+    dialog.scale = app.scale;
+    Display* display = app.display;
     // Without a window manager nothing draws a title bar: the box shows its title itself.
     dialog.view = lay_out_dialog(dialog.request.title, dialog.request.text, dialog.request.buttons,
                                  !window_manager_running(display));
@@ -199,15 +199,15 @@ void open_message_dialog(AppWindow& presenter, DialogRequest request, bool for_p
 
     // Centred over the program's window, while there is one.
     int x = 0, y = 0;
-    if (!presenter.main_window_gone) {
-        window_position(display, presenter.main_x_window, x, y);
-        x = std::max(0, x + (presenter.client_width - width) / 2);
-        y = std::max(0, y + (presenter.client_height - height) / 2);
+    if (!app.main_window_gone) {
+        window_position(display, app.main_x_window, x, y);
+        x = std::max(0, x + (app.client_width - width) / 2);
+        y = std::max(0, y + (app.client_height - height) / 2);
     }
-    dialog.x_window = create_program_window(presenter, x, y, width, height, KeyReleaseMask);
-    make_window_image(display, presenter.target, width, height, dialog.image);
+    dialog.x_window = create_program_window(app, x, y, width, height, KeyReleaseMask);
+    make_window_image(display, app.target, width, height, dialog.image);
     paint_dialog(dialog.view);
-    convert_rgba_rows(presenter.target.format, dialog.view.canvas.data(), dialog.view.width, 0, dialog.view.height,
+    convert_rgba_rows(app.target.format, dialog.view.canvas.data(), dialog.view.width, 0, dialog.view.height,
                       dialog.scale, dialog.image.row(0), dialog.image.image->bytes_per_line);
 
     char* title = const_cast<char*>(dialog.request.title.c_str());
@@ -217,7 +217,7 @@ void open_message_dialog(AppWindow& presenter, DialogRequest request, bool for_p
         XSetWMIconName(display, dialog.x_window, &property);
         XFree(property.value);
     }
-    if (!presenter.main_window_gone) XSetTransientForHint(display, dialog.x_window, presenter.main_x_window);
+    if (!app.main_window_gone) XSetTransientForHint(display, dialog.x_window, app.main_x_window);
     set_atom_property(display, dialog.x_window, "_NET_WM_WINDOW_TYPE", {"_NET_WM_WINDOW_TYPE_DIALOG"});
     set_atom_property(display, dialog.x_window, "_NET_WM_STATE", {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_MODAL"});
     set_fixed_size_hints(display, dialog.x_window, x, y, width, height);
@@ -226,10 +226,10 @@ void open_message_dialog(AppWindow& presenter, DialogRequest request, bool for_p
     XFlush(display);
 }
 
-void reopen_message_dialog(AppWindow& presenter) {
-    DialogRequest request = std::move(presenter.dialog.request);
-    const bool for_program = presenter.dialog.for_program;
-    free_window_image(presenter.display, presenter.dialog.image);  // the server's window is gone already
-    presenter.dialog = DialogWindow{};
-    open_message_dialog(presenter, std::move(request), for_program);
+void reopen_message_dialog(AppWindow& app) {
+    DialogRequest request = std::move(app.dialog.request);
+    const bool for_program = app.dialog.for_program;
+    free_window_image(app.display, app.dialog.image);  // the server's window is gone already
+    app.dialog = DialogWindow{};
+    open_message_dialog(app, std::move(request), for_program);
 }

@@ -7,75 +7,72 @@
 namespace {
 
 // The bar as the program's polls see it: the item held, or one pressed that no poll has read yet.
-void show_bar(AppWindow& presenter) {
-    presenter.bar_lit = presenter.highlight.shown();
-    if (presenter.main_window_gone || !presenter.bar.image) return;
-    MenuBarView shown = presenter.bar_view;
-    shown.highlighted = presenter.bar_lit;
-    paint_menu_bar(shown, surface_width, presenter.bar_rgba);
-    convert_rgba_rows(presenter.target.format, presenter.bar_rgba.data(), surface_width, 0, menu_bar_height,
-                      presenter.scale, presenter.bar.row(0), presenter.bar.image->bytes_per_line);
-    show_menu_bar_area(presenter, 0, 0, presenter.bar.width, presenter.bar.height);
+void show_bar(AppWindow& app) {
+    app.bar_lit = app.highlight.shown();
+    if (app.main_window_gone || !app.bar.image) return;
+    MenuBarView shown = app.bar_view;
+    shown.highlighted = app.bar_lit;
+    paint_menu_bar(shown, surface_width, app.bar_rgba);
+    convert_rgba_rows(app.target.format, app.bar_rgba.data(), surface_width, 0, menu_bar_height, app.scale,
+                      app.bar.row(0), app.bar.image->bytes_per_line);
+    show_menu_bar_area(app, 0, 0, app.bar.width, app.bar.height);
 }
 
 // Tells the program's polls which item is held down now.
-void publish_highlight(AppWindow& presenter) { presenter.highlight.hold(presenter.bar_view.highlighted); }
+void publish_highlight(AppWindow& app) { app.highlight.hold(app.bar_view.highlighted); }
 
 // The bar is laid out in the pixels of the picture; the window shows each as a square of `scale`.
-int bar_pixel(const AppWindow& presenter, int window_coordinate) {
+int bar_pixel(const AppWindow& app, int window_coordinate) {
     // Rounded down, also left of and above the window (a drag may leave it).
-    const int scale = presenter.scale;
+    const int scale = app.scale;
     return window_coordinate >= 0 ? window_coordinate / scale : -((-window_coordinate + scale - 1) / scale);
 }
 
 }  // namespace
 
-void handle_bar_mouse(AppWindow& presenter, const XEvent& event) {
-    if (presenter.top_margin == 0) return;
+void handle_bar_mouse(AppWindow& app, const XEvent& event) {
+    if (app.top_margin == 0) return;
     bool changed = false;
     if (event.type == MotionNotify) {
-        changed = menu_bar_pointer_moved(presenter.bar_view, bar_pixel(presenter, event.xmotion.x),
-                                         bar_pixel(presenter, event.xmotion.y));
+        changed =
+            menu_bar_pointer_moved(app.bar_view, bar_pixel(app, event.xmotion.x), bar_pixel(app, event.xmotion.y));
     } else if (event.xbutton.button != Button1) {
         return;
     } else if (event.type == ButtonPress) {
-        if (presenter.dialog.x_window != 0) return;
-        changed = menu_bar_button_down(presenter.bar_view, bar_pixel(presenter, event.xbutton.x),
-                                       bar_pixel(presenter, event.xbutton.y));
+        if (app.dialog.x_window != 0) return;
+        changed = menu_bar_button_down(app.bar_view, bar_pixel(app, event.xbutton.x), bar_pixel(app, event.xbutton.y));
     } else {
-        changed = menu_bar_button_up(presenter.bar_view);
+        changed = menu_bar_button_up(app.bar_view);
     }
     if (!changed) return;
-    publish_highlight(presenter);
-    show_bar(presenter);
+    publish_highlight(app);
+    show_bar(app);
 }
 
-void attach_menu_bar_to_window(AppWindow& presenter, const std::vector<std::string>& item_captions) {
-    presenter.bar_view = lay_out_menu_bar(item_captions);
-    publish_highlight(presenter);
+void attach_menu_bar_to_window(AppWindow& app, const std::vector<std::string>& item_captions) {
+    app.bar_view = lay_out_menu_bar(item_captions);
+    publish_highlight(app);
     // A bar without items shows nothing.
-    presenter.top_margin = item_captions.empty() ? 0 : menu_bar_height * presenter.scale;
-    if (presenter.main_window_gone) return;
-    if (!presenter.bar.image && presenter.top_margin != 0)
-        make_window_image(presenter.display, presenter.target, surface_width * presenter.scale,
-                          menu_bar_height * presenter.scale, presenter.bar);
-    fit_window_to_picture(presenter);
+    app.top_margin = item_captions.empty() ? 0 : menu_bar_height * app.scale;
+    if (app.main_window_gone) return;
+    if (!app.bar.image && app.top_margin != 0)
+        make_window_image(app.display, app.target, surface_width * app.scale, menu_bar_height * app.scale, app.bar);
+    fit_window_to_picture(app);
     // Everything below the bar moved: the whole window is shown again as the server asks for it.
-    XClearArea(presenter.display, presenter.main_x_window, 0, 0, 0, 0, True);
-    show_bar(presenter);
+    XClearArea(app.display, app.main_x_window, 0, 0, 0, 0, True);
+    show_bar(app);
 }
 
-bool show_polled_highlight(AppWindow& presenter) {
-    if (presenter.highlight.shown() == presenter.bar_lit) return false;
-    show_bar(presenter);
+bool show_polled_highlight(AppWindow& app) {
+    if (app.highlight.shown() == app.bar_lit) return false;
+    show_bar(app);
     return true;
 }
 
-void show_menu_bar_area(AppWindow& presenter, int x, int y, int width, int height) {
-    if (presenter.main_window_gone || presenter.top_margin == 0 || !presenter.bar.image) return;
-    const int bottom = std::min(y + height, presenter.top_margin);
-    const int right = std::min(x + width, presenter.bar.width);
+void show_menu_bar_area(AppWindow& app, int x, int y, int width, int height) {
+    if (app.main_window_gone || app.top_margin == 0 || !app.bar.image) return;
+    const int bottom = std::min(y + height, app.top_margin);
+    const int right = std::min(x + width, app.bar.width);
     if (y >= bottom || x >= right) return;
-    put_window_image(presenter.display, presenter.main_x_window, presenter.gc, presenter.bar, x, y, x, y, right - x,
-                     bottom - y);
+    put_window_image(app.display, app.main_x_window, app.gc, app.bar, x, y, x, y, right - x, bottom - y);
 }
