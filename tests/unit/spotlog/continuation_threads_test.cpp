@@ -19,6 +19,7 @@
 #include "display/frame.h"
 #include "unit/heard_logs.h"
 #include "unit/long_cases.h"
+#include "unit/program_without_desktop.h"
 #include "unit/refresh_outcome.h"
 #include "spotlog/scan.h"
 #include "unit/temp_dir.h"
@@ -26,16 +27,14 @@
 namespace {
 
 // One program's refreshes: its state, its surface and what the user does at its step boundaries.
-struct Refresher {
-    explicit Refresher(bool continued) : shortcuts(shortcuts_with(continued)) {
-        files.failures = &failures;
+struct Refresher : ProgramWithoutDesktop {
+    explicit Refresher(bool continued) : ProgramWithoutDesktop(shortcuts_with(continued)) {
         // The scans that go on from checkpoints read ahead on a second thread wherever they read
         // from the start, in small blocks (so that their trace's hash is the blocks'); the others read
         // on the program thread alone.
         files.read_ahead_from_size = 0;
         files.read_ahead_block_size = 256;
         files.read_ahead_blocks = 2;
-        surface->failures = &failures;
         surface->sleep_context = this;
         surface->sleep_ms = [](void* context, int64_t milliseconds) {
             Refresher& self = *static_cast<Refresher*>(context);
@@ -44,7 +43,6 @@ struct Refresher {
         };
         prepare_display(*surface, chart, boundary());
     }
-    ~Refresher() { close_all_files(files); }
 
     static Shortcuts shortcuts_with(bool continued) {
         Shortcuts chosen = Shortcuts::all();
@@ -53,20 +51,11 @@ struct Refresher {
         return chosen;
     }
 
-    const Shortcuts shortcuts;
-    FailureState failures;
-    ItemFiles files{shortcuts};
-    Settings settings;
-    ChartConstants chart;
-    ScanState state;
-    std::unique_ptr<DrawingSurface> surface = std::make_unique<DrawingSurface>(shortcuts);
-    std::vector<FailureReport> reports;
     int64_t slept_ms = 0;
     size_t holds = 0;               // boundaries at which the program held for Pause
     size_t answer_no_at = 1000000;  // the report with this count is answered No
     bool pause_at_bell = false;
     bool close_at_report = false;  // the close box is pressed while the next report is shown
-    std::atomic<bool> pause_requested{false}, close_requested{false};
     size_t pause_left = 0;
     bool ended = false;
     int colour_before_scan = -1;  // a text colour set between the frame and the scan, or none
@@ -91,15 +80,14 @@ struct Refresher {
         self.failures.pending_failure = 0;
         if (self.close_at_report) self.close_requested = true;
     }
-    StepBoundary boundary() { return StepBoundary{hook, this, &pause_requested, &close_requested, &failures}; }
+    StepBoundary boundary() { return quiet_boundary(hook, this); }
 
     // One refresh as the cycle runs it: frame and legend, the scan, then file 1 closed.
     void refresh() {
         try {
-            draw_frame_and_legend(*surface, chart, settings, boundary());
+            draw_frame(boundary());
             if (colour_before_scan >= 0) set_text_colour(*surface, colour_before_scan);
-            ScanContext scan{settings, chart, state, files, *surface, boundary(), shortcuts};
-            scan_spot_log(scan);
+            scan_log(boundary());
         } catch (const ProgramEnds&) {
             failures.pending_failure = 0;
             ended = true;

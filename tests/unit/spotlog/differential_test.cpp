@@ -21,6 +21,7 @@
 #include "spotlog/scan.h"
 #include "unit/heard_logs.h"
 #include "unit/long_cases.h"
+#include "unit/program_without_desktop.h"
 #include "unit/refresh_outcome.h"
 #include "unit/temp_dir.h"
 
@@ -31,15 +32,7 @@ namespace {
 
 struct StopRun {};  // the user answered No
 
-struct Run {
-    const Shortcuts shortcuts;  // all of them, or none for the literal way
-    FailureState failures;
-    ItemFiles files{shortcuts};
-    Settings settings;
-    ChartConstants chart;
-    ScanState state;
-    std::unique_ptr<DrawingSurface> surface = std::make_unique<DrawingSurface>(shortcuts);
-    std::vector<FailureReport> reports;
+struct Run : ProgramWithoutDesktop {
     std::vector<uint64_t> snapshots;  // flushed pixels where the program would flush
     size_t boundaries = 0;
     size_t flush_every = 0;  // also flush at every this-many boundaries (0: never), as a pause would
@@ -50,16 +43,13 @@ struct Run {
     // presses Pause now and then, after a report or a beep, for a few steps; the program flushes at
     // each of them.
     bool quiet_hook = false;
-    std::atomic<bool> pause_requested{false}, close_requested{false};
     size_t paused_steps_left = 0;
 
     Run(bool literal, const Settings& chosen, size_t buffer_size)
-        : shortcuts(literal ? Shortcuts::none() : Shortcuts::all()), settings(chosen) {
-        files.failures = &failures;
+        : ProgramWithoutDesktop(literal ? Shortcuts::none() : Shortcuts::all()) {
+        settings = chosen;
         files.buffer_size = buffer_size;
-        surface->failures = &failures;
     }
-    ~Run() { close_all_files(files); }
 
     void snapshot() {
         flush_surface(*surface);
@@ -87,7 +77,7 @@ struct Run {
         if (run.reports.size() % 3 == 1) run.press_pause(run.reports.size() % 29 + 1);
     }
     StepBoundary boundary() {
-        if (quiet_hook) return StepBoundary{boundary_hook, this, &pause_requested, &close_requested, &failures};
+        if (quiet_hook) return quiet_boundary(boundary_hook, this);
         return StepBoundary{boundary_hook, this};
     }
 
@@ -95,9 +85,8 @@ struct Run {
     // One refresh as the cycle runs it: frame and legend, the scan, then file 1 closed.
     void refresh() {
         try {
-            draw_frame_and_legend(*surface, chart, settings, boundary());
-            ScanContext scan{settings, chart, state, files, *surface, boundary(), shortcuts};
-            scan_spot_log(scan);
+            draw_frame(boundary());
+            scan_log(boundary());
         } catch (const StopRun&) {
             failures.pending_failure = 0;
         }

@@ -20,34 +20,23 @@
 
 #include "base/processors.h"
 #include "display/frame.h"
-#include "unit/refresh_outcome.h"
 #include "items/item_file_read_ahead.h"
 #include "spotlog/scan.h"
+#include "unit/program_without_desktop.h"
+#include "unit/refresh_outcome.h"
 #include "unit/temp_dir.h"
 
 namespace {
 
 // One program's scans of one log, with the program's kind of boundary hook: it runs only while a
 // failure is pending or a flag is up, and then runs `at_report` before it goes on.
-struct Scanner {
-    explicit Scanner(Shortcuts chosen, const std::string& log) : shortcuts(chosen) {
-        files.failures = &failures;
-        surface->failures = &failures;
+struct Scanner : ProgramWithoutDesktop {
+    explicit Scanner(Shortcuts chosen, const std::string& log) : ProgramWithoutDesktop(chosen) {
         settings.log_path = log;
         settings.own_call = "G4OWN";
         prepare_display(*surface, chart, boundary());
     }
-    ~Scanner() { close_all_files(files); }
 
-    const Shortcuts shortcuts;
-    FailureState failures;
-    ItemFiles files{shortcuts};
-    Settings settings;
-    ChartConstants chart;
-    ScanState state;
-    std::unique_ptr<DrawingSurface> surface = std::make_unique<DrawingSurface>(shortcuts);
-    std::atomic<bool> pause_requested{false}, close_requested{false};
-    std::vector<std::pair<uint32_t, int32_t>> reports;
     std::function<void()> at_report;
 
     static void hook(void* context, uint32_t step_number) {
@@ -57,12 +46,11 @@ struct Scanner {
         self.failures.pending_failure = 0;
         if (self.at_report) self.at_report();
     }
-    StepBoundary boundary() { return StepBoundary{hook, this, &pause_requested, &close_requested, &failures}; }
+    StepBoundary boundary() { return quiet_boundary(hook, this); }
 
     void scan() {
-        draw_frame_and_legend(*surface, chart, settings, boundary());
-        ScanContext context{settings, chart, state, files, *surface, boundary(), shortcuts};
-        scan_spot_log(context);
+        draw_frame(boundary());
+        scan_log(boundary());
     }
 };
 
