@@ -75,6 +75,3 @@ constexpr int passed_over_kinds = static_cast<int>(PassedOver::count_);
 
 // What the --stats lines call it.
 const char* passed_over_text(PassedOver reason);
-
-// True for the reasons that apply to a decode (counted among the decodes received).
-bool is_decode_reason(PassedOver reason);

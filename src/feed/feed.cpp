@@ -31,12 +31,6 @@ const char* passed_over_text(PassedOver reason) {
     return "?";
 }
 
-bool is_decode_reason(PassedOver reason) {
-    return reason == PassedOver::no_sending_call || reason == PassedOver::not_new || reason == PassedOver::off_air ||
-           reason == PassedOver::older_day || reason == PassedOver::before_since ||
-           reason == PassedOver::lost_while_waiting;
-}
-
 std::string feed_counts_text(const FeedCounts& counts) {
     std::string text = "decodes received: " + std::to_string(counts.decodes) + "\n";
     text += "records written: " + std::to_string(counts.records) + "\n";
