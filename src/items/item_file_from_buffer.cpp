@@ -251,6 +251,6 @@ bool plain_record_at(const uint8_t* bytes, size_t available, PlainRecord& record
     const uint8_t* snr = reinterpret_cast<const uint8_t*>(record.items[4].data());
     if (!plain_snr(snr, record.items[4].size(), record.snr)) return false;
     record.length = next;
-    record.worked_out_known = false;
+    record.worked_out.reset();
     return true;
 }

@@ -2,9 +2,11 @@
 // buffer (item_file_from_buffer.cpp), and the end test answered from those bytes.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "items/item_file.h"
+#include "items/record_numbers.h"
 
 // Takes the items from `target` on, up to `last`, that lie plain in the next 64 bytes of the
 // buffer, and reads them as the rules read them. Returns the first target not taken; the rules read
@@ -29,8 +31,7 @@ struct PlainRecord {
     bool items_above_comma = false;  // every byte of the items lies above the comma (44) in value
     // What the reader's user works out of the record, where the reader running ahead found it and
     // worked it out on its thread with the user's function (item_file_read_ahead.h).
-    bool worked_out_known = false;
-    int32_t worked_out[3] = {};
+    std::optional<RecordNumbers> worked_out;
 };
 
 // The open file `number` when records may be taken from its buffer this way (the reader's two

@@ -14,6 +14,7 @@
 #include "display/chart_layout.h"
 #include "display/surface.h"
 #include "items/item_file.h"
+#include "items/record_numbers.h"
 #include "spotlog/scan_continuation.h"
 #include "spotlog/scan_joined_lines.h"
 #include "spotlog/scan_listed_filter.h"
@@ -72,14 +73,6 @@ struct RecordView {
     std::string_view call, match_text, time_text;
     int16_t snr = 0;
     bool holds_no_control_byte = false;  // true only where the call and time text are known to hold none
-};
-
-// The numbers of a record that the scan computes: the seconds of the day and the spot's offsets
-// from the chart origin.
-struct RecordNumbers {
-    int32_t seconds = 0;
-    int32_t plot_x = 0;
-    int32_t plot_y = 0;
 };
 
 // What a pass shows and plots once its record has been read: the record, the call, match text and

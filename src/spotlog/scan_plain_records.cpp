@@ -110,8 +110,8 @@ size_t scan_plain_records(ScanContext& scan, void (*show_and_plot)(ScanContext&,
         pass.record.snr = next.snr;
         pass.record.holds_no_control_byte = next.items_above_comma;  // control bytes all lie below the comma
         // Worked out by the reader running ahead, where it found the record (scan_read_ahead.cpp).
-        pass.numbers = next.worked_out_known ? RecordNumbers{next.worked_out[0], next.worked_out[1], next.worked_out[2]}
-                                             : record_numbers(pass.record.time_text, pass.record.snr, scan.shortcuts);
+        pass.numbers =
+            next.worked_out ? *next.worked_out : record_numbers(pass.record.time_text, pass.record.snr, scan.shortcuts);
         if (shown_looked_at != std::min(other_calls.size(), other_calls_shown)) {
             shown_looked_at = std::min(other_calls.size(), other_calls_shown);
             shown_glyphs_only = prints_as_glyphs(std::string_view(other_calls).substr(0, shown_looked_at));

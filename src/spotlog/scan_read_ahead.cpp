@@ -15,11 +15,7 @@ template <bool whole_times>
 void work_out_numbers(PlainRecord& record) {
     Shortcuts shortcuts = Shortcuts::none();
     shortcuts.whole_times = whole_times;
-    const RecordNumbers numbers = record_numbers(record.items[2], record.snr, shortcuts);
-    record.worked_out[0] = numbers.seconds;
-    record.worked_out[1] = numbers.plot_x;
-    record.worked_out[2] = numbers.plot_y;
-    record.worked_out_known = true;
+    record.worked_out = record_numbers(record.items[2], record.snr, shortcuts);
 }
 
 }  // namespace

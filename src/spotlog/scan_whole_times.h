@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-struct RecordNumbers;
+#include "items/record_numbers.h"
 
 // The numbers of a record whose time text is hh:mm:ss with digits in its three fields, as the rules'
 // extended-precision arithmetic gives them; false, having changed nothing, for any other time text.
