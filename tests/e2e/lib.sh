@@ -82,11 +82,17 @@ free_udp_port() {
 # Whether something listens on a UDP port of 127.0.0.1 (the kernel's table has it in hex).
 udp_listening() { awk -v a="$(printf '0100007F:%04X' "$1")" '$2 == a { found = 1 } END { exit !found }' /proc/net/udp; }
 
-# Ends the feed started as $feed_pid with SIGTERM, on which it ends with status 0.
-stop_feed() {  # what
-  kill -TERM "$feed_pid"
+# Ends the feed started as $feed_pid with SIGTERM (or the signal given), on which it ends with
+# status 0; one still running after 15 s is killed.
+stop_feed() {  # what[, signal]
+  kill -"${2:-TERM}" "$feed_pid" 2>/dev/null
   program_pid=$feed_pid
   wait_exit 15
+  if [ "$exit_status" = running ]; then
+    kill -9 "$feed_pid" 2>/dev/null
+    wait "$feed_pid" 2>/dev/null
+    program_pid=""
+  fi
   feed_pid=""
   [ "$exit_status" = 0 ] || fail "$1: the feed ended with status $exit_status"
 }

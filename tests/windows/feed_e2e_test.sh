@@ -34,20 +34,12 @@ for file in hearmap-feed.exe hearmap-with-feed.exe feed-options.txt; do
   [ -f "$release/$file" ] || fail "$label: the release has no $file"
 done
 
-records() { if [ -f "$1" ]; then grep -c "^W[0-9]*Z," "$1"; else echo 0; fi; }
 send() { python3 "$source_dir/tools/feed_load.py" udp "$1" 1000 "$2" >/dev/null; }  # port, seconds (1000 a second)
 # The feed in a folder holding the release, its messages in $work/feed.err.
 start_feed() {  # folder, arguments...
   local folder=$1; shift
   (cd "$folder" && exec "$wine_loader" "$folder/hearmap-feed.exe" "$@" >"$work/feed.out" 2>"$work/feed.err") &
   feed_pid=$!
-}
-stop_feed() {
-  kill -INT "$feed_pid" 2>/dev/null
-  program_pid=$feed_pid
-  wait_exit 15
-  [ "$exit_status" = running ] && { kill -9 "$feed_pid" 2>/dev/null; wait "$feed_pid" 2>/dev/null; }
-  feed_pid=""
 }
 
 # --- UDP from Linux ------------------------------------------------------------------------------
@@ -60,7 +52,7 @@ wait_for 20 eval '[ "$(records "$work/udp/udp.log")" -ge 2000 ]'
 [ "$(records "$work/udp/udp.log")" = 2000 ] || fail "$label: UDP: $(records "$work/udp/udp.log") records of 2000 datagrams"
 head -n 2 "$work/udp/udp.log" | tail -n 1 | grep -q $'^W0Z,CQ W0Z FN42,00:00:00,200,-10,FT8\r$' ||
   fail "$label: UDP: the first record is '$(head -n 2 "$work/udp/udp.log" | tail -n 1)'"
-stop_feed
+stop_feed "$label: UDP" INT
 
 # --- ALL.TXT followed ----------------------------------------------------------------------------
 cp -r "$release" "$work/follow"
@@ -77,7 +69,7 @@ with open(sys.argv[1], "ab", buffering=0) as f:
 PYTHON
 wait_for 20 eval '[ "$(records "$work/follow/follow.log")" -ge 300 ]'
 [ "$(records "$work/follow/follow.log")" = 300 ] || fail "$label: ALL.TXT: $(records "$work/follow/follow.log") records of 300 lines"
-stop_feed
+stop_feed "$label: ALL.TXT" INT
 
 # --- the day's move while hearmap.exe has the log ------------------------------------------------
 # Yesterday's log (one record, last written yesterday); Hearmap charts it; the first decode of
@@ -121,7 +113,7 @@ if [ -n "$window" ]; then
     keep_shot "$shot" "win$bits-feed-after-move-differs.png"
   fi
 fi
-stop_feed
+stop_feed "$label: the day's move" INT
 if [ -n "$window" ]; then
   program_pid=$hearmap_pid
   press "$window" 320 300 Escape

@@ -89,17 +89,7 @@ cat "$work/resources.out"
 # --- the install, silently, as the user ------------------------------------------------------------
 wine_session 1280x1024  # room for the window at 150 %, framed
 
-windows_folder() {  # a %VARIABLE% of wine's -> the unix path of that folder
-  local folder
-  folder=$("$wine_loader" cmd /c echo "%$1%" 2>/dev/null | tr -d '\r')
-  "$wine_loader" winepath -u "$folder" 2>/dev/null | tr -d '\r'
-}
-local_appdata=$(windows_folder LOCALAPPDATA)
-programs_menu="$(windows_folder APPDATA)/Microsoft/Windows/Start Menu/Programs"
-target=$local_appdata/Programs/Hearmap
-menu=$programs_menu/Hearmap
-[ -d "$local_appdata" ] && [ -d "$programs_menu" ] ||
-  { fail "$label: wine's LOCALAPPDATA ($local_appdata) or Start menu ($programs_menu) is not there"; finish; }
+find_install_folders
 
 # What an earlier run may have left (it stopped half way) goes first; the test leaves nothing.
 remove_installation() {

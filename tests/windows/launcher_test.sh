@@ -39,23 +39,12 @@ cmake --build "$win_build" --target installer >"$work/installer.log" 2>&1 ||
   { fail "$label: the installer cannot be made: $(tail -n 20 "$work/installer.log")"; finish; }
 
 udp_closed() { ! udp_listening "$1"; }
-records() { if [ -f "$1" ]; then grep -c "^W[0-9]*Z," "$1"; else echo 0; fi; }
 send_decode() { python3 "$source_dir/tools/feed_load.py" udp "$1" 1000 0.001 >/dev/null; }  # one: CQ W0Z FN42
-windows_folder() {  # a %VARIABLE% of wine's -> the unix path of that folder
-  local folder
-  folder=$("$wine_loader" cmd /c echo "%$1%" 2>/dev/null | tr -d '\r')
-  "$wine_loader" winepath -u "$folder" 2>/dev/null | tr -d '\r'
-}
 
 wine_session 1280x1024
 start_window_manager
 
-local_appdata=$(windows_folder LOCALAPPDATA)
-programs_menu="$(windows_folder APPDATA)/Microsoft/Windows/Start Menu/Programs"
-target=$local_appdata/Programs/Hearmap
-menu=$programs_menu/Hearmap
-[ -d "$local_appdata" ] && [ -d "$programs_menu" ] ||
-  { fail "$label: wine's LOCALAPPDATA ($local_appdata) or Start menu ($programs_menu) is not there"; finish; }
+find_install_folders
 remove_installation() {
   rm -rf "$target" "$menu"
   "$wine_loader" reg delete "$uninstall_key" /f >/dev/null 2>&1

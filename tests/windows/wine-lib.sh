@@ -43,6 +43,29 @@ end_programs_in() {  # folder
   done
 }
 
+# The unix path of one of wine's folders, named by its %VARIABLE%.
+windows_folder() {  # variable -> path
+  local folder
+  folder=$("$wine_loader" cmd /c echo "%$1%" 2>/dev/null | tr -d '\r')
+  "$wine_loader" winepath -u "$folder" 2>/dev/null | tr -d '\r'
+}
+# Where the installer puts Hearmap for wine's user: $target (%LOCALAPPDATA%\Programs\Hearmap) and
+# $menu (its folder of the Start menu), in $local_appdata and $programs_menu; the test ends, failed,
+# where wine has no such folders.
+find_install_folders() {
+  local_appdata=$(windows_folder LOCALAPPDATA)
+  programs_menu="$(windows_folder APPDATA)/Microsoft/Windows/Start Menu/Programs"
+  target=$local_appdata/Programs/Hearmap
+  menu=$programs_menu/Hearmap
+  [ -d "$local_appdata" ] && [ -d "$programs_menu" ] ||
+    { fail "$label: wine's LOCALAPPDATA ($local_appdata) or Start menu ($programs_menu) is not there"; finish; }
+}
+
+# How many of the records that tools/feed_load.py sends (the calls W0Z, W1Z, ...) a heard log holds.
+records() {  # log
+  if [ -f "$1" ]; then grep -c "^W[0-9]*Z," "$1"; else echo 0; fi
+}
+
 # hearmap-render.exe's picture of a directory (drawn by the one in $release), in
 # $work/render-win.png; its exit status in render_status.
 render_windows() {  # directory
