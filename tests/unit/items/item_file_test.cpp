@@ -541,7 +541,7 @@ TEST_F(ItemFileTest, AFileTruncatedUnderTheReader) {
 
 #if !defined(_WIN32)
 // Windows finds names without regard to case itself; on POSIX the reader opens what the one lookup
-// (file_lookup_test.cpp) finds.
+// (file_lookup_posix_test.cpp) finds.
 TEST_F(ItemFileTest, FileNamesIgnoreLetterCase) {
     dir.write("hearmap.set", "lower");
     ASSERT_EQ(open_code(dir.file("Hearmap.SET")), 0);
