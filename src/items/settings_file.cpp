@@ -53,3 +53,41 @@ SettingsLogPath settings_log_path() {
     }
     return result;
 }
+
+namespace {
+
+// Keeps the first failure of any step and lets the reading go on, as a user answering Yes would.
+struct FirstFailure {
+    FailureState failures;
+    int32_t code = 0;
+
+    static void run(void* context, uint32_t) {
+        FirstFailure& kept = *static_cast<FirstFailure*>(context);
+        if (kept.code == 0) kept.code = kept.failures.pending_failure;
+        kept.failures.pending_failure = 0;
+    }
+};
+
+}  // namespace
+
+SettingsRead read_settings_here() {
+    FirstFailure kept;
+    ItemFiles files;
+    files.failures = &kept.failures;
+    SettingsRead read;
+    read_settings_file(files, 1, read.settings, StepBoundary{FirstFailure::run, &kept});
+    close_all_files(files);
+    // A file that ends early (Input past end of file) gives the items it holds.
+    if (kept.code != 0 && kept.code != 62)
+        read.problem = "cannot read " + settings_file_name + ": " + failure_message(kept.code);
+    return read;
+}
+
+const SettingsRead& SettingsFileWatch::current(int64_t now_ms) {
+    if (!have_read_ || now_ms - read_at_ms_ >= 100) {
+        read_ = read_settings_here();
+        have_read_ = true;
+        read_at_ms_ = now_ms;
+    }
+    return read_;
+}

@@ -22,3 +22,25 @@ struct SettingsLogPath {
     std::string path;     // the file it names here (the system's separators, found whatever its case)
 };
 SettingsLogPath settings_log_path();
+
+// Hearmap.SET in the working directory, all its items, as the chart reads them at a refresh.
+struct SettingsRead {
+    std::string problem;  // "" when it was read (a file that ends before its last items is read so far)
+    Settings settings;
+};
+SettingsRead read_settings_here();
+
+// The settings of Hearmap.SET in the working directory as they are now, for a program that runs
+// beside the chart (the feed's alerts, asked at every decode): read again when asked, unless it was
+// read less than a tenth of a second before (the decodes of one period come together; a file
+// edited between two of them is read at the next).
+class SettingsFileWatch {
+public:
+    // `now_ms`: a clock that only goes forward, in milliseconds.
+    const SettingsRead& current(int64_t now_ms);
+
+private:
+    SettingsRead read_;
+    bool have_read_ = false;
+    int64_t read_at_ms_ = 0;
+};
