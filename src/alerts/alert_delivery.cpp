@@ -33,7 +33,7 @@ void run_channel(std::shared_ptr<AlertChannel::State> state, std::function<std::
         }
         const std::string problem = output ? output->show(text) : "they cannot be made here";
         if (problem == said) continue;
-        if (!problem.empty()) say(words.failing + ": " + problem + " (tried again at the next alert)");
+        if (!problem.empty()) say(words.failing + ": " + problem + "; tried again at the next alert");
         else say(words.working);
         said = problem;
     }

@@ -122,6 +122,9 @@ private:
         sd_bus_slot_unref(slot);  // an unanswered call is forgotten
         if (answer.done && answer.error.empty()) return "";
         if (answer.done) {
+            if (answer.error_name == "org.freedesktop.DBus.Error.Timeout" ||
+                answer.error_name == "org.freedesktop.DBus.Error.NoReply")
+                return "the notification service did not answer within two seconds";
             if (answer.error_name == "org.freedesktop.DBus.Error.ServiceUnknown" ||
                 answer.error_name == "org.freedesktop.DBus.Error.NameHasNoOwner")
                 return "no notification service on the session bus (" + answer.error + ")";
