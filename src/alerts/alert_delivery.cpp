@@ -53,7 +53,9 @@ AlertChannel::AlertChannel(std::function<std::unique_ptr<AlertOutput>()> open, W
     std::thread(run_channel, state_, std::move(open), std::move(words), std::move(say)).detach();
 }
 
-AlertChannel::~AlertChannel() { close(2000); }
+AlertChannel::~AlertChannel() {
+    if (!closed_) close(1000);
+}
 
 void AlertChannel::deliver(const AlertText& text) {
     std::lock_guard<std::mutex> lock(state_->mutex);
@@ -63,6 +65,7 @@ void AlertChannel::deliver(const AlertText& text) {
 }
 
 bool AlertChannel::close(int wait_ms) {
+    closed_ = true;
     std::unique_lock<std::mutex> lock(state_->mutex);
     state_->closing = true;
     state_->queue.clear();

@@ -42,7 +42,7 @@ public:
     };
     AlertChannel(std::function<std::unique_ptr<AlertOutput>()> open, Words words,
                  std::function<void(const std::string&)> say, size_t capacity = 8);
-    // Closes it, waiting for an alert being shown for two seconds at most.
+    // Closes it (when not closed before), waiting for an alert being shown for a second at most.
     ~AlertChannel();
     AlertChannel(const AlertChannel&) = delete;
     AlertChannel& operator=(const AlertChannel&) = delete;
@@ -57,6 +57,7 @@ public:
 
 private:
     std::shared_ptr<State> state_;
+    bool closed_ = false;
 };
 
 class AlertDelivery {
