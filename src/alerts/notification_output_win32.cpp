@@ -47,7 +47,7 @@ public:
                                                     GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
         large_icon_ = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON,
                                                     GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
-        if (!small_icon_) small_icon_ = LoadIconW(nullptr, IDI_INFORMATION);
+        if (!small_icon_) small_icon_ = LoadIconW(nullptr, MAKEINTRESOURCEW(32516));  // IDI_INFORMATION
     }
 
     ~NotificationBalloon() override {
