@@ -78,7 +78,7 @@ const char* const help_text =
     "When every source is ready it says on standard error which log it appends to.\n"
     "SIGINT or SIGTERM ends it after the record under way (status 0); so does the end of standard\n"
     "input when that is the only source. Status 2: a bad option, a UDP port in use, an ALL.TXT that\n"
-    "cannot be read, a log that cannot be written.\n";
+    "cannot be read, a log that cannot be written, an alert sound that cannot be played.\n";
 
 int usage_error(const std::string& problem) {
     std::fprintf(stderr, "hearmap-feed: %s\n%sTry 'hearmap-feed --help' for more.\n", problem.c_str(), usage_text);
@@ -136,9 +136,12 @@ private:
         const SettingsRead& read = settings_.current(steady_ms());
         if (read.problem != problem_) {
             problem_ = read.problem;
-            if (!problem_.empty()) say(problem_ + "; alerts go on with the calls read before");
+            if (!problem_.empty())
+                say(problem_ + (have_calls_ ? "; alerts go on with the calls read before"
+                                            : "; no call alerts until it can be read"));
         }
         if (!read.problem.empty()) return;
+        have_calls_ = true;
         calls_.own_call = read.settings.own_call;
         for (int k = 0; k < 6; ++k) calls_.watched[k] = read.settings.watch_calls[k + 1];
     }
@@ -148,6 +151,7 @@ private:
     SettingsFileWatch settings_;
     std::string problem_;
     AlertCalls calls_;
+    bool have_calls_ = false;
 };
 
 }  // namespace
