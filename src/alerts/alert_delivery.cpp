@@ -106,7 +106,8 @@ std::string valid_utf8(std::string_view text) {
         else if (lead >= 0xE0 && lead < 0xF0) length = 3, lowest = 0x800;
         else if (lead >= 0xF0 && lead < 0xF5) length = 4, lowest = 0x10000;
         bool whole = length > 0 && i + length <= text.size();
-        uint32_t code = length == 1 ? lead : lead & (0x3F >> (length - 1));
+        // The lead byte's own bits: 7 of a single byte, then 5, 4 and 3.
+        uint32_t code = length <= 1 ? lead : lead & (0x7Fu >> length);
         for (size_t k = 1; whole && k < length; ++k) {
             const unsigned char next = static_cast<unsigned char>(text[i + k]);
             if ((next & 0xC0) != 0x80) whole = false;
