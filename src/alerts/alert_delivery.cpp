@@ -1,6 +1,7 @@
 #include "alerts/alert_delivery.h"
 
 #include <chrono>
+#include <cstdint>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -14,6 +15,10 @@ struct AlertChannel::State {
     size_t capacity = 8;
     bool closing = false;
     bool ended = false;  // the thread has ended, its output with it
+    // The alert being shown: since when, and whether a delivery found it stuck and said so.
+    bool showing = false;
+    std::chrono::steady_clock::time_point began;
+    bool stuck_said = false;
 };
 
 namespace {
@@ -30,8 +35,17 @@ void run_channel(std::shared_ptr<AlertChannel::State> state, std::function<std::
             if (state->closing) break;
             text = std::move(state->queue.front());
             state->queue.pop_front();
+            state->showing = true;
+            state->began = std::chrono::steady_clock::now();
         }
         const std::string problem = output ? output->show(text) : "they cannot be made here";
+        {
+            std::lock_guard<std::mutex> lock(state->mutex);
+            state->showing = false;
+            // What a delivery said of it stands for a problem: its end is said, or the next one.
+            if (state->stuck_said) said = "\x01 no answer";
+            state->stuck_said = false;
+        }
         if (problem == said) continue;
         if (!problem.empty()) say(words.failing + ": " + problem + "; tried again at the next alert");
         else say(words.working);
@@ -46,8 +60,8 @@ void run_channel(std::shared_ptr<AlertChannel::State> state, std::function<std::
 }  // namespace
 
 AlertChannel::AlertChannel(std::function<std::unique_ptr<AlertOutput>()> open, Words words,
-                           std::function<void(const std::string&)> say, size_t capacity)
-    : state_(std::make_shared<State>()) {
+                           std::function<void(const std::string&)> say, size_t capacity, int stuck_after_ms)
+    : state_(std::make_shared<State>()), failing_(words.failing), say_(say), stuck_after_ms_(stuck_after_ms) {
     state_->capacity = capacity;
     // Detached: a thread stuck in a hung service must not hold up the end of the feed (close).
     std::thread(run_channel, state_, std::move(open), std::move(words), std::move(say)).detach();
@@ -58,10 +72,24 @@ AlertChannel::~AlertChannel() {
 }
 
 void AlertChannel::deliver(const AlertText& text) {
-    std::lock_guard<std::mutex> lock(state_->mutex);
-    if (state_->closing || state_->queue.size() >= state_->capacity) return;
-    state_->queue.push_back(text);
-    state_->changed.notify_all();
+    int stuck_seconds = -1;
+    {
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        if (state_->closing) return;
+        // An output that never answers (a frozen sound server: the sound server's calls have no
+        // time limit) keeps this alert waiting: said here, once, as the next alert comes.
+        const auto shown_for = std::chrono::steady_clock::now() - state_->began;
+        if (state_->showing && !state_->stuck_said && shown_for >= std::chrono::milliseconds(stuck_after_ms_)) {
+            state_->stuck_said = true;
+            stuck_seconds = static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(shown_for).count());
+        }
+        if (state_->queue.size() < state_->capacity) {
+            state_->queue.push_back(text);
+            state_->changed.notify_all();
+        }
+    }
+    if (stuck_seconds >= 0)
+        say_(failing_ + ": no answer for " + std::to_string(stuck_seconds) + " s; the next alerts wait for it");
 }
 
 bool AlertChannel::close(int wait_ms) {
@@ -75,9 +103,13 @@ bool AlertChannel::close(int wait_ms) {
 
 AlertDelivery::AlertDelivery(std::optional<PcmSound> sound, const std::function<void(const std::string&)>& say)
     : notification_(open_notification_output, {"alerts are not shown", "alerts are shown again"}, say) {
-    if (sound)
-        sound_.emplace([tone = std::move(*sound)] { return open_sound_output(tone); },
-                       AlertChannel::Words{"alert sounds are not played", "alert sounds are played again"}, say);
+    if (!sound) return;
+    // The sound is waited for as it plays: only beyond that does its output count as stuck.
+    const int64_t frame_bytes = sound->channels * (sound->bits / 8);
+    const int64_t playing_ms = static_cast<int64_t>(sound->frames.size()) / frame_bytes * 1000 / sound->rate;
+    sound_.emplace([tone = std::move(*sound)] { return open_sound_output(tone); },
+                   AlertChannel::Words{"alert sounds are not played", "alert sounds are played again"}, say, 8,
+                   static_cast<int>(playing_ms + 3000));
 }
 
 std::string notification_markup(std::string_view text) {

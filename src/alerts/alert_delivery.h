@@ -40,8 +40,10 @@ public:
     struct Words {
         std::string failing, working;
     };
+    // An alert shown for longer than `stuck_after_ms` is said to get no answer when the next one
+    // comes (once for each such alert).
     AlertChannel(std::function<std::unique_ptr<AlertOutput>()> open, Words words,
-                 std::function<void(const std::string&)> say, size_t capacity = 8);
+                 std::function<void(const std::string&)> say, size_t capacity = 8, int stuck_after_ms = 5000);
     // Closes it (when not closed before), waiting for an alert being shown for a second at most.
     ~AlertChannel();
     AlertChannel(const AlertChannel&) = delete;
@@ -57,6 +59,9 @@ public:
 
 private:
     std::shared_ptr<State> state_;
+    std::string failing_;
+    std::function<void(const std::string&)> say_;
+    int stuck_after_ms_;
     bool closed_ = false;
 };
 

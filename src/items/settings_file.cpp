@@ -83,11 +83,14 @@ SettingsRead read_settings_here() {
     return read;
 }
 
-const SettingsRead& SettingsFileWatch::current(int64_t now_ms) {
-    if (!have_read_ || now_ms - read_at_ms_ >= 100) {
-        read_ = read_settings_here();
-        have_read_ = true;
-        read_at_ms_ = now_ms;
-    }
+const SettingsRead& SettingsFileWatch::current() {
+    FileStamp stamp;
+    if (have_read_ && !path_.empty() && platform_file_stamp(path_, stamp) && stamp == stamp_) return read_;
+    // The name is looked up again (the file may now be there, or under another case of its name),
+    // its stamp taken before the reading, so that a change while it is read is read next time.
+    path_ = resolve_path_any_case(settings_file_name);
+    if (!platform_file_stamp(path_, stamp_)) path_.clear();
+    read_ = read_settings_here();
+    have_read_ = true;
     return read_;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/platform_file.h"
 #include "base/settings.h"
 #include "base/step_boundary.h"
 #include "items/item_file.h"
@@ -31,16 +32,16 @@ struct SettingsRead {
 SettingsRead read_settings_here();
 
 // The settings of Hearmap.SET in the working directory as they are now, for a program that runs
-// beside the chart (the feed's alerts, asked at every decode): read again when asked, unless it was
-// read less than a tenth of a second before (the decodes of one period come together; a file
-// edited between two of them is read at the next).
+// beside the chart (the feed's alerts, which ask at every decode): read again whenever the file's
+// stamp (its time, to the file system's finest unit, its size, its identity) is not the one it
+// had at the last reading, or when it is not there.
 class SettingsFileWatch {
 public:
-    // `now_ms`: a clock that only goes forward, in milliseconds.
-    const SettingsRead& current(int64_t now_ms);
+    const SettingsRead& current();
 
 private:
     SettingsRead read_;
     bool have_read_ = false;
-    int64_t read_at_ms_ = 0;
+    std::string path_;  // the file found at the last reading
+    FileStamp stamp_;
 };

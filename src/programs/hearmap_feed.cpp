@@ -108,7 +108,7 @@ struct Options {
     std::string alert_sound;  // "", "off" or a WAV file
 };
 
-// Milliseconds of a clock that only goes forward (the quiet times, the settings' next look).
+// Milliseconds of a clock that only goes forward (the alerts' quiet times).
 int64_t steady_ms() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
@@ -133,7 +133,7 @@ private:
     // The calls as the settings name them now; where the file cannot be read, those read before,
     // and the reason said once.
     void take_settings() {
-        const SettingsRead& read = settings_.current(steady_ms());
+        const SettingsRead& read = settings_.current();
         if (read.problem != problem_) {
             problem_ = read.problem;
             if (!problem_.empty())

@@ -8,8 +8,9 @@
 #     reads markup in a body;
 #   - an unwatched call, a replay and a decode of a recording: no notification, silence;
 #   - a call added to Hearmap.SET while the feed runs: its next decode alerts;
-#   - the notification server frozen (SIGSTOP), no session bus, no sound server: every record is
-#     written at once and in order, and the feed says once why alerts are not shown or heard.
+#   - the notification server frozen (SIGSTOP), the sound server frozen, no session bus, no sound
+#     server: every record is written at once and in order, and the feed says once why alerts are
+#     not shown or heard (and when they are again).
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh" "$1" "$2"
 source "$source_dir/tests/e2e/alert-servers.sh"
@@ -99,9 +100,28 @@ wait_for 10 grep -q "alerts are not shown: .*did not answer" "$work/feed.err" ||
 [ "$(tail -n 3 "$station/heard.log" | cut -d, -f1 | tr -d '\r' | tr '\n' ' ')" = "W1AAA W1BBB W1CCC " ] ||
   fail "the records while the server was frozen: $(tail -n 3 "$station/heard.log" | tr '\r\n' '  ')"
 kill -CONT "$dunst_pid"
+
+# --- the sound server frozen: its calls have no time limit; the next alert says that it waits --------
+kill -STOP "$pulse_pid"
+n=0
+until grep -q "alert sounds are not played: no answer" "$work/feed.err" || [ $n -ge 20 ]; do
+  n=$((n + 1))
+  settings K1JT VK2XYZ W1AW "W2A${n}A" "" ""
+  send_and_wait_record "$station/heard.log" "CQ W2A${n}A FN31"
+  sleep 0.5  # the next decode of a period
+done
+grep -q "alert sounds are not played: no answer" "$work/feed.err" ||
+  fail "the feed does not say that the sound server does not answer: $(cat "$work/feed.err")"
+kill -CONT "$pulse_pid"
+wait_for 10 grep -q "alert sounds are played again" "$work/feed.err" ||
+  fail "the feed does not say that the sound server answers again: $(cat "$work/feed.err")"
 stop_feed "the first feed"
-[ "$(grep -c "alerts are not shown" "$work/feed.err")" = 1 ] || fail "the feed said more than once: $(cat "$work/feed.err")"
-[ "$(records "$station/heard.log")" = 11 ] || fail "$(records "$station/heard.log") records for 11 decodes written"
+[ "$(grep -c "alerts are not shown" "$work/feed.err")" = 1 ] && [ "$(grep -c "alert sounds are not played" "$work/feed.err")" = 1 ] ||
+  fail "the feed said more than once: $(cat "$work/feed.err")"
+[ "$(records "$station/heard.log")" = $((11 + n)) ] || fail "$(records "$station/heard.log") records for $((11 + n)) decodes written"
+[ "$(tail -n $((n + 3)) "$station/heard.log" | cut -d, -f1 | tr '\r\n' '  ' | tr -s ' ')" = "W1AAA W1BBB W1CCC $(seq -f 'W2A%gA' 1 $n | tr '\n' ' ')" ] ||
+  fail "the records are not in order: $(tail -n $((n + 3)) "$station/heard.log" | cut -d, -f1 | tr '\r\n' '  ')"
+sed 's/^/  /' "$work/feed.err"
 
 # --- no session bus and no sound server: every record, and the feed says why once ---------------------
 (

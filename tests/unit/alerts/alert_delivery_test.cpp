@@ -106,9 +106,10 @@ TEST(AlertChannel, AStuckOutputNeverHoldsUpTheFeedAndItsQueueStaysShort) {
     ScriptedOutput script;
     script.stuck = true;
     Said said;
+    // Stuck at once: an alert that comes while one is shown says so (once).
     auto channel = std::make_unique<AlertChannel>([&] { return std::make_unique<ScriptedOutput::Output>(script); },
                                                   AlertChannel::Words{"alerts are not shown", "shown again"},
-                                                  [&](const std::string& line) { said.add(line); }, 3);
+                                                  [&](const std::string& line) { said.add(line); }, 3, 0);
     channel->deliver(text("W0Z"));
     ASSERT_TRUE(script.wait_entered(1));
     for (int i = 1; i < 10000; ++i) channel->deliver(text("W" + std::to_string(i) + "Z"));  // none waits
@@ -120,6 +121,8 @@ TEST(AlertChannel, AStuckOutputNeverHoldsUpTheFeedAndItsQueueStaysShort) {
     std::unique_lock<std::mutex> lock(script.mutex);
     EXPECT_TRUE(script.changed.wait_for(lock, std::chrono::seconds(10), [&] { return script.ended; }));
     EXPECT_EQ(script.shown, std::vector<std::string>{"W0Z"});
+    EXPECT_EQ(said.all(), (std::vector<std::string>{
+                              "alerts are not shown: no answer for 0 s; the next alerts wait for it", "shown again"}));
 }
 
 TEST(AlertChannel, AFullQueueDropsTheNewestAndTakesMoreOnceThereIsRoom) {
