@@ -51,7 +51,7 @@ public:
     ~DesktopNotification() override { drop_bus(); }
 
     std::string show(const AlertText& text) override {
-        if (!bus_) {
+        {
             const std::string problem = connect();
             if (!problem.empty()) return problem;
         }
@@ -70,24 +70,30 @@ public:
         Answer answer;
         const std::string problem = call(message, answer);
         sd_bus_message_unref(message);
-        if (!problem.empty()) return problem;
-        return "";
+        // The service may be another by the next alert (none yet, or one started since): asked anew.
+        if (!problem.empty()) capabilities_known_ = false;
+        return problem;
     }
 
 private:
+    // Connects where there is no connection, and asks the service what it can do where that is
+    // not known: a body with markup is escaped, one without it is not.
     std::string connect() {
-        const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-        const bool named = address && *address;
-        int r = sd_bus_open_user(&bus_);
-        if (r < 0) {
-            bus_ = nullptr;
-            return named ? "cannot reach the session bus (" + system_words(r) + ")"
-                         : "no session bus (DBUS_SESSION_BUS_ADDRESS is not set, and the user has no bus: " +
-                               system_words(r) + ")";
+        if (!bus_) {
+            const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+            const bool named = address && *address;
+            const int r = sd_bus_open_user(&bus_);
+            if (r < 0) {
+                bus_ = nullptr;
+                return named ? "cannot reach the session bus (" + system_words(r) + ")"
+                             : "no session bus (DBUS_SESSION_BUS_ADDRESS is not set, and the user has no bus: " +
+                                   system_words(r) + ")";
+            }
+            capabilities_known_ = false;
         }
-        // What the service can do: a body with markup is escaped, one without it is not.
+        if (capabilities_known_) return "";
         sd_bus_message* message = nullptr;
-        r = sd_bus_message_new_method_call(bus_, &message, service, object, service, "GetCapabilities");
+        const int r = sd_bus_message_new_method_call(bus_, &message, service, object, service, "GetCapabilities");
         if (r < 0) {
             drop_bus();
             return "cannot ask the notification service (" + system_words(r) + ")";
@@ -102,6 +108,7 @@ private:
             while (sd_bus_message_read(answer.reply, "s", &capability) > 0)
                 if (std::strcmp(capability, "body-markup") == 0) markup_ = true;
         }
+        capabilities_known_ = true;
         return "";
     }
 
@@ -144,6 +151,7 @@ private:
     }
 
     sd_bus* bus_ = nullptr;
+    bool capabilities_known_ = false;
     bool markup_ = false;
 };
 

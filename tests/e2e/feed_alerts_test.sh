@@ -8,6 +8,7 @@
 #     reads markup in a body;
 #   - an unwatched call, a replay and a decode of a recording: no notification, silence;
 #   - a call added to Hearmap.SET while the feed runs: its next decode alerts;
+#   - dunst started after the feed: the next alert is shown (its body escaped, as dunst reads markup);
 #   - the notification server frozen (SIGSTOP), the sound server frozen, no session bus, no sound
 #     server: every record is written at once and in order, and the feed says once why alerts are
 #     not shown or heard (and when they are again).
@@ -122,6 +123,23 @@ stop_feed "the first feed"
 [ "$(tail -n $((n + 3)) "$station/heard.log" | cut -d, -f1 | tr '\r\n' '  ' | tr -s ' ')" = "W1AAA W1BBB W1CCC $(seq -f 'W2A%gA' 1 $n | tr '\n' ' ')" ] ||
   fail "the records are not in order: $(tail -n $((n + 3)) "$station/heard.log" | cut -d, -f1 | tr '\r\n' '  ')"
 sed 's/^/  /' "$work/feed.err"
+
+# --- the notification server comes up after the feed: the next alert is shown, markup and all -------
+kill "$dunst_pid"
+wait "$dunst_pid" 2>/dev/null
+dunst_pid=""
+start_feed later.log "$work/later.err" --alert-quiet 0 --alert-sound off
+send_and_wait_record "$station/later.log" "DK0XX <PJ4/K1ABC> R-07"
+wait_for 10 grep -q "alerts are not shown: no notification service" "$work/later.err" ||
+  fail "without a notification server the feed says: $(cat "$work/later.err")"
+start_dunst
+send_and_wait_record "$station/later.log" "DK0XX <PJ4/K1ABC> RR73"
+wait_for 5 eval '[ "$(notification_count)" -ge 1 ]' || fail "no notification once dunst is there: $(cat "$work/later.err")"
+got=$(shown_notifications)
+[ "$got" = "PJ4/K1ABC calls you|12:00:15 UTC  -5 dB  1500 Hz  FT8\nDK0XX &lt;PJ4/K1ABC&gt; RR73" ] ||
+  fail "the notification once dunst is there: '$got'"
+grep -q "alerts are shown again" "$work/later.err" || fail "the feed does not say that alerts are shown again: $(cat "$work/later.err")"
+stop_feed "the feed started before dunst"
 
 # --- no session bus and no sound server: every record, and the feed says why once ---------------------
 (
