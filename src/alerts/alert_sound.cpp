@@ -96,8 +96,11 @@ std::string read_wav(std::string_view bytes, PcmSound& sound) {
 }
 
 std::string read_wav_file(const std::string& path, PcmSound& sound) {
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
     if (!file) return "cannot be opened";
+    // An alert's sound is short; a file of more than a minute or so of CD sound is no alert's.
+    if (file.tellg() > std::streamoff(16 << 20)) return "is over 16 MiB, too long for an alert";
+    file.seekg(0);
     const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     if (file.bad()) return "cannot be read";
     return read_wav(bytes, sound);

@@ -23,5 +23,5 @@ std::string wav_file_bytes(const PcmSound& sound);
 // channels. Returns "" and sets `sound`, or says why it cannot be played.
 std::string read_wav(std::string_view bytes, PcmSound& sound);
 
-// The same for the file `path`.
+// The same for the file `path` (of 16 MiB at most).
 std::string read_wav_file(const std::string& path, PcmSound& sound);

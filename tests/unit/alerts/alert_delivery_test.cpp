@@ -263,6 +263,8 @@ TEST(AlertSound, WavFilesWrittenAndRead) {
     write_file(dir.path + "/tone.wav", wav);
     EXPECT_EQ(read_wav_file(dir.path + "/tone.wav", read), "");
     EXPECT_EQ(read_wav_file(dir.path + "/missing.wav", read), "cannot be opened");
+    write_file(dir.path + "/long.wav", wav + std::string((16 << 20) - wav.size() + 1, '\0'));
+    EXPECT_EQ(read_wav_file(dir.path + "/long.wav", read), "is over 16 MiB, too long for an alert");
 }
 
 }  // namespace
