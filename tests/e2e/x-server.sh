@@ -7,7 +7,7 @@ wm_pid=${wm_pid:-}
 # be started with start_window_manager). The screen is 1024 x 768 at 24 bits unless a size (and
 # depth) is given; further Xvfb options follow it (-extension NAME takes one away). With
 # "-listen tcp" among them the program reaches the server over TCP (127.0.0.1:N), as a display
-# forwarded over ssh is reached.
+# forwarded over ssh is reached; with "-auth FILE" it asks its clients for a cookie of FILE.
 start_x() {  # [WIDTHxHEIGHT[xDEPTH]] [Xvfb option...]
   local screen=${1:-1024x768} listen=(-nolisten tcp) tcp=no
   [ $# -gt 0 ] && shift
@@ -28,6 +28,16 @@ start_x() {  # [WIDTHxHEIGHT[xDEPTH]] [Xvfb option...]
     export DISPLAY=":$(head -n 1 "$work/display")"
   fi
   unset XAUTHORITY
+  # A server given -auth FILE lets in only the clients with a cookie of FILE: the file's first
+  # cookie is written for this display too, and the clients of the test read it there.
+  local previous=""
+  for option in "$@"; do
+    if [ "$previous" = -auth ]; then
+      export XAUTHORITY=$option
+      xauth -q add "$DISPLAY" . "$(xauth list | awk 'NR == 1 { print $3 }')"
+    fi
+    previous=$option
+  done
   xdpyinfo >/dev/null 2>&1 || { echo "cannot start Xvfb: $(cat "$work/xvfb.log")"; exit 1; }
 }
 
