@@ -13,6 +13,9 @@ caption_pattern='^Hearmap V0\.09 28/06/16$'
 cleanup() {
   [ -n "$program_pid" ] && kill -9 "$program_pid" 2>/dev/null
   [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
+  [ -n "${proxy_pid:-}" ] && kill "$proxy_pid" 2>/dev/null
+  [ -n "${proxy_lock:-}" ] && rm -f "$proxy_lock"
+  [ -n "${sshd_pid:-}" ] && kill "$sshd_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
   wait 2>/dev/null
   rm -rf "$work"
@@ -43,11 +46,13 @@ start_window_manager() {
 }
 
 # Copies a directory to a scratch place and starts the program there. The program's output goes
-# to $work/program.out and .err.
+# to $work/program.out and .err. The words of program_prefix, when set, run it (`env DISPLAY=...`,
+# `unshare --ipc`): they exec it, so that program_pid is the program.
+program_prefix=()
 start_program() {  # directory
   rm -rf "$work/run"
   cp -r "$1" "$work/run"
-  (cd "$work/run" && exec "$build/hearmap" >"$work/program.out" 2>"$work/program.err") &
+  (cd "$work/run" && exec "${program_prefix[@]}" "$build/hearmap" >"$work/program.out" 2>"$work/program.err") &
   program_pid=$!
 }
 
