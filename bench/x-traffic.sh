@@ -56,38 +56,24 @@ PYTHON
 }
 stop_appender() { kill "$appender"; wait "$appender" 2>/dev/null || true; appender=""; }
 
-written() { awk '/^wchar:/ { print $2 }' "/proc/$1/io"; }               # pid
-window_cpu_ns() { awk '{ print $1 }' "/proc/$1/task/$1/schedstat"; }   # pid: its main thread
-log_reads() { awk '/^rchar:/ { print $2 }' "/proc/$1/io"; }            # pid
+window_cpu_ns() { awk '{ print $1 }' "/proc/$1/task/$1/schedstat"; }  # pid: its main thread
 
 # Watches the program for a number of seconds and counts its refreshes: each reads the whole log
 # again, a jump of what it has read by more than half the log.
 refreshes=0
 watch_refreshes() {  # pid, seconds, log
-  local end=$(($(date +%s%N) + $2 * 1000000000)) last now size
-  last=$(log_reads "$1")
+  local end=$(($(date +%s%N) + $2 * 1000000000)) last now
+  last=$(bytes_read "$1")
   refreshes=0
   while [ "$(date +%s%N)" -lt $end ]; do
     sleep 0.1
-    now=$(log_reads "$1")
-    size=$(stat -c %s "$3")
-    [ $((now - last)) -gt $((size / 2)) ] && refreshes=$((refreshes + 1))
+    now=$(bytes_read "$1")
+    [ $((now - last)) -gt $(($(stat -c %s "$3") / 2)) ] && refreshes=$((refreshes + 1))
     last=$now
   done
 }
-# Waits until the program's next refresh has begun and a little more, so that a phase starts
-# between two refreshes.
-wait_for_refresh() {  # pid, log
-  local last now
-  last=$(log_reads "$1")
-  for _ in $(seq 300); do
-    sleep 0.1
-    now=$(log_reads "$1")
-    [ $((now - last)) -gt $(($(stat -c %s "$2") / 2)) ] && { sleep 2; return 0; }
-    last=$now
-  done
-  echo "x-traffic: no refresh within 30 s" >&2
-  exit 1
+next_refresh() {  # pid, log
+  wait_for_refresh "$1" "$2" 30 || { echo "x-traffic: no refresh within 30 s" >&2; exit 1; }
 }
 
 declare -A result
@@ -103,25 +89,25 @@ for index in "${!builds[@]}"; do
   start_program_over_ssh "$top/demo"
   id=$(find_window "$caption_pattern" 30)
   [ -n "$id" ] || { echo "x-traffic: no window over ssh ($(cat "$work/program.err"))" >&2; exit 1; }
-  wait_for_refresh "$remote_pid" "$log"
+  next_refresh "$remote_pid" "$log"
   start_appender "$log"
-  wait_for_refresh "$remote_pid" "$log"
-  program_before=$(written "$remote_pid") ssh_before=$(ssh_written) cpu_before=$(window_cpu_ns "$remote_pid")
+  next_refresh "$remote_pid" "$log"
+  program_before=$(bytes_written "$remote_pid") ssh_before=$(bytes_written "$program_pid") cpu_before=$(window_cpu_ns "$remote_pid")
   watch_refreshes "$remote_pid" "$growing_seconds" "$log"
-  result[$index.growing_program_bytes]=$(per_refresh $(($(written "$remote_pid") - program_before)) $refreshes)
-  result[$index.growing_ssh_bytes]=$(per_refresh $(($(ssh_written) - ssh_before)) $refreshes)
+  result[$index.growing_program_bytes]=$(per_refresh $(($(bytes_written "$remote_pid") - program_before)) $refreshes)
+  result[$index.growing_ssh_bytes]=$(per_refresh $(($(bytes_written "$program_pid") - ssh_before)) $refreshes)
   result[$index.growing_window_cpu_ms]=$(per_refresh_ms $(($(window_cpu_ns "$remote_pid") - cpu_before)) $refreshes)
   growing_refreshes=$refreshes
   stop_appender
 
-  wait_for_refresh "$remote_pid" "$log"
-  program_before=$(written "$remote_pid") ssh_before=$(ssh_written)
+  next_refresh "$remote_pid" "$log"
+  program_before=$(bytes_written "$remote_pid") ssh_before=$(bytes_written "$program_pid")
   watch_refreshes "$remote_pid" "$unchanged_seconds" "$log"
-  result[$index.unchanged_program_bytes]=$(per_refresh $(($(written "$remote_pid") - program_before)) $refreshes)
-  result[$index.unchanged_ssh_bytes]=$(per_refresh $(($(ssh_written) - ssh_before)) $refreshes)
+  result[$index.unchanged_program_bytes]=$(per_refresh $(($(bytes_written "$remote_pid") - program_before)) $refreshes)
+  result[$index.unchanged_ssh_bytes]=$(per_refresh $(($(bytes_written "$program_pid") - ssh_before)) $refreshes)
 
   # Covered whole by another window, which then goes: the server asks for the whole window again.
-  program_before=$(written "$remote_pid") ssh_before=$(ssh_written)
+  program_before=$(bytes_written "$remote_pid") ssh_before=$(bytes_written "$program_pid")
   for _ in 1 2 3 4 5; do
     xlogo -geometry 1000x700+0+0 &
     cover=$!
@@ -131,17 +117,17 @@ for index in "${!builds[@]}"; do
     wait "$cover" 2>/dev/null || true
     sleep 0.5
   done
-  result[$index.expose_program_bytes]=$(per_refresh $(($(written "$remote_pid") - program_before)) 5)
-  result[$index.expose_ssh_bytes]=$(per_refresh $(($(ssh_written) - ssh_before)) 5)
+  result[$index.expose_program_bytes]=$(per_refresh $(($(bytes_written "$remote_pid") - program_before)) 5)
+  result[$index.expose_ssh_bytes]=$(per_refresh $(($(bytes_written "$program_pid") - ssh_before)) 5)
   kill "$program_pid"
   wait_exit 10 || :
 
   # The local server: the window thread's CPU while the log grows.
   start_program "$top/demo"
   find_window "$caption_pattern" 30 >/dev/null
-  wait_for_refresh "$program_pid" "$log"
+  next_refresh "$program_pid" "$log"
   start_appender "$log"
-  wait_for_refresh "$program_pid" "$log"
+  next_refresh "$program_pid" "$log"
   cpu_before=$(window_cpu_ns "$program_pid")
   watch_refreshes "$program_pid" "$growing_seconds" "$log"
   result[$index.local_growing_window_cpu_ms]=$(per_refresh_ms $(($(window_cpu_ns "$program_pid") - cpu_before)) $refreshes)

@@ -130,8 +130,12 @@ bool give_colour_cells(Display* display, ImageTarget& target, const std::vector<
 }
 
 void use_colormap(Display* display, const ImageTarget& target, const std::vector<Window>& windows) {
-    for (const Window window : windows)
-        if (window != 0) XSetWindowColormap(display, window, target.colormap);
+    const unsigned long black = pixel_value(target.format, Rgb{0, 0, 0});
+    for (const Window window : windows) {
+        if (window == 0) continue;
+        XSetWindowColormap(display, window, target.colormap);
+        XSetWindowBackground(display, window, black);
+    }
     if (target.own_colormap && target.format.colour_cells && !window_manager_running(display))
         XInstallColormap(display, target.colormap);
 }

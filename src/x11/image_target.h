@@ -36,8 +36,8 @@ bool choose_image_target(Display* display, ImageTarget& target, std::string& why
 // the windows show is to be converted again, and the windows are to take `target.colormap`.
 bool give_colour_cells(Display* display, ImageTarget& target, const std::vector<Rgb>& colours);
 
-// The program's windows take the target's colormap; where no window manager installs a window's
-// colormap on the screen, the program installs it itself.
+// The program's windows take the target's colormap (and their black background's cell in it);
+// where no window manager installs a window's colormap on the screen, the program installs it.
 void use_colormap(Display* display, const ImageTarget& target, const std::vector<Window>& windows);
 
 // Whether a window manager runs on the screen: it owns the selection WM_S<screen> (ICCCM) for as

@@ -70,6 +70,35 @@ wait_exit() {  # seconds
   program_pid=""
 }
 
+# What a process has read and written so far (/proc/PID/io). Each refresh of the program reads the
+# whole heard log again; all the window program writes is its X requests.
+bytes_read() { awk '/^rchar:/ { print $2 }' "/proc/$1/io"; }     # pid
+bytes_written() { awk '/^wchar:/ { print $2 }' "/proc/$1/io"; }  # pid
+# Waits until the program's next refresh has read the log (what it has read grows by more than
+# half the log at once) and it has read nothing more for half a second.
+wait_for_refresh() {  # pid, log, seconds
+  local deadline=$(($(date +%s%N) + $3 * 1000000000)) last now
+  last=$(bytes_read "$1")
+  while :; do
+    [ "$(date +%s%N)" -gt $deadline ] && return 1
+    sleep 0.05
+    now=$(bytes_read "$1")
+    [ $((now - last)) -gt $(($(stat -c %s "$2") / 2)) ] && break
+    last=$now
+  done
+  wait_for_quiet bytes_read "$1"
+}
+# Waits until a figure of a process (bytes_read, bytes_written) stays the same for half a second.
+wait_for_quiet() {  # figure, pid
+  local last now same=0
+  last=$("$1" "$2")
+  while [ $same -lt 10 ]; do
+    sleep 0.05
+    now=$("$1" "$2")
+    if [ "$now" = "$last" ]; then same=$((same + 1)); else same=0 last=$now; fi
+  done
+}
+
 # Waits until a command succeeds, up to a deadline in seconds.
 wait_for() {  # seconds, command...
   local deadline=$(($(date +%s%N) + $1 * 1000000000)); shift

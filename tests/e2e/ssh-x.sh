@@ -3,7 +3,7 @@
 # 127.0.0.1 with X11 forwarding and a key made for the test; start_x_with_cookie a private X
 # server that asks for a cookie;
 # start_program_over_ssh runs the program through `ssh -X`, which then sees DISPLAY=localhost:NN.0.
-# The ssh client's process is program_pid: what it writes (wchar in /proc/PID/io) is the program's X
+# The ssh client's process is program_pid: what it writes (bytes_written) is the program's X
 # traffic, the requests to the X server and the replies and events going back.
 sshd_pid=""
 remote_pid=""
@@ -82,6 +82,3 @@ start_program_over_ssh() {  # directory
   echo "FAIL: the program did not start over ssh: $(cat "$work/program.err")"
   exit 1
 }
-
-# The bytes the ssh client wrote so far.
-ssh_written() { awk '/^wchar:/ { print $2 }' "/proc/$program_pid/io"; }
