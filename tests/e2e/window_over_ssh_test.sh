@@ -26,10 +26,10 @@ wait_for_picture "$id" 20 || fail "over ssh -X the picture is not hearmap-render
 keep_shot "$shot" over-ssh.png
 grep -qE 'memfd:|/SYSV' "/proc/$remote_pid/maps" && fail "shared memory over the forwarded (TCP) display"
 
-# An unchanged log: its refresh sends nothing.
-wait_for_refresh "$remote_pid" "$log" 20 || fail "no refresh within 20 s"
+# An unchanged log: the refresh after the first picture sends nothing.
+wait_for_quiet bytes_written "$remote_pid"
 before=$(bytes_written "$remote_pid")
-wait_for_refresh "$remote_pid" "$log" 20 || fail "no second refresh within 20 s"
+wait_for_refresh "$remote_pid" "$log" 20 || fail "no refresh within 20 s"
 sent=$(($(bytes_written "$remote_pid") - before))
 echo "a refresh of the unchanged log sent $sent bytes"
 [ "$sent" -le 16 ] || fail "a refresh of the unchanged log sent $sent bytes"
