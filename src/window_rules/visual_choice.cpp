@@ -54,3 +54,9 @@ std::string describe_visuals(const std::vector<VisualOffer>& offers) {
     for (const std::string& name : named) text += (text.empty() ? "" : ", ") + name;
     return text.empty() ? "no visuals" : text;
 }
+
+std::string no_fitting_visual_message(const std::string& display, const std::vector<VisualOffer>& offers) {
+    return "the X display " + display +
+           " was opened, but its screen offers no visual a 16-colour picture can be shown on: it offers " +
+           describe_visuals(offers) + ", and Hearmap needs TrueColor of 15 bits or more, or 8-bit PseudoColor";
+}

@@ -31,3 +31,7 @@ int choose_visual(const std::vector<VisualOffer>& offers);
 // What the screen offers, for a message that no visual fits: each depth and class once, the
 // default first, e.g. "1-bit StaticGray" or "8-bit GrayScale, 8-bit StaticGray".
 std::string describe_visuals(const std::vector<VisualOffer>& offers);
+
+// The user's message when no visual of the screen of `display` (its name) fits: that the display
+// was opened, what its screen offers and what the picture needs.
+std::string no_fitting_visual_message(const std::string& display, const std::vector<VisualOffer>& offers);

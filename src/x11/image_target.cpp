@@ -75,9 +75,7 @@ bool choose_image_target(Display* display, ImageTarget& target, std::string& why
             VisualOffer{visual_class_of(visuals[i].c_class), visuals[i].depth, visuals[i].visualid == default_id});
     const int chosen = choose_visual(offers);
     if (chosen < 0) {
-        why_not = std::string("the X display ") + DisplayString(display) +
-                  " was opened, but its screen offers no visual a 16-colour picture can be shown on: it offers " +
-                  describe_visuals(offers) + ", and Hearmap needs TrueColor of 15 bits or more, or 8-bit PseudoColor";
+        why_not = no_fitting_visual_message(DisplayString(display), offers);
         if (visuals) XFree(visuals);
         return false;
     }

@@ -58,6 +58,9 @@ TEST(VisualChoice, WhatAScreenOffersIsNamedEachOnceTheDefaultFirst) {
     EXPECT_EQ(describe_visuals({{true_colour, 8, true}, {direct, 8, false}, {gray, 8, false}}),
               "8-bit TrueColor, 8-bit DirectColor, 8-bit StaticGray");
     EXPECT_EQ(describe_visuals({}), "no visuals");
+    EXPECT_EQ(no_fitting_visual_message(":5", {{gray, 1, true}}),
+              "the X display :5 was opened, but its screen offers no visual a 16-colour picture can be shown on: "
+              "it offers 1-bit StaticGray, and Hearmap needs TrueColor of 15 bits or more, or 8-bit PseudoColor");
 }
 
 }  // namespace
