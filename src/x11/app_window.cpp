@@ -1,12 +1,13 @@
 // The program's window: the surface converted into the screen's pixel format at the window's
 // scale (window_scale.h), every surface pixel one window pixel or a square of 2 x 2 or 3 x 3 on a
-// desktop scaled to 200 % or 300 %, and put on the window as an image (window_image.h). The window
-// thread runs its own event loop over the X connection and the WindowWaker and sleeps until there
-// is something to do: an X event, a snapshot that differs from the one shown, or a request of the
-// program thread. Only the rows that changed are converted and sent; the window shows the last
-// picture again from our copy when the server asks (Expose), so an idle Hearmap costs almost
-// nothing. Once the program attaches its menu, the bar takes the top rows of the client area and
-// the picture stands whole below it.
+// desktop scaled to 200 % or 300 %, and shown through an image and its Pixmap at the server
+// (window_image.h). The window thread runs its own event loop over the X connection and the
+// WindowWaker and sleeps until there is something to do: an X event, a snapshot that differs from
+// the one shown, or a request of the program thread. A new snapshot is compared with the one
+// shown and only the rectangles that changed are converted and sent (changed_areas.h); the window
+// is painted again from the Pixmap when the server asks (Expose), so an idle Hearmap sends
+// nothing, and a refresh over ssh -X only its few changed pixels. Once the program attaches its
+// menu, the bar takes the top rows of the client area and the picture stands whole below it.
 #include <X11/Xatom.h>
 #include <X11/Xresource.h>
 #include <X11/Xutil.h>
@@ -52,49 +53,87 @@ double desktop_dpi(Display* display) {
     return dpi;
 }
 
-// Puts the part of the picture within the window rectangle on the window.
+// Paints the part of the picture within the window rectangle on the window.
 void show_picture_area(AppWindow& presenter, int x, int y, int width, int height) {
     if (presenter.main_window_gone || !presenter.shown.selected || !presenter.picture.image) return;
     const int top = std::max(y, presenter.top_margin);
     const int bottom = std::min(y + height, presenter.top_margin + presenter.picture.height);
     const int right = std::min(x + width, presenter.picture.width);
     if (top >= bottom || x >= right) return;
-    put_window_image(presenter.display, presenter.main_x_window, presenter.gc, presenter.picture, x,
-                     top - presenter.top_margin, x, top, right - x, bottom - top);
+    show_image_area(presenter.display, presenter.main_x_window, presenter.gc, presenter.picture, x,
+                    top - presenter.top_margin, x, top, right - x, bottom - top);
 }
 
-// The rows [first, end) in which two pictures differ; all of them when the palette differs.
-void changed_rows(const Snapshot& before, const Snapshot& after, int& first, int& end) {
-    first = 0;
-    end = surface_height;
-    if (!before.selected ||
-        !std::equal(std::begin(before.palette), std::end(before.palette), std::begin(after.palette)))
-        return;
-    auto row_differs = [&](int row) {
-        const size_t offset = static_cast<size_t>(row) * surface_width;
-        return std::memcmp(&before.pixels[offset], &after.pixels[offset], surface_width) != 0;
-    };
-    while (first < end && !row_differs(first)) ++first;
-    while (end > first && !row_differs(end - 1)) --end;
+bool same_palette(const Snapshot& a, const Snapshot& b) {
+    return std::equal(std::begin(a.palette), std::end(a.palette), std::begin(b.palette));
+}
+
+const PixelRect whole_surface{0, 0, surface_width, surface_height};
+
+// The areas of the snapshot into the picture's image and its Pixmap.
+void send_snapshot_areas(AppWindow& presenter, const Snapshot& snapshot, const std::vector<PixelRect>& areas) {
+    for (const PixelRect& area : areas)
+        convert_indexed_area(presenter.target.format, snapshot.pixels.data(), surface_width, snapshot.palette, area,
+                             presenter.scale, presenter.picture.row(0), presenter.picture.image->bytes_per_line);
+    send_image_areas(presenter.display, presenter.gc, presenter.picture, scaled_areas(areas, presenter.scale));
+}
+
+void show_picture_areas(AppWindow& presenter, const std::vector<PixelRect>& areas) {
+    for (const PixelRect& area : scaled_areas(areas, presenter.scale))
+        show_picture_area(presenter, area.x, presenter.top_margin + area.y, area.width, area.height);
+}
+
+// Everything the windows show, converted and sent again: their pixel values changed with the
+// colormap.
+void repaint_everything(AppWindow& presenter) {
+    if (presenter.shown.selected && presenter.picture.image) {
+        send_snapshot_areas(presenter, presenter.shown, {whole_surface});
+        show_picture_areas(presenter, {whole_surface});
+    }
+    if (presenter.bar.image && !presenter.bar_shown.empty()) {
+        std::vector<uint8_t> bar = std::move(presenter.bar_shown);
+        presenter.bar_shown.clear();
+        update_rgba_picture(presenter, presenter.bar, presenter.main_x_window, 0, 0, presenter.bar_shown,
+                            std::move(bar), surface_width, menu_bar_height);
+    }
+    DialogWindow& dialog = presenter.dialog;
+    if (dialog.x_window != 0 && !dialog.shown_canvas.empty()) {
+        std::vector<uint8_t> canvas = std::move(dialog.shown_canvas);
+        dialog.shown_canvas.clear();
+        update_rgba_picture(presenter, dialog.image, dialog.x_window, 0, 0, dialog.shown_canvas, std::move(canvas),
+                            dialog.view.width, dialog.view.height);
+    }
+}
+
+// On colormap cells: the colours are given cells before anything is converted with them.
+void give_colours(AppWindow& presenter, const std::vector<Rgb>& colours) {
+    if (!give_colour_cells(presenter.display, presenter.target, colours)) return;
+    use_colormap(presenter.display, presenter.target,
+                 {presenter.main_window_gone ? 0 : presenter.main_x_window, presenter.dialog.x_window});
+    repaint_everything(presenter);
 }
 
 bool present_snapshot(AppWindow& presenter) {
     if (!presenter.snapshots.take_newer(presenter.incoming)) return false;
     if (presenter.main_window_gone) return true;
-    int first = 0, end = 0;
+    std::vector<PixelRect> areas;
     if (presenter.incoming.selected) {
-        changed_rows(presenter.shown, presenter.incoming, first, end);
-        if (!presenter.picture.image)
+        const bool new_image = !presenter.picture.image;
+        if (new_image)
             make_window_image(presenter.display, presenter.target, wanted_width(presenter),
                               surface_height * presenter.scale, presenter.picture);
-        convert_indexed_rows(presenter.target.format, presenter.incoming.pixels.data(), surface_width,
-                             presenter.incoming.palette, first, end, presenter.scale, presenter.picture.row(0),
-                             presenter.picture.image->bytes_per_line);
+        give_colours(presenter,
+                     std::vector<Rgb>(std::begin(presenter.incoming.palette), std::end(presenter.incoming.palette)));
+        if (new_image || !presenter.shown.selected || !same_palette(presenter.shown, presenter.incoming))
+            areas = {whole_surface};
+        else
+            areas = changed_rectangles(presenter.shown.pixels.data(), presenter.incoming.pixels.data(), surface_width,
+                                       surface_height, 1, rectangle_overhead(presenter.target.format, presenter.scale));
+        send_snapshot_areas(presenter, presenter.incoming, areas);
     }
     std::swap(presenter.shown, presenter.incoming);
     fit_window_to_picture(presenter);
-    show_picture_area(presenter, 0, presenter.top_margin + first * presenter.scale, wanted_width(presenter),
-                      (end - first) * presenter.scale);
+    show_picture_areas(presenter, areas);
     return true;
 }
 
@@ -221,6 +260,25 @@ void fit_window_to_picture(AppWindow& presenter) {
     presenter.client_height = height;
 }
 
+void update_rgba_picture(AppWindow& presenter, WindowImage& image, Window window, int to_x, int to_y,
+                         std::vector<uint8_t>& shown, std::vector<uint8_t> rgba, int width, int height) {
+    if (!image.image) return;
+    give_colours(presenter, colours_of_rgba(rgba.data(), width, height));
+    const std::vector<PixelRect> areas =
+        shown.size() == rgba.size() ? changed_rectangles(shown.data(), rgba.data(), width, height, 4,
+                                                         rectangle_overhead(presenter.target.format, presenter.scale))
+                                    : std::vector<PixelRect>{PixelRect{0, 0, width, height}};
+    for (const PixelRect& area : areas)
+        convert_rgba_area(presenter.target.format, rgba.data(), width, area, presenter.scale, image.row(0),
+                          image.image->bytes_per_line);
+    const std::vector<PixelRect> scaled = scaled_areas(areas, presenter.scale);
+    send_image_areas(presenter.display, presenter.gc, image, scaled);
+    shown = std::move(rgba);
+    for (const PixelRect& area : scaled)
+        show_image_area(presenter.display, window, presenter.gc, image, area.x, area.y, to_x + area.x, to_y + area.y,
+                        area.width, area.height);
+}
+
 void set_fixed_size_hints(Display* display, Window window, int x, int y, int width, int height) {
     XSizeHints* hints = XAllocSizeHints();
     hints->flags = USPosition | USSize | PMinSize | PMaxSize;
@@ -281,12 +339,15 @@ Window create_program_window(AppWindow& presenter, int x, int y, int width, int 
     return window;
 }
 
-bool create_app_window(AppWindow& presenter, const char* display_name) {
+bool create_app_window(AppWindow& presenter, const char* display_name, std::string& why_not) {
     Display* display = XOpenDisplay(display_name);
-    if (!display) return false;
+    if (!display) {
+        why_not = "cannot open the X display (is DISPLAY set?)";
+        return false;
+    }
     presenter.display = display;
     install_x_error_handler();
-    if (!choose_image_target(display, presenter.target)) return false;
+    if (!choose_image_target(display, presenter.target, why_not)) return false;
     presenter.wm_protocols = XInternAtom(display, "WM_PROTOCOLS", False);
     presenter.wm_delete_window = XInternAtom(display, "WM_DELETE_WINDOW", False);
 
@@ -297,7 +358,10 @@ bool create_app_window(AppWindow& presenter, const char* display_name) {
     presenter.client_height = wanted_height(presenter);
     presenter.main_x_window =
         create_program_window(presenter, window_x, window_y, presenter.client_width, presenter.client_height, 0);
-    presenter.gc = XCreateGC(display, presenter.main_x_window, 0, nullptr);
+    // Copies from a Pixmap never leave parts to be drawn again: no events for them.
+    XGCValues values{};
+    values.graphics_exposures = False;
+    presenter.gc = XCreateGC(display, presenter.main_x_window, GCGraphicsExposures, &values);
     // The hints are in place before the window manager takes the window on: it offers neither to
     // resize nor to maximise it.
     set_fixed_size_hints(display, presenter.main_x_window, window_x, window_y, presenter.client_width,
@@ -326,9 +390,9 @@ void run_window_loop(AppWindow& presenter) {
 
 AppWindow* open_program_window(const char* display_name, WindowLink& link, SnapshotExchange& snapshots,
                                ProgramRequests& requests, Notices& notices, const WindowWaker& waker,
-                               BarHighlight& highlight) {
+                               BarHighlight& highlight, std::string& why_not) {
     auto* presenter = new AppWindow(link, snapshots, requests, notices, waker, highlight);
-    if (create_app_window(*presenter, display_name)) return presenter;
+    if (create_app_window(*presenter, display_name, why_not)) return presenter;
     if (presenter->display) XCloseDisplay(presenter->display);
     delete presenter;
     return nullptr;

@@ -12,10 +12,10 @@ void show_bar(AppWindow& presenter) {
     if (presenter.main_window_gone || !presenter.bar.image) return;
     MenuBarView shown = presenter.bar_view;
     shown.highlighted = presenter.bar_lit;
-    paint_menu_bar(shown, surface_width, presenter.bar_rgba);
-    convert_rgba_rows(presenter.target.format, presenter.bar_rgba.data(), surface_width, 0, menu_bar_height,
-                      presenter.scale, presenter.bar.row(0), presenter.bar.image->bytes_per_line);
-    show_menu_bar_area(presenter, 0, 0, presenter.bar.width, presenter.bar.height);
+    std::vector<uint8_t> rgba;
+    paint_menu_bar(shown, surface_width, rgba);
+    update_rgba_picture(presenter, presenter.bar, presenter.main_x_window, 0, 0, presenter.bar_shown, std::move(rgba),
+                        surface_width, menu_bar_height);
 }
 
 // Tells the program's polls which item is held down now.
@@ -76,6 +76,6 @@ void show_menu_bar_area(AppWindow& presenter, int x, int y, int width, int heigh
     const int bottom = std::min(y + height, presenter.top_margin);
     const int right = std::min(x + width, presenter.bar.width);
     if (y >= bottom || x >= right) return;
-    put_window_image(presenter.display, presenter.main_x_window, presenter.gc, presenter.bar, x, y, x, y, right - x,
-                     bottom - y);
+    show_image_area(presenter.display, presenter.main_x_window, presenter.gc, presenter.bar, x, y, x, y, right - x,
+                    bottom - y);
 }
