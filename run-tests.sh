@@ -121,17 +121,17 @@ part "unit tests under a clock moved to the first seconds of a new year"
 (cd "$top/build" && "$top/tests/shifted-clock.sh" '2027-01-01 00:00:05 UTC' \
    ctest --output-on-failure -j2 --timeout 600 -E '^(e2e|layers)\.') || failed
 
-part "thread sanitizer: the reader running ahead"
+part "thread sanitizer: the reader running ahead, the alerts' channels"
 # The tests that run the reader on its second thread, built with ThreadSanitizer: its own, the
 # changing logs and the hostile continuation runs (failures, Pause and close among them; the
-# others take long there). Mostly one thread's work: it comes while the other lane compiles.
+# others take long there); and the alerts' delivery channels. Mostly one thread's work: it comes while the other lane compiles.
 tsan="$top/build-tsan"
 if cmake -S "$top" -B "$tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${ccache[@]}" -DHEARMAP_SANITIZE_THREAD=ON \
      "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" \
      -DHEARMAP_BUILD_DESKTOP=OFF >/dev/null &&
    cmake --build "$tsan" --target hearmap_thread_tests -j"$(nproc)" >/dev/null; then
   TSAN_OPTIONS=halt_on_error=1:abort_on_error=1 "$tsan/tests/hearmap_thread_tests" --gtest_brief=1 \
-    --gtest_filter='ReadAhead.*:ReadAhead/ChangingLogFixture.*/ReadingAhead:Continuation.Hostile*' ||
+    --gtest_filter='ReadAhead.*:ReadAhead/ChangingLogFixture.*/ReadingAhead:Continuation.Hostile*:AlertChannel.*' ||
     failed
 else
   echo "the thread sanitizer build failed"

@@ -24,6 +24,7 @@ for arch in "${arches[@]}"; do
   # libstdc++6 of the architecture itself: the cross compiler's own copy is not where qemu's
   # multiarch loader looks, and the programs built need it to start.
   packages+=("g++-$triplet" "libc6:$arch" "libstdc++6:$arch" "libpng-dev:$arch" "libx11-dev:$arch" "libxext-dev:$arch"
-             "libgtest-dev:$arch")
+             "libx11-xcb-dev:$arch" "libxcb-shm0-dev:$arch" "libsystemd-dev:$arch" "libpulse-dev:$arch"
+             "libasound2-dev:$arch" "libgtest-dev:$arch")
 done
 ensure_packages --quiet "${packages[@]}"

@@ -11,8 +11,11 @@
       a new FILE started, and cut to nothing. A file cut short loses what was not read yet, as it
       would for any reader, so before cutting it waits (up to 10 s) until HEARD_LOG holds a record
       for every line so far. Prints how many lines were written.
+  feed_load.py decode PORT HH:MM:SS SNR DF MODE MESSAGE [old] [off-air]
+      Sends one Decode message as WSJT-X does (MODE its mode character, ~ for FT8); "old" makes
+      it a replay (New false), "off-air" one of a recording.
 
-Each message and each line is distinct (its call is W<n>Z), so that a record lost or doubled shows.
+Each message and each line of the load is distinct (its call is W<n>Z), so that a record lost or doubled shows.
 """
 import os
 import socket
@@ -24,6 +27,14 @@ import time
 def utf8(text):
     data = text.encode()
     return struct.pack(">I", len(data)) + data
+
+
+def one_decode(clock, snr, df, mode, message, new=True, off_air=False):
+    hours, minutes, seconds = (int(part) for part in clock.split(":"))
+    milliseconds = ((hours * 60 + minutes) * 60 + seconds) * 1000
+    return (struct.pack(">III", 0xADBCCBDA, 2, 2) + utf8("WSJT-X") + (b"\x01" if new else b"\x00") +
+            struct.pack(">Iid", milliseconds, snr, 0.1) + struct.pack(">I", df) + utf8(mode) + utf8(message) +
+            b"\x00" + (b"\x01" if off_air else b"\x00"))
 
 
 def decode_datagram(n):
@@ -99,6 +110,10 @@ def main(argv):
         print(send_udp(int(argv[2]), float(argv[3]), float(argv[4]), int(argv[5]) if len(argv) == 6 else 0))
     elif len(argv) == 7 and argv[1] == "all-txt":
         print(write_all_txt(argv[2], float(argv[3]), float(argv[4]), int(argv[5]), argv[6]))
+    elif len(argv) >= 8 and argv[1] == "decode" and set(argv[8:]) <= {"old", "off-air"}:
+        datagram = one_decode(argv[3], int(argv[4]), int(argv[5]), argv[6], argv[7], "old" not in argv[8:],
+                              "off-air" in argv[8:])
+        socket.socket(socket.AF_INET, socket.SOCK_DGRAM).sendto(datagram, ("127.0.0.1", int(argv[2])))
     else:
         sys.exit(__doc__)
 

@@ -130,6 +130,19 @@ bool platform_path_exists(const std::string& path);
 // When the file was last written, in seconds since 1970-01-01 UTC.
 bool platform_modification_time(const std::string& path, int64_t& unix_seconds);
 
+// What tells one state of a file from the next: written since, or replaced, or cut. Where the file
+// system keeps finer times than seconds (ext4 and NTFS do), they count.
+struct FileStamp {
+    int64_t written = 0;  // the modification time in the system's finest unit
+    uint64_t size = 0;
+    FileIdentity identity;
+    bool operator==(const FileStamp& other) const {
+        return written == other.written && size == other.size && identity == other.identity;
+    }
+    bool operator!=(const FileStamp& other) const { return !(*this == other); }
+};
+bool platform_file_stamp(const std::string& path, FileStamp& stamp);
+
 // `path` names a folder (a directory, or a link to one).
 bool is_folder(const std::string& path);
 

@@ -446,6 +446,21 @@ bool platform_modification_time(const std::string& path, int64_t& unix_seconds) 
     return true;
 }
 
+bool platform_file_stamp(const std::string& path, FileStamp& stamp) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    const SystemPath system(path);
+    if (!(system.wide.empty() ? GetFileAttributesExA(system.narrow.c_str(), GetFileExInfoStandard, &data)
+                              : GetFileAttributesExW(system.wide.c_str(), GetFileExInfoStandard, &data)))
+        return false;
+    // The time in 100-ns intervals; a file replaced by another shows in its time or size (its
+    // identity would take an open, which could stand in a writer's way).
+    stamp.written = static_cast<int64_t>((static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+                                         data.ftLastWriteTime.dwLowDateTime);
+    stamp.size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    stamp.identity = {};
+    return true;
+}
+
 bool is_folder(const std::string& path) {
     const DWORD attributes = attributes_of(SystemPath(native_path(path)));
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;

@@ -6,8 +6,11 @@
 #pragma once
 
 // From here on SIGINT and SIGTERM (Ctrl+C, Ctrl+Break) are noted as a stop. A SIGINT that was
-// ignored from the start (a background job of a shell script) stays ignored.
+// ignored from the start (a background job of a shell script) stays ignored. On Windows also the
+// event whose inherited handle the environment variable stop_event_variable gives (a number) is
+// noted as a stop when it is set.
 void hold_stop_signals();
+constexpr const char* stop_event_variable = "HEARMAP_STOP_EVENT";
 
 // From here on SIGUSR1 is noted as a request for the counts (nothing on Windows, which has none).
 void hold_counts_signal();

@@ -1,12 +1,17 @@
 // The held signals on Windows, which has no signal masks: Ctrl+C, Ctrl+Break and SIGTERM are noted
-// by a handler and looked at between pieces of work and in short steps of a wait.
+// by a handler and looked at between pieces of work and in short steps of a wait. A program that
+// runs hidden, with no console to press keys in (the feed beside Hearmap), is asked to stop by the
+// event its starter handed it (stop_event_variable).
 #if defined(_WIN32)
 
 #include "base/stop_signals.h"
 
+#include <windows.h>
+
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <thread>
 
 namespace {
@@ -23,6 +28,14 @@ void hold_stop_signals() {
 #if defined(SIGBREAK)
     std::signal(SIGBREAK, note_stop);
 #endif
+    // The event's handle as its number; one that is no event (a stray variable) asks nothing.
+    if (const char* number = std::getenv(stop_event_variable)) {
+        const HANDLE event = reinterpret_cast<HANDLE>(static_cast<uintptr_t>(std::strtoull(number, nullptr, 10)));
+        if (event)
+            std::thread([event] {
+                if (WaitForSingleObject(event, INFINITE) == WAIT_OBJECT_0) stop_noted = true;
+            }).detach();
+    }
 }
 
 void hold_counts_signal() {}

@@ -1,5 +1,6 @@
 #include "feed/feed.h"
 
+#include "feed/heard_record.h"
 #include "feed/sending_call.h"
 #include "feed/wsjtx_datagram.h"
 
@@ -48,13 +49,6 @@ namespace {
 // WSPR's messages are "CALL GRID POWER": the call comes first, no addressee before it.
 bool is_wspr_mode(const std::string& mode) { return mode == "WSPR" || mode == "FST4W"; }
 
-std::string_view first_word(std::string_view message) {
-    const size_t start = message.find_first_not_of(' ');
-    if (start == std::string_view::npos) return {};
-    const size_t end = message.find(' ', start);
-    return message.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-}
-
 }  // namespace
 
 void Feed::take_decode(const Decode& decode) {
@@ -63,11 +57,12 @@ void Feed::take_decode(const Decode& decode) {
     if (live_only_ && decode.off_air) return counts_.pass(PassedOver::off_air);
     const std::string call =
         is_wspr_mode(decode.mode)
-            ? wspr_sending_call(decode.wspr_call.empty() ? first_word(decode.message) : decode.wspr_call)
+            ? wspr_sending_call(decode.wspr_call.empty() ? message_first_word(decode.message) : decode.wspr_call)
             : sending_call(decode.message);
     if (call.empty()) return counts_.pass(PassedOver::no_sending_call);
-    // Written, passed over by its day or waiting: the log counts it.
-    log_.write(decode, call);
+    // Written, waiting or passed over by its day: the log counts it. A record that waits is the
+    // operator's as much as one written at once, so it alerts too.
+    if (log_.write(decode, call) != WriteOutcome::older_day && watcher_) watcher_(decode, heard_item(call, call_cap));
 }
 
 FeedCounts Feed::counts() const {

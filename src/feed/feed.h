@@ -7,8 +7,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "feed/decode.h"
 #include "feed/decode_line.h"
@@ -36,6 +38,11 @@ public:
     void take_line(std::string_view line, LineContext& context, UtcDay since = unknown_day);
     void pass(PassedOver reason) { counts_.pass(reason); }
 
+    // Called with each decode that became a record, once it is written, and the record's call
+    // item: what the alerts look at.
+    using RecordWatcher = std::function<void(const Decode& decode, const std::string& call)>;
+    void watch_records(RecordWatcher watcher) { watcher_ = std::move(watcher); }
+
     // The feed's own counts with the log's: the records written, waiting, passed over by their day
     // and lost.
     FeedCounts counts() const;
@@ -44,4 +51,5 @@ private:
     HeardLog& log_;
     bool live_only_;
     FeedCounts counts_;
+    RecordWatcher watcher_;
 };

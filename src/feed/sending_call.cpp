@@ -39,6 +39,13 @@ bool is_cq_modifier(std::string_view word) {
 
 }  // namespace
 
+std::string_view message_first_word(std::string_view message) {
+    const size_t start = message.find_first_not_of(' ');
+    if (start == std::string_view::npos) return {};
+    const size_t end = message.find(' ', start);
+    return message.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+}
+
 bool looks_like_call(std::string_view text) {
     if (text.size() < 3 || text.size() > 11) return false;
     bool letter = false, digit = false;

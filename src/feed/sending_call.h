@@ -13,6 +13,10 @@
 // A hashed <CALL> loses its brackets; compound calls (PJ4/K1ABC) and /P, /R stay whole.
 std::string sending_call(std::string_view message);
 
+// The first word of a message (blanks before it passed over): its addressee, or a WSPR message's
+// call; "" for a message of blanks.
+std::string_view message_first_word(std::string_view message);
+
 // A WSPR decode's call as the decoder read it, brackets of a hashed call removed; "" when it is
 // no call.
 std::string wspr_sending_call(std::string_view callsign);

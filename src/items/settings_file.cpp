@@ -53,3 +53,44 @@ SettingsLogPath settings_log_path() {
     }
     return result;
 }
+
+namespace {
+
+// Keeps the first failure of any step and lets the reading go on, as a user answering Yes would.
+struct FirstFailure {
+    FailureState failures;
+    int32_t code = 0;
+
+    static void run(void* context, uint32_t) {
+        FirstFailure& kept = *static_cast<FirstFailure*>(context);
+        if (kept.code == 0) kept.code = kept.failures.pending_failure;
+        kept.failures.pending_failure = 0;
+    }
+};
+
+}  // namespace
+
+SettingsRead read_settings_here() {
+    FirstFailure kept;
+    ItemFiles files;
+    files.failures = &kept.failures;
+    SettingsRead read;
+    read_settings_file(files, 1, read.settings, StepBoundary{FirstFailure::run, &kept});
+    close_all_files(files);
+    // A file that ends early (Input past end of file) gives the items it holds.
+    if (kept.code != 0 && kept.code != 62)
+        read.problem = "cannot read " + settings_file_name + ": " + failure_message(kept.code);
+    return read;
+}
+
+const SettingsRead& SettingsFileWatch::current() {
+    FileStamp stamp;
+    if (have_read_ && !path_.empty() && platform_file_stamp(path_, stamp) && stamp == stamp_) return read_;
+    // The name is looked up again (the file may now be there, or under another case of its name),
+    // its stamp taken before the reading, so that a change while it is read is read next time.
+    path_ = resolve_path_any_case(settings_file_name);
+    if (!platform_file_stamp(path_, stamp_)) path_.clear();
+    read_ = read_settings_here();
+    have_read_ = true;
+    return read_;
+}

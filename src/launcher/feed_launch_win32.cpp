@@ -7,9 +7,10 @@
 #include <string_view>
 #include <thread>
 
-#include "launcher/feed_options.h"
 #include "base/platform_file.h"
 #include "base/platform_file_win32.h"
+#include "base/stop_signals.h"
+#include "launcher/feed_options.h"
 
 // What the pipe's reader thread and the launcher share: what the feed said, and whether it ended.
 struct FeedWatch {
@@ -135,11 +136,18 @@ HiddenFeed start_hidden_feed(const std::vector<std::string>& arguments, const st
     startup.hStdError = writing;
     std::string command = "hearmap-feed.exe";
     if (!arguments.empty()) command += " " + command_line_of(arguments);
+    // The stop event goes to the feed alone: named in the environment while it starts.
+    feed.stop = CreateEventA(&inherited, TRUE, FALSE, nullptr);
+    if (feed.stop)
+        SetEnvironmentVariableA(
+            stop_event_variable,
+            std::to_string(static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(feed.stop))).c_str());
     PROCESS_INFORMATION started = {};
     // Suspended until it is in its job, so that nothing it starts escapes the job.
     const BOOL created = CreateProcessA("hearmap-feed.exe", command.data(), nullptr, nullptr, TRUE,
                                         CREATE_NO_WINDOW | CREATE_SUSPENDED, nullptr, nullptr, &startup, &started);
     const DWORD create_error = GetLastError();
+    SetEnvironmentVariableA(stop_event_variable, nullptr);
     CloseHandle(writing);
     if (input != INVALID_HANDLE_VALUE) CloseHandle(input);
     if (!created) {
@@ -179,6 +187,12 @@ HiddenFeed start_hidden_feed(const std::vector<std::string>& arguments, const st
 }
 
 void end_feed(HiddenFeed& feed) {
+    if (feed.stop && feed.process) {
+        SetEvent(feed.stop);
+        WaitForSingleObject(feed.process, 3000);
+    }
+    if (feed.stop) CloseHandle(feed.stop);
+    feed.stop = nullptr;
     if (feed.process && !feed.in_job) TerminateProcess(feed.process, 1);
     if (feed.job) CloseHandle(feed.job);
     if (feed.process) CloseHandle(feed.process);

@@ -20,6 +20,7 @@ struct FeedWatch;  // what the reader of the feed's messages has seen of them
 struct HiddenFeed {
     HANDLE job = nullptr;      // the feed's job; closing it ends the feed
     HANDLE process = nullptr;  // the feed itself
+    HANDLE stop = nullptr;     // the event that asks it to stop (it ends as on Ctrl+Break)
     bool in_job = false;       // false where the system refused the job (the feed is then ended by its handle)
     std::string problem;       // why it could not start; empty when it runs
     FeedWatch* watch = nullptr;
@@ -33,7 +34,8 @@ struct HiddenFeed {
 HiddenFeed start_hidden_feed(const std::vector<std::string>& arguments, const std::string& messages_path,
                              DWORD wait_ms);
 
-// Ends the feed (closes its job): what ending the launcher does too.
+// Ends the feed: asks it to stop, so that it ends as on Ctrl+Break (its icon taken out of the
+// notification area), and after a few seconds closes its job, what ending the launcher does too.
 void end_feed(HiddenFeed& feed);
 
 // Tells the user in a message box why the feed could not start and that Hearmap starts without

@@ -1,12 +1,18 @@
 // hearmap-feed: turns the decodes of WSJT-X, JTDX and jt9 into records of Hearmap's heard log, as
 // they come, so that hearmap and hearmap-render --watch chart them live.
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "alerts/alert_delivery.h"
+#include "alerts/alert_sound.h"
 #include "base/platform_file.h"
+#include "feed/alert_rule.h"
 #include "feed/decoder_folders.h"
 #include "feed/feed.h"
 #include "feed/feed_io.h"
@@ -22,6 +28,7 @@ const char* const usage_text =
     "Usage: hearmap-feed [--udp [ADDRESS:]PORT]... [--udp-interface NAME|ADDRESS]...\n"
     "                    [--follow wsjtx|jtdx|FOLDER|FILE]... [-] [--log FILE] [--log-link]\n"
     "                    [--since today | --from-start] [--live-only] [--no-rotate] [--stats]\n"
+    "                    [--alert [--alert-quiet MINUTES] [--alert-sound off|FILE.wav]]\n"
     "       hearmap-feed [--log FILE] --print-log\n";
 
 const char* const help_text =
@@ -69,6 +76,16 @@ const char* const help_text =
     "                what was passed over and why, to standard error\n"
     "  --print-log   print the full path of the heard log it would append to, and exit (the log\n"
     "                is neither made nor opened)\n"
+    "\n"
+    "Alerts:\n"
+    "  --alert       a notification on the desktop and a short tone when a live decode comes from\n"
+    "                one of the six watched calls of Hearmap.SET (\"K1JT heard\") or calls the own\n"
+    "                call (\"W9XYZ calls you\"); Hearmap.SET is read again when it changes\n"
+    "  --alert-quiet MINUTES  a call alerts once in MINUTES at most, for each of the two kinds\n"
+    "                (default 10; 0: at every decode)\n"
+    "  --alert-sound off|FILE.wav  no sound, or the WAV file FILE.wav instead of the tone\n"
+    "\n"
+    "Other options:\n"
     "  --help        show this help and exit\n"
     "  --version     show the version and exit\n"
     "\n"
@@ -81,7 +98,8 @@ const char* const help_text =
     "When every source is ready it says on standard error which log it appends to (its full path).\n"
     "SIGINT or SIGTERM ends it after the record under way (status 0); so does the end of standard\n"
     "input when that is the only source. Status 2: a bad option, a UDP port in use, an ALL.TXT that\n"
-    "cannot be read, a log that cannot be written or is no heard log.\n";
+    "cannot be read, a log that cannot be written or is no heard log, an alert sound that cannot be\n"
+    "played.\n";
 
 int usage_error(const std::string& problem) {
     std::fprintf(stderr, "hearmap-feed: %s\n%sTry 'hearmap-feed --help' for more.\n", problem.c_str(), usage_text);
@@ -109,6 +127,55 @@ struct Options {
     bool since_today = false, from_start = false, live_only = false, rotate = true, stats = false;
     bool print_log = false;
     bool log_link = false;
+    bool alert = false, alert_option = false;  // alert_option: --alert-quiet or --alert-sound given
+    int64_t alert_quiet_seconds = default_alert_quiet_seconds;
+    std::string alert_sound;  // "", "off" or a WAV file
+};
+
+// Milliseconds of a clock that only goes forward (the alerts' quiet times).
+int64_t steady_ms() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The alerts, from the moment every source is ready (what the followed files held before, read
+// at the start, raises none): each record the feed writes goes through the rule with the calls
+// of Hearmap.SET as it is now, and what it raises to the delivery's threads.
+class FeedAlerts {
+public:
+    FeedAlerts(Feed& feed, int64_t quiet_seconds, std::optional<PcmSound> sound)
+        : rule_(quiet_seconds), delivery_(std::move(sound), say) {
+        take_settings();
+        feed.watch_records([this](const Decode& decode, const std::string& call) {
+            take_settings();
+            const std::optional<Alert> alert = rule_.take(decode, call, calls_, steady_ms() / 1000);
+            if (alert) delivery_.deliver({alert->summary, alert->body});
+        });
+    }
+
+private:
+    // The calls as the settings name them now; where the file cannot be read, those read before,
+    // and the reason said once.
+    void take_settings() {
+        const SettingsRead& read = settings_.current();
+        if (read.problem != problem_) {
+            problem_ = read.problem;
+            if (!problem_.empty())
+                say(problem_ + (have_calls_ ? "; alerts go on with the calls read before"
+                                            : "; no call alerts until it can be read"));
+        }
+        if (!read.problem.empty()) return;
+        have_calls_ = true;
+        calls_.own_call = read.settings.own_call;
+        for (int k = 0; k < 6; ++k) calls_.watched[k] = read.settings.watch_calls[k + 1];
+    }
+
+    AlertRule rule_;
+    AlertDelivery delivery_;
+    SettingsFileWatch settings_;
+    std::string problem_;
+    AlertCalls calls_;
+    bool have_calls_ = false;
 };
 
 }  // namespace
@@ -167,6 +234,20 @@ int main(int argc, char** argv) {
             options.stats = true;
         } else if (argument == "--print-log") {
             options.print_log = true;
+        } else if (argument == "--alert") {
+            options.alert = true;
+        } else if (argument == "--alert-quiet") {
+            options.alert_option = true;
+            if (!value(text)) return usage_error("--alert-quiet needs MINUTES");
+            char* end = nullptr;
+            const long minutes = std::strtol(text.c_str(), &end, 10);
+            if (text.empty() || *end != '\0' || text[0] == '-' || text[0] == '+' || minutes > 24 * 60)
+                return usage_error("--alert-quiet takes whole MINUTES from 0 to 1440, not '" + text + "'");
+            options.alert_quiet_seconds = static_cast<int64_t>(minutes) * 60;
+        } else if (argument == "--alert-sound") {
+            options.alert_option = true;
+            if (!value(options.alert_sound) || options.alert_sound.empty())
+                return usage_error("--alert-sound needs 'off' or a FILE.wav");
         } else if (argument.size() > 1 && argument[0] == '-') {
             return usage_error("unknown option '" + argument + "'");
         } else {
@@ -177,11 +258,20 @@ int main(int argc, char** argv) {
         return usage_error("--since today and --from-start do not go together");
     if ((options.since_today || options.from_start) && options.follow.empty())
         return usage_error(std::string(options.since_today ? "--since" : "--from-start") + " goes with --follow");
+    if (options.alert_option && !options.alert) return usage_error("--alert-quiet and --alert-sound go with --alert");
     if (options.udp.empty() && options.follow.empty() && !options.standard_input) options.udp.push_back(UdpEndpoint{});
     if (!options.udp_interfaces.empty() &&
         std::none_of(options.udp.begin(), options.udp.end(),
                      [](const UdpEndpoint& endpoint) { return is_multicast(endpoint.address); }))
         return usage_error("--udp-interface goes with a multicast group: --udp 239.255.0.1:2237");
+    std::optional<PcmSound> alert_sound;
+    if (options.alert && options.alert_sound != "off") {
+        alert_sound = alert_tone();
+        if (!options.alert_sound.empty()) {
+            const std::string problem = read_wav_file(options.alert_sound, *alert_sound);
+            if (!problem.empty()) return failure("--alert-sound " + options.alert_sound + ": " + problem);
+        }
+    }
 
     // The heard log.
     std::string log_path = options.log;
@@ -245,6 +335,10 @@ int main(int argc, char** argv) {
         sources.names());
 
     hold_feed_signals();
+    // After the signals are held, so that the alerts' threads hold them too and a stop reaches
+    // the feed's own wait.
+    std::optional<FeedAlerts> alerts;
+    if (options.alert) alerts.emplace(feed, options.alert_quiet_seconds, std::move(alert_sound));
     sources.run([&feed] { print_counts(feed); });
     log.finish();
     for (const std::string& message : log.take_messages()) say(message);

@@ -4,6 +4,7 @@
 // configuration.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "app/program.h"
 #include "x11/x11_backend.h"
@@ -39,11 +40,10 @@ int main(int argc, char** argv) {
     }
 
     // The program ends the process from its own thread: nothing here is ever destroyed.
-    X11Backend* backend = open_x11_backend(display_name(argc, argv));
+    std::string why_not;
+    X11Backend* backend = open_x11_backend(display_name(argc, argv), why_not);
     if (!backend) {
-        std::fprintf(stderr,
-                     "hearmap: cannot open the X display (is DISPLAY set?); "
-                     "hearmap-render draws the chart into a PNG without one\n");
+        std::fprintf(stderr, "hearmap: %s; hearmap-render draws the chart into a PNG without one\n", why_not.c_str());
         return 1;
     }
     auto* program = new Program(desktop_of(*backend));

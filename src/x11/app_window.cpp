@@ -1,12 +1,13 @@
 // The program's window: the surface converted into the screen's pixel format at the window's
 // scale (window_scale.h), every surface pixel one window pixel or a square of 2 x 2 or 3 x 3 on a
-// desktop scaled to 200 % or 300 %, and put on the window as an image (window_image.h). The window
-// thread runs its own event loop over the X connection and the WindowWaker and sleeps until there
-// is something to do: an X event, a snapshot that differs from the one shown, or a request of the
-// program thread. Only the rows that changed are converted and sent; the window shows the last
-// picture again from our copy when the server asks (Expose), so an idle Hearmap costs almost
-// nothing. Once the program attaches its menu, the bar takes the top rows of the client area and
-// the picture stands whole below it.
+// desktop scaled to 200 % or 300 %, and shown through an image and its Pixmap at the server
+// (window_image.h). The window thread runs its own event loop over the X connection and the
+// WindowWaker and sleeps until there is something to do: an X event, a snapshot that differs from
+// the one shown, or a request of the program thread. A new snapshot is compared with the one
+// shown and only the rectangles that changed are converted and sent (changed_areas.h); the window
+// is painted again from the Pixmap when the server asks (Expose), so an idle Hearmap sends
+// nothing, and a refresh over ssh -X only its few changed pixels. Once the program attaches its
+// menu, the bar takes the top rows of the client area and the picture stands whole below it.
 #include <X11/Xatom.h>
 #include <X11/Xresource.h>
 #include <X11/Xutil.h>
@@ -52,46 +53,83 @@ double desktop_dpi(Display* display) {
     return dpi;
 }
 
-// Puts the part of the picture within the window rectangle on the window.
+// Paints the part of the picture within the window rectangle on the window.
 void show_picture_area(AppWindow& app, int x, int y, int width, int height) {
     if (app.main_window_gone || !app.shown.selected || !app.picture.image) return;
     const int top = std::max(y, app.top_margin);
     const int bottom = std::min(y + height, app.top_margin + app.picture.height);
     const int right = std::min(x + width, app.picture.width);
     if (top >= bottom || x >= right) return;
-    put_window_image(app.display, app.main_x_window, app.gc, app.picture, x, top - app.top_margin, x, top, right - x,
-                     bottom - top);
+    show_image_area(app.display, app.main_x_window, app.gc, app.picture, x, top - app.top_margin, x, top, right - x,
+                    bottom - top);
 }
 
-// The rows [first, end) in which two pictures differ; all of them when the palette differs.
-void changed_rows(const Snapshot& before, const Snapshot& after, int& first, int& end) {
-    first = 0;
-    end = surface_height;
-    if (!before.selected ||
-        !std::equal(std::begin(before.palette), std::end(before.palette), std::begin(after.palette)))
-        return;
-    auto row_differs = [&](int row) {
-        const size_t offset = static_cast<size_t>(row) * surface_width;
-        return std::memcmp(&before.pixels[offset], &after.pixels[offset], surface_width) != 0;
-    };
-    while (first < end && !row_differs(first)) ++first;
-    while (end > first && !row_differs(end - 1)) --end;
+bool same_palette(const Snapshot& a, const Snapshot& b) {
+    return std::equal(std::begin(a.palette), std::end(a.palette), std::begin(b.palette));
+}
+
+const PixelRect whole_surface{0, 0, surface_width, surface_height};
+
+// The areas of the snapshot into the picture's image and its Pixmap.
+void send_snapshot_areas(AppWindow& app, const Snapshot& snapshot, const std::vector<PixelRect>& areas) {
+    for (const PixelRect& area : areas)
+        convert_indexed_area(app.target.format, snapshot.pixels.data(), surface_width, snapshot.palette, area,
+                             app.scale, app.picture.row(0), app.picture.image->bytes_per_line);
+    send_image_areas(app.display, app.gc, app.picture, scaled_areas(areas, app.scale));
+}
+
+void show_picture_areas(AppWindow& app, const std::vector<PixelRect>& areas) {
+    for (const PixelRect& area : scaled_areas(areas, app.scale))
+        show_picture_area(app, area.x, app.top_margin + area.y, area.width, area.height);
+}
+
+// Everything the windows show, converted and sent again: their pixel values changed with the
+// colormap.
+void repaint_everything(AppWindow& app) {
+    if (app.shown.selected && app.picture.image) {
+        send_snapshot_areas(app, app.shown, {whole_surface});
+        show_picture_areas(app, {whole_surface});
+    }
+    if (app.bar.image && !app.bar_shown.empty()) {
+        std::vector<uint8_t> bar = std::move(app.bar_shown);
+        app.bar_shown.clear();
+        update_rgba_picture(app, app.bar, app.main_x_window, 0, 0, app.bar_shown, std::move(bar), surface_width,
+                            menu_bar_height);
+    }
+    DialogWindow& dialog = app.dialog;
+    if (dialog.x_window != 0 && !dialog.shown_canvas.empty()) {
+        std::vector<uint8_t> canvas = std::move(dialog.shown_canvas);
+        dialog.shown_canvas.clear();
+        update_rgba_picture(app, dialog.image, dialog.x_window, 0, 0, dialog.shown_canvas, std::move(canvas),
+                            dialog.view.width, dialog.view.height);
+    }
+}
+
+// On colormap cells: the colours are given cells before anything is converted with them.
+void give_colours(AppWindow& app, const std::vector<Rgb>& colours) {
+    if (!give_colour_cells(app.display, app.target, colours)) return;
+    use_colormap(app.display, app.target, {app.main_window_gone ? 0 : app.main_x_window, app.dialog.x_window});
+    repaint_everything(app);
 }
 
 bool present_snapshot(AppWindow& app) {
     if (!app.snapshots.take_newer(app.incoming)) return false;
     if (app.main_window_gone) return true;
-    int first = 0, end = 0;
+    std::vector<PixelRect> areas;
     if (app.incoming.selected) {
-        changed_rows(app.shown, app.incoming, first, end);
-        if (!app.picture.image)
+        const bool new_image = !app.picture.image;
+        if (new_image)
             make_window_image(app.display, app.target, wanted_width(app), surface_height * app.scale, app.picture);
-        convert_indexed_rows(app.target.format, app.incoming.pixels.data(), surface_width, app.incoming.palette, first,
-                             end, app.scale, app.picture.row(0), app.picture.image->bytes_per_line);
+        give_colours(app, std::vector<Rgb>(std::begin(app.incoming.palette), std::end(app.incoming.palette)));
+        if (new_image || !app.shown.selected || !same_palette(app.shown, app.incoming)) areas = {whole_surface};
+        else
+            areas = changed_rectangles(app.shown.pixels.data(), app.incoming.pixels.data(), surface_width,
+                                       surface_height, 1, rectangle_overhead(app.target.format, app.scale));
+        send_snapshot_areas(app, app.incoming, areas);
     }
     std::swap(app.shown, app.incoming);
     fit_window_to_picture(app);
-    show_picture_area(app, 0, app.top_margin + first * app.scale, wanted_width(app), (end - first) * app.scale);
+    show_picture_areas(app, areas);
     return true;
 }
 
@@ -216,6 +254,25 @@ void fit_window_to_picture(AppWindow& app) {
     app.client_height = height;
 }
 
+void update_rgba_picture(AppWindow& app, WindowImage& image, Window window, int to_x, int to_y,
+                         std::vector<uint8_t>& shown, std::vector<uint8_t> rgba, int width, int height) {
+    if (!image.image) return;
+    give_colours(app, colours_of_rgba(rgba.data(), width, height));
+    const std::vector<PixelRect> areas = shown.size() == rgba.size()
+                                             ? changed_rectangles(shown.data(), rgba.data(), width, height, 4,
+                                                                  rectangle_overhead(app.target.format, app.scale))
+                                             : std::vector<PixelRect>{PixelRect{0, 0, width, height}};
+    for (const PixelRect& area : areas)
+        convert_rgba_area(app.target.format, rgba.data(), width, area, app.scale, image.row(0),
+                          image.image->bytes_per_line);
+    const std::vector<PixelRect> scaled = scaled_areas(areas, app.scale);
+    send_image_areas(app.display, app.gc, image, scaled);
+    shown = std::move(rgba);
+    for (const PixelRect& area : scaled)
+        show_image_area(app.display, window, app.gc, image, area.x, area.y, to_x + area.x, to_y + area.y, area.width,
+                        area.height);
+}
+
 void set_fixed_size_hints(Display* display, Window window, int x, int y, int width, int height) {
     XSizeHints* hints = XAllocSizeHints();
     hints->flags = USPosition | USSize | PMinSize | PMaxSize;
@@ -276,12 +333,15 @@ Window create_program_window(AppWindow& app, int x, int y, int width, int height
     return window;
 }
 
-bool create_app_window(AppWindow& app, const char* display_name) {
+bool create_app_window(AppWindow& app, const char* display_name, std::string& why_not) {
     Display* display = XOpenDisplay(display_name);
-    if (!display) return false;
+    if (!display) {
+        why_not = "cannot open the X display (is DISPLAY set?)";
+        return false;
+    }
     app.display = display;
     install_x_error_handler();
-    if (!choose_image_target(display, app.target)) return false;
+    if (!choose_image_target(display, app.target, why_not)) return false;
     app.wm_protocols = XInternAtom(display, "WM_PROTOCOLS", False);
     app.wm_delete_window = XInternAtom(display, "WM_DELETE_WINDOW", False);
 
@@ -291,7 +351,10 @@ bool create_app_window(AppWindow& app, const char* display_name) {
     app.client_width = wanted_width(app);
     app.client_height = wanted_height(app);
     app.main_x_window = create_program_window(app, window_x, window_y, app.client_width, app.client_height, 0);
-    app.gc = XCreateGC(display, app.main_x_window, 0, nullptr);
+    // Copies from a Pixmap never leave parts to be drawn again: no events for them.
+    XGCValues values{};
+    values.graphics_exposures = False;
+    app.gc = XCreateGC(display, app.main_x_window, GCGraphicsExposures, &values);
     // The hints are in place before the window manager takes the window on: it offers neither to
     // resize nor to maximise it.
     set_fixed_size_hints(display, app.main_x_window, window_x, window_y, app.client_width, app.client_height);
@@ -319,9 +382,9 @@ void run_window_loop(AppWindow& app) {
 
 AppWindow* open_program_window(const char* display_name, WindowLink& link, SnapshotExchange& snapshots,
                                ProgramRequests& requests, Notices& notices, const WindowWaker& waker,
-                               BarHighlight& highlight) {
+                               BarHighlight& highlight, std::string& why_not) {
     auto* app = new AppWindow(link, snapshots, requests, notices, waker, highlight);
-    if (create_app_window(*app, display_name)) return app;
+    if (create_app_window(*app, display_name, why_not)) return app;
     if (app->display) XCloseDisplay(app->display);
     delete app;
     return nullptr;

@@ -19,8 +19,9 @@
 #include "window_rules/bar_highlight.h"
 #include "window_rules/dialog_view.h"
 #include "window_rules/menu_bar_view.h"
-#include "x11/notices.h"
 #include "window_rules/pixel_format.h"
+#include "x11/image_target.h"
+#include "x11/notices.h"
 #include "x11/program_requests.h"
 #include "x11/window_image.h"
 #include "x11/window_waker.h"
@@ -32,8 +33,9 @@ struct DialogWindow {
     bool for_program = false;  // the program waits for its answer; else a notice
     DialogView view;           // in its own pixels, each shown as a square of `scale` window pixels
     int scale = 1;
-    WindowImage image;     // the box at its scale, as the window shows it
-    KeySym armed_key = 0;  // the key pressed in the dialog, which answers when it is let go
+    WindowImage image;                  // the box at its scale, as the window shows it
+    std::vector<uint8_t> shown_canvas;  // the view's canvas as `image` holds it
+    KeySym armed_key = 0;               // the key pressed in the dialog, which answers when it is let go
 };
 
 struct AppWindow {
@@ -70,8 +72,8 @@ struct AppWindow {
     MenuBarView bar_view;  // the bar the program attached; no items before it did
     int bar_lit = -1;      // the item the bar shows highlighted
     WindowImage bar;
-    std::vector<uint8_t> bar_rgba;
-    bool main_window_gone = false;  // destroyed by another program: nothing is drawn on it
+    std::vector<uint8_t> bar_shown;  // the bar's RGBA as `bar` holds it
+    bool main_window_gone = false;   // destroyed by another program: nothing is drawn on it
     DialogWindow dialog;
     // The program's dialog asked for while a notice was open; shown next.
     std::optional<DialogRequest> program_dialog_waiting;
@@ -79,18 +81,24 @@ struct AppWindow {
 
 // app_window.cpp: the window and the window thread's loop.
 // The window on `display_name` (or $DISPLAY when null), shown; null when the display cannot be
-// opened or cannot show the picture. The parts it shares with the other threads outlive it.
+// opened or cannot show the picture, and `why_not` says which. The parts it shares with the other
+// threads outlive it.
 AppWindow* open_program_window(const char* display_name, WindowLink& link, SnapshotExchange& snapshots,
                                ProgramRequests& requests, Notices& notices, const WindowWaker& waker,
-                               BarHighlight& highlight);
+                               BarHighlight& highlight, std::string& why_not);
 // The display the window is on, for connections of our own; and the window's id there.
 std::string window_display_name(const AppWindow& app);
 uint32_t program_window_id(const AppWindow& app);
 // The window thread's loop, until the program ends the process.
 [[noreturn]] void run_window_loop(AppWindow& app);
 // Opens the display (`display_name`, or $DISPLAY when null) and the program's window on it; false
-// when the display cannot be opened or offers no visual the picture can be shown on.
-bool create_app_window(AppWindow& app, const char* display_name);
+// when the display cannot be opened or offers no visual the picture can be shown on (`why_not`).
+bool create_app_window(AppWindow& app, const char* display_name, std::string& why_not);
+// Shows a new RGBA picture (the bar, the message box) of `width` x `height` source pixels on a
+// window at (to_x, to_y) through its image: what differs from `shown`, the picture the image holds
+// (all of it when there is none yet), which then becomes the new one.
+void update_rgba_picture(AppWindow& app, WindowImage& image, Window window, int to_x, int to_y,
+                         std::vector<uint8_t>& shown, std::vector<uint8_t> rgba, int width, int height);
 // The window class of the program's windows ("hearmap", "Hearmap").
 void set_class_hint(Display* display, Window window);
 // Gives the window the size of the picture and the bar above it again.

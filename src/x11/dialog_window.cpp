@@ -24,15 +24,15 @@ void show(AppWindow& app, int x, int y, int width, int height) {
     DialogWindow& dialog = app.dialog;
     const int right = std::min(x + width, dialog.image.width), bottom = std::min(y + height, dialog.image.height);
     if (x >= right || y >= bottom) return;
-    put_window_image(app.display, dialog.x_window, app.gc, dialog.image, x, y, x, y, right - x, bottom - y);
+    show_image_area(app.display, dialog.x_window, app.gc, dialog.image, x, y, x, y, right - x, bottom - y);
 }
 
+// The box painted again, and what changed in it shown.
 void repaint(AppWindow& app) {
     DialogWindow& dialog = app.dialog;
     paint_dialog(dialog.view);
-    convert_rgba_rows(app.target.format, dialog.view.canvas.data(), dialog.view.width, 0, dialog.view.height,
-                      dialog.scale, dialog.image.row(0), dialog.image.image->bytes_per_line);
-    show(app, 0, 0, dialog.image.width, dialog.image.height);
+    update_rgba_picture(app, dialog.image, dialog.x_window, 0, 0, dialog.shown_canvas, dialog.view.canvas,
+                        dialog.view.width, dialog.view.height);
 }
 
 void destroy_dialog_window(AppWindow& app) {
@@ -123,13 +123,6 @@ void dialog_motion(AppWindow& app, const XMotionEvent& event) {
     repaint(app);
 }
 
-// Whether a window manager runs on the screen: it owns the selection WM_S<screen> (ICCCM) for as
-// long as it runs, and the server lets it go when the manager ends, however it ends.
-bool window_manager_running(Display* display) {
-    const std::string selection = "WM_S" + std::to_string(DefaultScreen(display));
-    return XGetSelectionOwner(display, XInternAtom(display, selection.c_str(), False)) != None;
-}
-
 void set_atom_property(Display* display, Window window, const char* name, const std::vector<const char*>& values) {
     std::vector<Atom> atoms;
     for (const char* value : values) atoms.push_back(XInternAtom(display, value, False));
@@ -206,9 +199,8 @@ void open_message_dialog(AppWindow& app, DialogRequest request, bool for_program
     }
     dialog.x_window = create_program_window(app, x, y, width, height, KeyReleaseMask);
     make_window_image(display, app.target, width, height, dialog.image);
-    paint_dialog(dialog.view);
-    convert_rgba_rows(app.target.format, dialog.view.canvas.data(), dialog.view.width, 0, dialog.view.height,
-                      dialog.scale, dialog.image.row(0), dialog.image.image->bytes_per_line);
+    // Shown once the window is mapped and the server asks for it.
+    repaint(app);
 
     char* title = const_cast<char*>(dialog.request.title.c_str());
     XTextProperty property{};

@@ -12,10 +12,10 @@ void show_bar(AppWindow& app) {
     if (app.main_window_gone || !app.bar.image) return;
     MenuBarView shown = app.bar_view;
     shown.highlighted = app.bar_lit;
-    paint_menu_bar(shown, surface_width, app.bar_rgba);
-    convert_rgba_rows(app.target.format, app.bar_rgba.data(), surface_width, 0, menu_bar_height, app.scale,
-                      app.bar.row(0), app.bar.image->bytes_per_line);
-    show_menu_bar_area(app, 0, 0, app.bar.width, app.bar.height);
+    std::vector<uint8_t> rgba;
+    paint_menu_bar(shown, surface_width, rgba);
+    update_rgba_picture(app, app.bar, app.main_x_window, 0, 0, app.bar_shown, std::move(rgba), surface_width,
+                        menu_bar_height);
 }
 
 // Tells the program's polls which item is held down now.
@@ -74,5 +74,5 @@ void show_menu_bar_area(AppWindow& app, int x, int y, int width, int height) {
     const int bottom = std::min(y + height, app.top_margin);
     const int right = std::min(x + width, app.bar.width);
     if (y >= bottom || x >= right) return;
-    put_window_image(app.display, app.main_x_window, app.gc, app.bar, x, y, x, y, right - x, bottom - y);
+    show_image_area(app.display, app.main_x_window, app.gc, app.bar, x, y, x, y, right - x, bottom - y);
 }

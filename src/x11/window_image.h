@@ -1,51 +1,56 @@
-// Pictures in the window's pixel format, kept on our side and put on a window: through MIT-SHM
-// (the X server reads the pixels from memory we share with it) when the server runs on this
-// machine and offers the extension, else with plain XPutImage, which sends them over the
-// connection (an X server reached over ssh or TCP). Also the connection's error handler, which
-// lets the window thread try a request and hear whether the server refused it.
+// Pictures a window shows, each kept twice: in an image of ours in the window's pixel format,
+// which the picture is converted into, and at the X server in a Pixmap, which the window is
+// painted from. A change goes to the Pixmap as the rectangles that changed (changed_areas.h), in
+// the image's memory shared with the server where it can be (image_target.h), else in the
+// requests; an Expose is a copy from the Pixmap, which sends no pixels again. Also the
+// connection's error handler, which lets the window thread try a request and hear whether the
+// server refused it.
 #pragma once
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XShm.h>
 
 #include <cstdint>
+#include <vector>
 
-#include "window_rules/pixel_format.h"
-
-// What the images are made for: the visual the program's windows use and whether the server can
-// share memory with us.
-struct ImageTarget {
-    Visual* visual = nullptr;
-    int depth = 0;
-    Colormap colormap = 0;
-    PixelFormat format;
-    bool shared_memory = false;
-};
+#include "window_rules/changed_areas.h"
+#include "x11/image_target.h"
 
 struct WindowImage {
     XImage* image = nullptr;  // null until made
     XShmSegmentInfo segment{};
-    bool shared = false;
+    SharedMemory shared = SharedMemory::none;
+    size_t segment_bytes = 0;  // of a passed segment, mapped here
+    // The picture at the server; 0 where the server had no room for it, and then the window is
+    // painted from the image.
+    Pixmap pixmap = 0;
     int width = 0, height = 0;
     uint8_t* row(int y) const {
         return reinterpret_cast<uint8_t*>(image->data) + static_cast<size_t>(y) * image->bytes_per_line;
     }
 };
 
-// The visual of a TrueColor screen (the default one when it is TrueColor, else one of 24 or 16
-// bits), the pixel format its images take and whether images can be shared. False when the
-// screen has no TrueColor visual.
-bool choose_image_target(Display* display, ImageTarget& target);
-
-// An image of the size, shared when the target allows it and the server accepts the segment,
-// else in our own memory. Replaces what `image` held.
-void make_window_image(Display* display, const ImageTarget& target, int width, int height, WindowImage& image);
+// An image of the size, with its Pixmap: its memory shared with the server in the target's way,
+// else our own. A way of sharing that fails here (the server cannot take the segment, or reads
+// someone else's memory through it) is not tried again: `target` then names the next way.
+// Replaces what `image` held.
+void make_window_image(Display* display, ImageTarget& target, int width, int height, WindowImage& image);
 void free_window_image(Display* display, WindowImage& image);
 
-// Puts the rectangle (x, y, width, height) of the image on the window at (to_x, to_y). A shared
-// image is read by the server after the call returns, so the call waits until it has been.
-void put_window_image(Display* display, Window window, GC gc, const WindowImage& image, int x, int y, int to_x,
-                      int to_y, int width, int height);
+// Sends the areas of the image (in its own pixels) to its Pixmap, after they were converted. The
+// server reads shared memory after the requests were sent, so this waits until it has.
+void send_image_areas(Display* display, GC gc, const WindowImage& image, const std::vector<PixelRect>& areas);
+
+// Paints the rectangle (x, y, width, height) of the picture onto the window at (to_x, to_y).
+void show_image_area(Display* display, Window window, GC gc, const WindowImage& image, int x, int y, int to_x, int to_y,
+                     int width, int height);
+
+// The areas in window pixels, each source pixel a square of `scale`.
+std::vector<PixelRect> scaled_areas(const std::vector<PixelRect>& areas, int scale);
+
+// What a rectangle's requests cost beside its pixels (a PutImage and a CopyArea), in source
+// pixels of the format at the scale: the overhead of changed_rectangles.
+int rectangle_overhead(const PixelFormat& format, int scale);
 
 // The connection's error handler: requests that name one of our windows fail only when another
 // program destroyed it (perhaps before we heard of it), and the server's refusal would otherwise

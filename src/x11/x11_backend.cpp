@@ -26,10 +26,10 @@ struct X11Backend {
     Desktop desktop;
 };
 
-X11Backend* open_x11_backend(const char* display_name) {
+X11Backend* open_x11_backend(const char* display_name, std::string& why_not) {
     auto* backend = new X11Backend;
     backend->window = open_program_window(display_name, backend->link, backend->snapshots, backend->requests,
-                                          backend->notices, backend->waker, backend->highlight);
+                                          backend->notices, backend->waker, backend->highlight, why_not);
     if (!backend->window) {
         delete backend;
         return nullptr;

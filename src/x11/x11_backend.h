@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "desktop/desktop.h"
 #include "display/surface.h"
@@ -10,8 +11,9 @@
 struct X11Backend;
 
 // Opens the display `display_name` (or $DISPLAY when null) and shows the program's window on it;
-// null when the display cannot be opened or cannot show the picture.
-X11Backend* open_x11_backend(const char* display_name);
+// null when the display cannot be opened or cannot show the picture, and `why_not` says which, in
+// words for the user.
+X11Backend* open_x11_backend(const char* display_name, std::string& why_not);
 // The desktop's services, for the Program.
 Desktop& desktop_of(X11Backend& backend);
 // Starts the housekeeping thread, which hands the window each new picture of `surface`, and

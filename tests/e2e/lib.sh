@@ -13,6 +13,9 @@ caption_pattern='^Hearmap V0\.09 28/06/16$'
 cleanup() {
   [ -n "$program_pid" ] && kill -9 "$program_pid" 2>/dev/null
   [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
+  [ -n "${proxy_pid:-}" ] && kill "$proxy_pid" 2>/dev/null
+  [ -n "${proxy_lock:-}" ] && rm -f "$proxy_lock"
+  [ -n "${sshd_pid:-}" ] && kill "$sshd_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
   wait 2>/dev/null
   rm -rf "$work"
@@ -43,11 +46,13 @@ start_window_manager() {
 }
 
 # Copies a directory to a scratch place and starts the program there. The program's output goes
-# to $work/program.out and .err.
+# to $work/program.out and .err. The words of program_prefix, when set, run it (`env DISPLAY=...`,
+# `unshare --ipc`): they exec it, so that program_pid is the program.
+program_prefix=()
 start_program() {  # directory
   rm -rf "$work/run"
   cp -r "$1" "$work/run"
-  (cd "$work/run" && exec "$build/hearmap" >"$work/program.out" 2>"$work/program.err") &
+  (cd "$work/run" && exec "${program_prefix[@]}" "$build/hearmap" >"$work/program.out" 2>"$work/program.err") &
   program_pid=$!
 }
 
@@ -63,6 +68,35 @@ wait_exit() {  # seconds
   wait "$program_pid"
   exit_status=$?
   program_pid=""
+}
+
+# What a process has read and written so far (/proc/PID/io). Each refresh of the program reads the
+# whole heard log again; all the window program writes is its X requests.
+bytes_read() { awk '/^rchar:/ { print $2 }' "/proc/$1/io"; }     # pid
+bytes_written() { awk '/^wchar:/ { print $2 }' "/proc/$1/io"; }  # pid
+# Waits until the program's next refresh has read the log (what it has read grows by more than
+# half the log at once) and it has read nothing more for half a second.
+wait_for_refresh() {  # pid, log, seconds
+  local deadline=$(($(date +%s%N) + $3 * 1000000000)) last now
+  last=$(bytes_read "$1")
+  while :; do
+    [ "$(date +%s%N)" -gt $deadline ] && return 1
+    sleep 0.05
+    now=$(bytes_read "$1")
+    [ $((now - last)) -gt $(($(stat -c %s "$2") / 2)) ] && break
+    last=$now
+  done
+  wait_for_quiet bytes_read "$1"
+}
+# Waits until a figure of a process (bytes_read, bytes_written) stays the same for half a second.
+wait_for_quiet() {  # figure, pid
+  local last now same=0
+  last=$("$1" "$2")
+  while [ $same -lt 10 ]; do
+    sleep 0.05
+    now=$("$1" "$2")
+    if [ "$now" = "$last" ]; then same=$((same + 1)); else same=0 last=$now; fi
+  done
 }
 
 # Waits until a command succeeds, up to a deadline in seconds.

@@ -22,7 +22,7 @@ lintian --fail-on error,warning --display-info "$deb" 2>&1 | grep -v "^running w
 
 version=$(dpkg-deb -f "$deb" Version)
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libpng16-16 libx11-6 libxext6 libstdc++6; do
+for library in libpng16-16 libx11-6 libxext6 libx11-xcb1 libxcb-shm0 libstdc++6 libsystemd0 libpulse0 libasound2; do
   [[ $depends == *"$library"* ]] || fail "Depends lacks $library: $depends"
 done
 for library in libglut libglew libgl1 libglx libopengl; do

@@ -3,8 +3,12 @@
 #   - the installer's Start-menu entries "Hearmap with WSJT-X feed" (hearmap-with-feed.exe) and
 #     "Edit feed options" (feed-options.txt, the commented sample);
 #   - the entry opened as the Start menu opens it (the shell starts the link) starts the feed hidden
-#     with the options of feed-options.txt (a log path with blanks among them) and Hearmap, whose
-#     chart shows a decode sent as a WSJT-X datagram; no console window shows;
+#     with the options of feed-options.txt (a log path with blanks among them, --alert) and
+#     Hearmap, whose chart shows a decode sent as a WSJT-X datagram; no console window shows;
+#   - that decode is of a watched call: the feed's icon comes into the notification area (wine's
+#     "Wine System Tray") with its balloon (the screenshot is kept to be looked at), the tone is
+#     recorded from a private PulseAudio's null sink through wine's driver, and the icon goes when
+#     the launcher ends the feed (it asks the feed to stop before it closes the job);
 #   - feed-messages.txt appended to, a line marking each start, the log named by its full path;
 #   - a second start while one runs: a message box says so, and the first Hearmap, its feed and its
 #     messages stay as they are;
@@ -26,6 +30,7 @@ source "$4/tests/e2e/lib.sh" "$3" "$4"
 source "$source_dir/tests/windows/wine-env.sh"
 wine_env "$bits"
 source "$source_dir/tests/windows/wine-lib.sh"
+source "$source_dir/tests/e2e/alert-servers.sh"
 label="win$bits launcher"
 version=$(sed -n 's/^project(hearmap VERSION \([0-9.]*\) .*/\1/p' "$source_dir/CMakeLists.txt")
 setup=$win_build/hearmap-$version-win$bits-setup.exe
@@ -39,6 +44,14 @@ cmake --build "$win_build" --target installer >"$work/installer.log" 2>&1 ||
   { fail "$label: the installer cannot be made: $(tail -n 20 "$work/installer.log")"; finish; }
 
 udp_closed() { ! udp_listening "$1"; }
+# Wine's own notification area (there is no other on this display) shows: it shows while an icon is in it.
+tray_shown() {
+  local tray
+  for tray in $(windows_named '^Wine System Tray$'); do
+    xwininfo -id "$tray" 2>/dev/null | grep -q "Map State: IsViewable" && return 0
+  done
+  return 1
+}
 send_decode() { python3 "$source_dir/tools/feed_load.py" udp "$1" 1000 0.001 >/dev/null; }  # one: CQ W0Z FN42
 
 wine_session 1280x1024
@@ -51,7 +64,12 @@ remove_installation() {
 }
 remove_installation
 stop_hand_feed() { [ -n "$hand_feed_pid" ] && kill -INT "$hand_feed_pid" 2>/dev/null; hand_feed_pid=""; }
-trap 'stop_hand_feed; remove_installation; end_wine_session; cleanup' EXIT
+trap 'stop_hand_feed; remove_installation; end_wine_session; stop_alert_servers; cleanup' EXIT
+
+# The alerts' tone goes to the null sink of a PulseAudio of the test's own (PULSE_SERVER, which
+# wine's programs started from here inherit), recorded from the start.
+start_pulse
+start_recording
 
 # --- the install and its Start-menu entries --------------------------------------------------------
 "$wine_loader" "$setup" /S >"$work/setup.out" 2>&1 || fail "$label: the silent install failed"
@@ -83,7 +101,7 @@ wait_for 60 udp_listening "$hand_port" || fail "$label: the feed started by hand
 printf 'heard log.txt\r\nY\r\nG4HMP\r\nW0Z\r\n\r\n\r\n\r\n\r\n\r\n' >"$target/Hearmap.SET"
 port=$(free_udp_port)
 write_options() {  # port
-  printf '# the test'"'"'s options\r\n--udp 127.0.0.1:%s   # the decoder\r\n--log %s\\heard log.txt\r\n--no-rotate\r\n' \
+  printf '# the test'"'"'s options\r\n--udp 127.0.0.1:%s   # the decoder\r\n--log %s\\heard log.txt\r\n--no-rotate\r\n--alert\r\n' \
     "$1" "$windows_target" >"$target/feed-options.txt"
 }
 write_options "$port"
@@ -118,8 +136,20 @@ window=$(find_window "$caption_pattern" 60)
 [ -n "$window" ] || fail "$label: the entry started no Hearmap window: $(head -c 300 "$work/launcher.out")"
 wait_for 30 udp_listening "$port" || fail "$label: the entry started no feed on $port: $(cat "$target/feed-messages.txt" 2>/dev/null)"
 [ -n "$(windows_named 'hearmap-feed|wineconsole|cmd\.exe')" ] && fail "$label: a console window shows"
+mark=$(recorded)
 send_decode "$port"
 wait_for 20 eval '[ "$(records "$target/heard log.txt")" -ge 1 ]' || fail "$label: the feed wrote no record into 'heard log.txt'"
+# W0Z is a watched call of the Hearmap.SET above: the alert's balloon and its tone.
+wait_for 20 audible_since "$mark" || fail "$label: no alert tone on the null sink (max amplitude $(loudness_since "$mark"))"
+if wait_for 20 tray_shown; then
+  # Out of the way of Hearmap's window, whose picture is compared below; the balloon follows it.
+  for tray in $(windows_named '^Wine System Tray$'); do xdotool windowmove "$tray" 700 600 2>/dev/null; done
+  sleep 3  # wine shows the balloon a moment after the icon
+  timeout 10 import -window root "$work/balloon.png" 2>/dev/null && keep_shot "$work/balloon.png" "$label-alert-balloon.png"
+else
+  fail "$label: the feed's icon is not in the notification area (windows: $(window_names))"
+fi
+grep -q "not shown\|not played" "$target/feed-messages.txt" && fail "$label: the feed says: $(cat "$target/feed-messages.txt")"
 head -n 1 "$target/feed-messages.txt" | grep -q "^what an earlier start said" &&
   sed -n 2p "$target/feed-messages.txt" | grep -q "^---- .* UTC: Hearmap with the feed starts hearmap-feed.exe --udp 127.0.0.1:$port --log " &&
   grep -qF "hearmap-feed: appending to $windows_target\\heard log.txt the decodes of UDP" "$target/feed-messages.txt" ||
@@ -184,9 +214,14 @@ open_entry
 window=$(find_window "$caption_pattern" 60)
 [ -n "$window" ] || fail "$label: the entry started no Hearmap window the second time"
 wait_for 30 udp_listening "$port" || fail "$label: the entry started no feed on $port the second time"
+# A new feed's first alert brings its icon; the launcher asks the feed to stop before it closes the
+# job, so the icon leaves the notification area with it (the feed killed above could not take it).
+send_decode "$port"
+wait_for 20 tray_shown || fail "$label: the second feed's icon is not in the notification area"
 "$wine_loader" taskkill /f /im hearmap.exe >"$work/taskkill.out" 2>&1 || fail "$label: taskkill: $(cat "$work/taskkill.out")"
 expect_launcher_ends "hearmap.exe killed"
 expect_feed_ends "hearmap.exe killed"
+wait_for 15 eval '! tray_shown' || fail "$label: the feed's icon stays in the notification area"
 
 # --- the launcher itself ended: the system ends its feed with its job; Hearmap runs on ---------------
 open_entry

@@ -51,8 +51,10 @@ if [ $stage != tests ]; then
 fi
 
 part "wine"
-# 32-bit wine for the 32-bit build and for the installers of both.
-packages=(xvfb xauth xdotool x11-utils imagemagick python3-xlib openbox icoutils wine64 wine32:i386)
+# 32-bit wine for the 32-bit build and for the installers of both; PulseAudio, its recorder and
+# sox for the alerts' tone of the launcher's test.
+packages=(xvfb xauth xdotool x11-utils imagemagick python3-xlib openbox icoutils wine64 wine32:i386
+          pulseaudio pulseaudio-utils sox)
 package_installed wine32:i386 || ensure_architecture i386 || exit 1
 ensure_packages --quiet "${packages[@]}" || exit 1
 

@@ -44,6 +44,11 @@ TEST(FeedOptionsFile, ReadFromTheFileOrNone) {
     EXPECT_EQ(read_feed_arguments(path), (Arguments{"--udp", "127.0.0.1:2237"}));
 }
 
+// The sample that the release ships: WSJT-X's UDP server, with the alerts on; the rest commented out.
+TEST(FeedOptionsFile, TheSampleListensToWsjtxWithAlerts) {
+    EXPECT_EQ(read_feed_arguments(HEARMAP_SAMPLE_FEED_OPTIONS), (Arguments{"--udp", "127.0.0.1:2237", "--alert"}));
+}
+
 TEST(FeedOptionsFile, CommandLineQuotesAsTheRuntimeSplits) {
     const struct {
         Arguments arguments;
