@@ -185,7 +185,19 @@ cmp -s "$target/feed-messages.txt" "$work/messages-before" ||
 launcher_pid=$first_launcher
 program_pid=$launcher_pid
 
+[ -n "$window" ] && /usr/bin/python3 "$source_dir/tests/e2e/wm_ask.py" close "$window"
+expect_launcher_ends "the close box"
+expect_feed_ends "the close box"
+[ "$(grep -c "^---- .* UTC: Hearmap with the feed starts " "$target/feed-messages.txt")" = 1 ] ||
+  fail "$label: feed-messages.txt marks other than one start: $(head -c 600 "$target/feed-messages.txt")"
+# The launcher asks its feed to stop before it closes the job, so the icon leaves with the feed.
+wait_for 15 eval '! tray_shown' || fail "$label: the feed's icon stays in the notification area"
+
 # --- the feed killed while Hearmap runs: a box tells, Hearmap runs on --------------------------------
+open_entry
+window=$(find_window "$caption_pattern" 60)
+[ -n "$window" ] || fail "$label: the entry started no Hearmap window for the feed to be killed under"
+wait_for 30 udp_listening "$port" || fail "$label: the entry started no feed on $port to be killed"
 feed_process=$(pgrep -f "hearmap-feed\.exe --udp 127\.0\.0\.1:$port ")
 if [ -z "$feed_process" ]; then
   fail "$label: the launcher's feed is not found among the processes"
@@ -204,24 +216,16 @@ else
   launcher_running || fail "$label: the launcher ended with its feed"
 fi
 [ -n "$window" ] && /usr/bin/python3 "$source_dir/tests/e2e/wm_ask.py" close "$window"
-expect_launcher_ends "the close box"
-expect_feed_ends "the close box"
-[ "$(grep -c "^---- .* UTC: Hearmap with the feed starts " "$target/feed-messages.txt")" = 1 ] ||
-  fail "$label: feed-messages.txt marks other than one start: $(head -c 600 "$target/feed-messages.txt")"
+expect_launcher_ends "the close box after the feed was killed"
 
 # --- Hearmap killed from the outside -----------------------------------------------------------------
 open_entry
 window=$(find_window "$caption_pattern" 60)
 [ -n "$window" ] || fail "$label: the entry started no Hearmap window the second time"
 wait_for 30 udp_listening "$port" || fail "$label: the entry started no feed on $port the second time"
-# A new feed's first alert brings its icon; the launcher asks the feed to stop before it closes the
-# job, so the icon leaves the notification area with it (the feed killed above could not take it).
-send_decode "$port"
-wait_for 20 tray_shown || fail "$label: the second feed's icon is not in the notification area"
 "$wine_loader" taskkill /f /im hearmap.exe >"$work/taskkill.out" 2>&1 || fail "$label: taskkill: $(cat "$work/taskkill.out")"
 expect_launcher_ends "hearmap.exe killed"
 expect_feed_ends "hearmap.exe killed"
-wait_for 15 eval '! tray_shown' || fail "$label: the feed's icon stays in the notification area"
 
 # --- the launcher itself ended: the system ends its feed with its job; Hearmap runs on ---------------
 open_entry
