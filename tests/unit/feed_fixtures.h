@@ -1,4 +1,5 @@
-// Helpers of the feed's tests: the header line of a log that version 0.9.0 starts, datagrams
+// Helpers of the feed's tests: a moment of the calendar, the header line of a log that version
+// 0.9.0 starts, datagrams
 // written out in hexadecimal, field by field, and WSJT-X's Status and Decode messages made from
 // their fields for the tests that send many.
 #pragma once
@@ -6,6 +7,13 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "feed/utc_day.h"
+
+// A moment of the UTC calendar in seconds since 1970-01-01 00:00, for the tests' clocks.
+inline int64_t moment(int64_t year, unsigned month, unsigned day, int32_t hours, int32_t minutes, int32_t seconds) {
+    return day_of_date(year, month, day) * 86400 + hours * 3600 + minutes * 60 + seconds;
+}
 
 inline const std::string heard_log_header_line = "Hearmap heard log 0.9.0,call,message,time,frequency,snr,mode\r\n";
 

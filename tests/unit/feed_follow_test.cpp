@@ -13,6 +13,7 @@
 #include "feed/decoder_folders.h"
 #include "feed/file_follower.h"
 #include "feed/utc_day.h"
+#include "feed_fixtures.h"
 #include "temp_dir.h"
 
 namespace {
@@ -128,10 +129,6 @@ TEST(FeedFollow, AnUnfinishedLineOfAReplacedFileAndTooLongLinesAreCounted) {
     append_to_file(f.path, std::string(5000, 'x') + "\nafter\n");
     EXPECT_EQ(f.look(), Lines{"after"});
     EXPECT_EQ(f.lost, 2);
-}
-
-int64_t moment(int64_t year, unsigned month, unsigned day, int32_t hours, int32_t minutes, int32_t seconds) {
-    return day_of_date(year, month, day) * 86400 + hours * 3600 + minutes * 60 + seconds;
 }
 
 TEST(FeedFollowMonths, TheMonthOfAMomentNamesItsFile) {
