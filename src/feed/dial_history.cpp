@@ -31,6 +31,9 @@ uint64_t DialHistory::dial_at(int64_t period_start, int64_t period_ms) const {
     for (auto change = changes_.rbegin(); change != changes_.rend(); ++change)
         if (change->moment <= period_start) return change->dial_hz;
     // Before the first dial known: the decoder was on it already when the feed learned it (a
-    // Status comes at the start of each decoding, after the period it decodes).
-    return changes_.front().dial_hz;
+    // Status comes at the start of each decoding, after the period it decodes). A decoder that
+    // has just started tells "no frequency" first (JTDX does), and its dial a moment later.
+    for (const Change& change : changes_)
+        if (change.dial_hz != 0) return change.dial_hz;
+    return 0;
 }

@@ -19,10 +19,9 @@ int64_t period_ms_of_mode(std::string_view mode) {
         std::string_view mode;
         int64_t ms;
     };
-    // Where a mode has several periods (Q65, FST4, FST4W, MSK144), its longest.
     static constexpr Period periods[] = {
-        {"FT8", 15000},  {"FT4", 7500},     {"JT65", 60000},    {"JT9", 60000},    {"JT4", 60000},
-        {"Q65", 300000}, {"FST4", 1800000}, {"FST4W", 1800000}, {"MSK144", 30000}, {"WSPR", 120000},
+        {"FT8", 15000}, {"FT4", 7500},   {"JT65", 60000},   {"JT9", 60000},    {"JT4", 60000},
+        {"Q65", 60000}, {"FST4", 60000}, {"FST4W", 120000}, {"MSK144", 15000}, {"WSPR", 120000},
     };
     for (const Period& period : periods)
         if (period.mode == mode) return period.ms;

@@ -20,9 +20,9 @@ public:
     // A Status of decoder `id`: it is on `dial_hz` from now on.
     void status(const std::string& id, uint64_t dial_hz);
 
-    // The dial decoder `id` heard `decode` on: the one in effect when its period began, or for a
-    // decode of a recording (off air) the dial of now, as the decoder writes in its own file; 0
-    // when no Status of it came yet.
+    // The dial decoder `id` heard `decode` on: the one in effect when its period began; for a
+    // decode of a recording (off air), when the decoder's period of now began, as WSJT-X writes
+    // it in its own file. 0 when no Status of it came yet.
     uint64_t dial_of(const std::string& id, const Decode& decode);
 
     // The decoder for the user: "UDP 127.0.0.1:2237 (WSJT-X)", its Id with the bytes that do
