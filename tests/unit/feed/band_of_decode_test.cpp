@@ -56,7 +56,8 @@ struct FeedOnAPort {
         return "";
     }
     std::string id_of(const std::vector<uint8_t>& datagram) const {
-        const uint32_t length = datagram[12] << 24 | datagram[13] << 16 | datagram[14] << 8 | datagram[15];
+        uint32_t length = 0;
+        for (size_t i = 12; i < 16; ++i) length = length << 8 | datagram[i];
         return std::string(datagram.begin() + 16, datagram.begin() + 16 + length);
     }
     void run(const std::vector<Event>& events, const char* what) {
