@@ -34,6 +34,7 @@ FollowTarget follow_target(const std::string& argument, const std::string& data_
 // (YYYYMM_ALL.TXT). "" for any other name.
 std::string decoder_file_name(const std::string& path);
 
+// The same as a kind of file, for what --follow makes of a file named so.
 enum class DecoderFile { none, wsjtx_all, wsjtx_year, wsjtx_month, jtdx_month };
 DecoderFile decoder_file_kind(const std::string& path);
 

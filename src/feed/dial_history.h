@@ -19,7 +19,6 @@ public:
 
     // The dial noted last; 0 when none.
     uint64_t latest() const { return changes_.empty() ? 0 : changes_.back().dial_hz; }
-    bool empty() const { return changes_.empty(); }
 
     // At most this many changes are kept (a dial swept by a knob sends one at every step).
     static constexpr size_t kept_changes = 1024;
