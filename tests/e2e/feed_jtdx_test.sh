@@ -56,8 +56,11 @@ printf '[Configuration]\nUDPServer=127.0.0.1\nUDPServerPort=%s\n' "$udp_port" >"
 start_decoder jtdx
 wait_for_main_window jtdx '^JTDX  by HF community'
 
-# The recording opened (the click that gives the window the keys lands in its list of decodes):
-# JTDX decodes it once it is read.
+# JTDX knows its dial once it wrote its start line (with its version) to the month file and sent
+# a Status of the dial: only then the recording is opened (the click that gives the window the
+# keys lands in its list of decodes). JTDX decodes it once it is read.
+wait_for 30 eval 'grep -q " MHz .*JTDX v" "$jtdx_folder"/*_ALL.TXT 2>/dev/null' ||
+  fail "JTDX wrote no start line: $(cat "$jtdx_folder"/* 2>/dev/null | head -c 300)"
 open_recording "$main" 100 200
 
 # The decode as JTDX wrote it: YYYYMMDD_120000  SNR  DT  FREQ ~ MESSAGE, the time of the
