@@ -131,6 +131,7 @@ in_chroot install '
   done
   [ -s /usr/share/icons/hicolor/scalable/apps/hearmap.svg ] || fail "no scalable icon"
   [ -s /usr/share/doc/hearmap/examples/hearmap-render.service ] || fail "no example systemd unit for hearmap-render"
+  [ -s "/usr/share/doc/hearmap/examples/hearmap-render@.service" ] || fail "no systemd unit template for a chart per band"
   [ -s /usr/share/doc/hearmap/examples/hearmap-feed.service ] || fail "no example systemd unit for hearmap-feed"
   [ -s "/usr/share/hearmap/Hearmap Help.txt" ] && [ -s /usr/share/hearmap/Hearmap.SET ] && [ -s /usr/share/hearmap/feed.conf ] ||
     fail "no help text, sample settings or sample feed options"

@@ -1,5 +1,5 @@
 // Numbers and texts: the value at the front of a text (text_value) and a 16-bit integer written as
-// text (number_text), as the scan reads time fields and writes SNRs.
+// text (number_text), as the scan reads time fields and writes SNRs; digits and letters.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,15 @@
 
 // A decimal digit, 0 to 9 (not the locale's idea of one).
 inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The same text but for the case of the letters A to Z (the names of files and bands).
+inline bool same_ignoring_ascii_case(std::string_view a, std::string_view b) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lower(b[i])) return false;
+    return true;
+}
 
 // The number at the front of a text, read in extended precision. Blanks and tabs count nowhere,
 // not even between digits; the empty text and a text without a digit give 0; &H and &O forms are

@@ -19,6 +19,7 @@ struct Decode {
     std::string mode;            // FT8, FT4, ... (the mode character already turned into its name)
     bool is_new = true;          // false: a replay of an older decode to a newly started listener
     bool off_air = false;        // decoded from a recording the user opened, not from the radio
+    uint64_t dial_hz = 0;        // the dial frequency when its period began, in Hz; 0 when not known
 };
 
 // WSJT-X's messages that bring no decode: the reason they are passed over, the number of their type
@@ -64,6 +65,8 @@ enum class PassedOver : int {
     no_sending_call,    // free text, telemetry: nobody's call to chart
     not_new,            // a replay (the New flag false): written when it first came
     off_air,            // with --live-only: decoded from a recording
+    no_band,            // with --band: the band it was heard on is not known
+    other_band,         // with --band: heard on a band not chosen
     older_day,          // backfilled from a day before the log's day
     before_since,       // backfilled from a day before --since today
     lost_while_waiting, // waited in memory for a log that could not be written, and let go

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "feed/bands.h"
 #include "feed/mode_names.h"
 #include "feed/utc_day.h"
 #include "base/text_numbers.h"
@@ -162,12 +163,22 @@ std::string mode_word(std::string_view word) {
     return std::string(word);
 }
 
-// "DIAL MHz MODE": a band-and-mode line; the mode is kept for the lines that follow.
-bool read_band_line(Words& words, LineContext& context) {
+// The dial a line names in MHz; 0 for a number that is no frequency.
+uint64_t dial_of_word(std::string_view word) {
+    uint64_t hz = 0;
+    return read_megahertz(word, hz) ? hz : 0;
+}
+
+int64_t moment_of(UtcDay day, int32_t seconds_of_day) { return day * 86400 + seconds_of_day; }
+
+// "DIAL MHz MODE" stamped at `moment`: a band-and-mode line; the mode and the dial are kept for
+// the lines that follow.
+bool read_band_line(Words& words, LineContext& context, int64_t moment) {
     const std::string_view dial = words.next();
     if (!is_decimal(dial) || words.next() != "MHz") return false;
     const std::string_view mode = words.next();
     if (!mode.empty()) context.mode = mode_word(mode);
+    context.dials.note(moment, dial_of_word(dial));
     return true;
 }
 
@@ -189,6 +200,10 @@ LineResult read_marked_decode(Words& words, const LineContext& context, int32_t 
     decode.message = std::string(words.message());
     decode.seconds_of_day = seconds_of_day;
     decode.day = day;
+    // The stamp is the start of the decode's period.
+    decode.dial_hz = day == unknown_day
+                         ? context.dials.latest()
+                         : context.dials.dial_at(moment_of(day, seconds_of_day), period_ms_of_mode(decode.mode));
     result.is_decode = true;
     return result;
 }
@@ -210,6 +225,7 @@ LineResult read_wsjtx_decode(Words& words, int32_t seconds_of_day, UtcDay day) {
     decode.message = std::string(words.message());
     decode.seconds_of_day = seconds_of_day;
     decode.day = day;
+    decode.dial_hz = dial_of_word(dial);
     result.is_decode = true;
     return result;
 }
@@ -221,7 +237,7 @@ LineResult read_stamped_line(Words& words, LineContext& context, int32_t seconds
     if (second == "Transmitting" || second == "Tx") return line_passed_over(PassedOver::transmitted);
     {
         Words band = words;
-        if (read_band_line(band, context)) {
+        if (read_band_line(band, context, moment_of(day, seconds_of_day))) {
             context.day = day;
             return line_passed_over(PassedOver::band_or_mode_line);
         }

@@ -10,7 +10,8 @@
 //   jt9          120000 -13  0.0 1500 ~  CQ K1ABC FN42       (hhmm for the one-minute modes)
 //   old ALL.TXT  2026-12-16 12:00  14.076 MHz  JT9                                 (band and mode)
 //
-// A message ends at two blanks in a row: what follows them is the decoder's marks (JTDX's "*",
+// A decode's dial: WSJT-X's line names it; a JTDX or jt9 line takes it from the band lines before
+// it. A message ends at two blanks in a row: what follows them is the decoder's marks (JTDX's "*",
 // the "a1" of an a-priori decode, a "?"), never part of the message.
 #pragma once
 
@@ -18,12 +19,16 @@
 #include <string_view>
 
 #include "feed/decode.h"
+#include "feed/dial_history.h"
 
 // What one source's earlier lines told: the mode and the day of its band-and-mode lines, for the
-// lines that give no mode name or no date of their own.
+// lines that give no mode name or no date of their own, and the dials they named with their
+// stamps, for the lines that give no dial (JTDX's decodes: the dial in effect when the decode's
+// period began).
 struct LineContext {
     std::string mode;
     UtcDay day = unknown_day;
+    DialHistory dials;
 };
 
 struct LineResult {

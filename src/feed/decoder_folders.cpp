@@ -2,18 +2,10 @@
 
 #include <algorithm>
 
+#include "base/text_numbers.h"
 #include "feed/file_follower.h"
 
 namespace {
-
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool same_ignoring_case(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i])) return false;
-    return true;
-}
 
 // The last name of a folder's path, without the separators after it.
 std::string last_name(std::string path) {
@@ -33,13 +25,20 @@ bool holds_month_file(const std::string& folder, int64_t unix_seconds) {
 FollowTarget in_folder(const std::string& folder, int64_t unix_seconds) {
     FollowTarget target;
     const std::string name = last_name(folder);
-    if (same_ignoring_case(name.substr(0, 4), "jtdx") || holds_month_file(folder, unix_seconds)) {
+    if (same_ignoring_ascii_case(name.substr(0, 4), "jtdx") || holds_month_file(folder, unix_seconds)) {
         target.path = folder;
         target.files = FollowedFiles::month_files;
     } else {
-        target.path = path_in_folder(folder, "ALL.TXT");
+        target.path = folder;
+        target.files = FollowedFiles::split_files;
     }
     return target;
+}
+
+// The folder part of a path, with its last separator; "" for a bare name.
+std::string folder_of(const std::string& path) {
+    const size_t separator = path.find_last_of("/\\");
+    return separator == std::string::npos ? "" : path.substr(0, separator + 1);
 }
 
 }  // namespace
@@ -48,7 +47,7 @@ FollowTarget follow_target(const std::string& argument, const std::string& data_
     for (const char* decoder : {"WSJT-X", "JTDX"}) {
         std::string name = decoder;
         name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
-        if (!same_ignoring_case(argument, name)) continue;
+        if (!same_ignoring_ascii_case(argument, name)) continue;
         if (data_home.empty()) {
             FollowTarget unknown;
             unknown.problem = std::string("the environment does not tell where ") + decoder +
@@ -60,6 +59,15 @@ FollowTarget follow_target(const std::string& argument, const std::string& data_
     if (is_folder(followed_path(argument))) return in_folder(argument, unix_seconds);
     FollowTarget file;
     file.path = argument;
+    // A decoder's file of a month or a year: the decoder goes on in the next one.
+    const DecoderFile kind = decoder_file_kind(argument);
+    if (kind == DecoderFile::wsjtx_year || kind == DecoderFile::wsjtx_month) {
+        file.path = folder_of(argument);
+        file.files = FollowedFiles::split_files;
+    } else if (kind == DecoderFile::jtdx_month) {
+        file.path = folder_of(argument);
+        file.files = FollowedFiles::month_files;
+    }
     return file;
 }
 
@@ -70,12 +78,6 @@ bool digits(const std::string& text, size_t from, size_t count) {
     for (size_t i = from; i < from + count; ++i)
         if (text[i] < '0' || text[i] > '9') return false;
     return true;
-}
-
-// The folder part of a path, with its last separator; "" for a bare name.
-std::string folder_of(const std::string& path) {
-    const size_t separator = path.find_last_of("/\\");
-    return separator == std::string::npos ? "" : path.substr(0, separator + 1);
 }
 
 // Two paths reach the same file: the same file where either is there, else the same name in the
@@ -92,16 +94,27 @@ bool same_file(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-std::string decoder_file_name(const std::string& path) {
+DecoderFile decoder_file_kind(const std::string& path) {
     const std::string name = last_name(path);
     const auto ends_in = [&name](const std::string& tail) {
-        return name.size() >= tail.size() && same_ignoring_case(name.substr(name.size() - tail.size()), tail);
+        return name.size() >= tail.size() && same_ignoring_ascii_case(name.substr(name.size() - tail.size()), tail);
     };
-    if (same_ignoring_case(name, "ALL.TXT")) return "WSJT-X's ALL.TXT";
-    if (name.size() == 12 && ends_in("-ALL.TXT") && digits(name, 0, 4)) return "WSJT-X's ALL.TXT of a year";
+    if (same_ignoring_ascii_case(name, "ALL.TXT")) return DecoderFile::wsjtx_all;
+    if (name.size() == 12 && ends_in("-ALL.TXT") && digits(name, 0, 4)) return DecoderFile::wsjtx_year;
     if (name.size() == 15 && ends_in("-ALL.TXT") && digits(name, 0, 4) && name[4] == '-' && digits(name, 5, 2))
-        return "WSJT-X's ALL.TXT of a month";
-    if (name.size() == 14 && ends_in("_ALL.TXT") && digits(name, 0, 6)) return "JTDX's month file";
+        return DecoderFile::wsjtx_month;
+    if (name.size() == 14 && ends_in("_ALL.TXT") && digits(name, 0, 6)) return DecoderFile::jtdx_month;
+    return DecoderFile::none;
+}
+
+std::string decoder_file_name(const std::string& path) {
+    switch (decoder_file_kind(path)) {
+    case DecoderFile::wsjtx_all: return "WSJT-X's ALL.TXT";
+    case DecoderFile::wsjtx_year: return "WSJT-X's ALL.TXT of a year";
+    case DecoderFile::wsjtx_month: return "WSJT-X's ALL.TXT of a month";
+    case DecoderFile::jtdx_month: return "JTDX's month file";
+    case DecoderFile::none: break;
+    }
     return "";
 }
 

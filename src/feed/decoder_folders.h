@@ -12,6 +12,7 @@
 enum class FollowedFiles {
     one_file,     // the file `path`
     month_files,  // JTDX's month files in the folder `path`
+    split_files,  // WSJT-X's ALL.TXT and the year's and month's files it may split it into, in `path`
 };
 
 struct FollowTarget {
@@ -23,13 +24,19 @@ struct FollowTarget {
 // `data_home` is where the user's programs keep their data (programs_data_home(); "" when not
 // known); `unix_seconds` the time now, for the month files a folder holds. A folder is followed as
 // JTDX's when its name begins with "JTDX" or it holds the month file of this month or the month
-// before; any other folder as WSJT-X's, its ALL.TXT. Anything else is a file.
+// before; any other folder as WSJT-X's, its ALL.TXT or the files it splits it into. A file named
+// as one of a decoder's month or year files is followed with the files that come after it in its
+// folder; anything else is one file.
 FollowTarget follow_target(const std::string& argument, const std::string& data_home, int64_t unix_seconds);
 
 // Which decoder's own file the name at the end of `path` is, in any case of its letters: WSJT-X's
 // ALL.TXT and the files it splits it into (YYYY-ALL.TXT, YYYY-MM-ALL.TXT), JTDX's month files
 // (YYYYMM_ALL.TXT). "" for any other name.
 std::string decoder_file_name(const std::string& path);
+
+// The same as a kind of file, for what --follow makes of a file named so.
+enum class DecoderFile { none, wsjtx_all, wsjtx_year, wsjtx_month, jtdx_month };
+DecoderFile decoder_file_kind(const std::string& path);
 
 // Why the feed must not write into `log_path`, or "": it is a decoder's own file (by its name), or
 // the same file as one of `followed` (the files the feed reads; a file not there yet counts as

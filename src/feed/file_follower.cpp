@@ -162,3 +162,88 @@ std::string MonthFilesFollower::look() {
     file_ = follower_of(month_, FollowStart::from_start);  // new: every line of it comes after the old ones
     return file_->look();
 }
+
+std::string wsjtx_year_file_path(const std::string& folder, int64_t year) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%04lld-ALL.TXT", static_cast<long long>(year));
+    return path_in_folder(folder, name);
+}
+
+std::string wsjtx_month_file_path(const std::string& folder, MonthNumber month) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%04lld-%02lld-ALL.TXT", static_cast<long long>(month / 12),
+                  static_cast<long long>(month % 12 + 1));
+    return path_in_folder(folder, name);
+}
+
+SplitFilesFollower::SplitFilesFollower(std::string folder, FollowStart start, std::function<int64_t()> utc_seconds,
+                                       std::function<void(std::string_view)> take, std::function<void()> lost)
+    : folder_(std::move(folder)),
+      utc_seconds_(std::move(utc_seconds)),
+      take_(std::move(take)),
+      lost_(std::move(lost)),
+      month_(month_of_moment(utc_seconds_())) {
+    for (const std::string& path : paths_of(month_)) files_.push_back(follow(path, start));
+}
+
+std::vector<std::string> SplitFilesFollower::paths_of(MonthNumber month) const {
+    std::vector<std::string> paths = {path_in_folder(folder_, "ALL.TXT")};
+    for (int64_t year = month / 12 - 1; year <= month / 12 + 1; ++year)
+        paths.push_back(wsjtx_year_file_path(folder_, year));
+    for (MonthNumber m = month - 1; m <= month + 1; ++m) paths.push_back(wsjtx_month_file_path(folder_, m));
+    return paths;
+}
+
+SplitFilesFollower::Followed SplitFilesFollower::follow(const std::string& path, FollowStart start) {
+    auto take = [this, path](std::string_view line) {
+        if (active_ != path) active_ = path;
+        take_(line);
+    };
+    return {path, std::make_unique<FileFollower>(path, start, take, lost_)};
+}
+
+std::string SplitFilesFollower::look() {
+    const MonthNumber month = month_of_moment(utc_seconds_());
+    if (month > month_) {
+        // The clock went on: the files of the months (and years) it left behind are read to their
+        // end and let go, before any newly followed one is read; those it comes to are new, read
+        // from their start.
+        month_ = month;
+        std::vector<Followed> kept;
+        for (const std::string& path : paths_of(month_)) {
+            auto old =
+                std::find_if(files_.begin(), files_.end(), [&path](const Followed& f) { return f.path == path; });
+            if (old != files_.end()) {
+                kept.push_back(std::move(*old));
+                files_.erase(old);
+            } else {
+                kept.push_back({path, nullptr});
+            }
+        }
+        for (Followed& left : files_) left.follower->finish();
+        files_ = std::move(kept);
+        for (Followed& file : files_)
+            if (!file.follower) file = follow(file.path, FollowStart::from_start);
+    }
+    std::string problem;
+    problem_path_.clear();
+    for (Followed& file : files_) {
+        const std::string failure = file.follower->look();
+        if (failure.empty() || !problem.empty()) continue;
+        problem = failure;
+        problem_path_ = file.path;
+    }
+    return problem;
+}
+
+bool SplitFilesFollower::is_open() const {
+    return std::any_of(files_.begin(), files_.end(), [](const Followed& f) { return f.follower->is_open(); });
+}
+
+const std::string& SplitFilesFollower::path() const {
+    if (!problem_path_.empty()) return problem_path_;
+    if (!active_.empty()) return active_;
+    for (auto file = files_.rbegin(); file != files_.rend(); ++file)
+        if (file->follower->is_open()) return file->path;
+    return files_.front().path;
+}

@@ -3,6 +3,7 @@
 // its end and then the new one from its start; a file that is not there yet is waited for.
 // Polled: each look reads what came since the one before. JTDX writes a file a month instead
 // (YYYYMM_ALL.TXT); MonthFilesFollower follows the month's file and goes over to the next one.
+// WSJT-X may split its file by year or month; SplitFilesFollower follows whichever it writes.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/platform_file.h"
 #include "feed/line_splitter.h"
@@ -94,6 +96,48 @@ private:
     std::function<void()> lost_;
     MonthNumber month_;
     std::unique_ptr<FileFollower> file_;
+};
+
+// WSJT-X 2.6 and later can split its ALL.TXT (File > "Split ALL.TXT yearly" or "monthly") into
+// YYYY-ALL.TXT or YYYY-MM-ALL.TXT, named by the UTC clock, in the same folder.
+std::string wsjtx_year_file_path(const std::string& folder, int64_t year);
+std::string wsjtx_month_file_path(const std::string& folder, MonthNumber month);
+
+// Follows the files WSJT-X writes in a folder, whichever it writes now: ALL.TXT, and the year's
+// and month's files of the last, this and the next year and month by the clock (the decoder's
+// clock may be behind or ahead of this one at the turn). Each is followed on its own, as one file
+// is, so a file that appears is read whole, a line is read once in whichever file it was written,
+// and the old file's lines keep coming until the clock has gone past the month after it; then it
+// is read to its end and let go. A clock put back never takes up an older file again.
+class SplitFilesFollower final : public LineFollower {
+public:
+    SplitFilesFollower(std::string folder, FollowStart start, std::function<int64_t()> utc_seconds,
+                       std::function<void(std::string_view)> take, std::function<void()> lost);
+
+    std::string look() override;
+    bool is_open() const override;
+    // The file that gave lines last; until one did, the latest there, else ALL.TXT; after a look
+    // that found a file that cannot be read, that file.
+    const std::string& path() const override;
+
+private:
+    struct Followed {
+        std::string path;
+        std::unique_ptr<FileFollower> follower;
+    };
+    // The files to follow while the clock is in `month`, in the order they are read: ALL.TXT, the
+    // year files, the month files, each series oldest first.
+    std::vector<std::string> paths_of(MonthNumber month) const;
+    Followed follow(const std::string& path, FollowStart start);
+
+    std::string folder_;
+    std::function<int64_t()> utc_seconds_;
+    std::function<void(std::string_view)> take_;
+    std::function<void()> lost_;
+    MonthNumber month_;  // the latest month the clock was in
+    std::vector<Followed> files_;
+    std::string active_;        // the file that gave lines last
+    std::string problem_path_;  // the file that could not be read at the last look
 };
 
 // `name` in `folder`, joined with the separator the folder's path already uses (a backslash in a

@@ -12,11 +12,15 @@ int64_t system_utc_seconds() {
         .count();
 }
 
-std::string day_log_name(const std::string& path, UtcDay day, int serial) {
+size_t extension_start(const std::string& path) {
     const size_t slash = path.find_last_of("/\\");
     const size_t name_start = slash == std::string::npos ? 0 : slash + 1;
-    size_t dot = path.rfind('.');
-    if (dot == std::string::npos || dot <= name_start) dot = path.size();  // no extension; ".log" is a name
+    const size_t dot = path.rfind('.');
+    return dot == std::string::npos || dot <= name_start ? path.size() : dot;  // no extension; ".log" is a name
+}
+
+std::string day_log_name(const std::string& path, UtcDay day, int serial, size_t extension_at) {
+    const size_t dot = extension_at <= path.size() ? extension_at : extension_start(path);
     std::string suffix = "-" + date_text(day);
     if (serial > 1) suffix += "-" + std::to_string(serial);
     return path.substr(0, dot) + suffix + path.substr(dot);
@@ -68,13 +72,14 @@ std::string that_waited(uint64_t count) {
 }  // namespace
 
 HeardLog::HeardLog(std::string path, std::string version, bool rotate, UtcClock clock, SteadyClock steady,
-                   size_t waiting_bound)
+                   size_t waiting_bound, size_t extension_at)
     : path_(std::move(path)),
       version_(std::move(version)),
       rotate_(rotate),
       clock_(std::move(clock)),
       steady_(std::move(steady)),
-      waiting_bound_(waiting_bound > 0 ? waiting_bound : 1) {}
+      waiting_bound_(waiting_bound > 0 ? waiting_bound : 1),
+      extension_at_(extension_at <= path_.size() ? extension_at : extension_start(path_)) {}
 
 HeardLog::~HeardLog() { close_file(); }
 
@@ -209,7 +214,7 @@ bool HeardLog::move_aside() {
     if (!ours) return true;
     std::string target;
     for (int serial = 1; serial < 1000; ++serial) {
-        target = day_log_name(path_, day_, serial);
+        target = day_log_name(path_, day_, serial, extension_at_);
         if (!platform_path_exists(target)) break;
     }
     bool busy = false;

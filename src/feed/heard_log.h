@@ -24,9 +24,15 @@ int64_t system_utc_seconds();
 using SteadyClock = std::function<int64_t()>;
 int64_t system_steady_milliseconds();
 
+// Where the extension of the log's name begins: at its last dot, unless the name has none or
+// begins with it (".log" is a name); the path's size when it has none.
+size_t extension_start(const std::string& path);
+
 // The name the log of `day` is moved to: "heard.txt" -> "heard-2026-12-16.txt", "heard" ->
 // "heard-2026-12-16"; a second move of the same day gets "-2" before the extension, and so on.
-std::string day_log_name(const std::string& path, UtcDay day, int serial = 1);
+// `extension_at` says where the extension begins when the name's own dots do not (a band's log
+// "heard-1.25m" has none).
+std::string day_log_name(const std::string& path, UtcDay day, int serial = 1, size_t extension_at = std::string::npos);
 
 // The day a decode belongs to: its own date where the source gave one; else today (UTC), but for
 // a decode of the last minutes before midnight handed over in the first minutes after it (decoding
@@ -51,8 +57,11 @@ public:
     // At most this many records wait in memory (about 10 MB); beyond it the oldest are let go.
     static constexpr size_t default_waiting_bound = 100000;
 
+    // `extension_at`: where the extension of the name begins for the day's move (see
+    // day_log_name); by default where its own last dot says.
     HeardLog(std::string path, std::string version, bool rotate, UtcClock clock,
-             SteadyClock steady = system_steady_milliseconds, size_t waiting_bound = default_waiting_bound);
+             SteadyClock steady = system_steady_milliseconds, size_t waiting_bound = default_waiting_bound,
+             size_t extension_at = std::string::npos);
     ~HeardLog();
     HeardLog(const HeardLog&) = delete;
     HeardLog& operator=(const HeardLog&) = delete;
@@ -107,6 +116,7 @@ private:
     UtcClock clock_;
     SteadyClock steady_;
     size_t waiting_bound_;
+    size_t extension_at_;
     PlatformFileHandle handle_ = no_platform_file;
     bool refused_ = false;
     // What the next record is preceded by: a line break where the log ends inside a line that

@@ -4,13 +4,13 @@
 
 #include "feed/decoder_folders.h"
 
-FeedSources::FeedSources(Feed& feed, HeardLog& log, UtcClock clock, std::function<void(const std::string&)> say)
+FeedSources::FeedSources(Feed& feed, UtcClock clock, std::function<void(const std::string&)> say)
     : feed_(feed),
-      log_(log),
       clock_(std::move(clock)),
       say_(std::move(say)),
-      input_lines_([this](std::string_view line) { feed_.take_line(line, input_context_); },
-                   [this] { feed_.pass(PassedOver::line_too_long); }) {}
+      input_lines_(
+          [this](std::string_view line) { feed_.take_line(line, input_context_, unknown_day, "standard input"); },
+          [this] { feed_.pass(PassedOver::line_too_long); }) {}
 
 FeedSources::~FeedSources() {
     for (UdpSocket socket : sockets_) close_udp_socket(socket);
@@ -34,6 +34,7 @@ std::string FeedSources::open(const SourceChoice& choice, const std::string& dat
                    std::to_string(endpoint.port);
         if (!problem.empty()) return "cannot listen on UDP " + where + ": " + problem;
         sockets_.push_back(socket);
+        udp_decoders_.push_back(std::make_unique<UdpDecoders>("UDP " + where, clock_));
         names_ += ", UDP " + where;
     }
     for (const std::string& argument : choice.follow) {
@@ -42,18 +43,27 @@ std::string FeedSources::open(const SourceChoice& choice, const std::string& dat
         auto entry = std::make_unique<Followed>();
         Followed* item = entry.get();
         auto take = [this, item, since = choice.since](std::string_view line) {
-            feed_.take_line(line, item->context, since);
+            feed_.take_line(line, item->context, since, item->name);
         };
         auto lost = [this] { feed_.pass(PassedOver::line_too_long); };
-        if (target.files == FollowedFiles::month_files)
+        switch (target.files) {
+        case FollowedFiles::month_files:
             item->follower = std::make_unique<MonthFilesFollower>(target.path, choice.start, clock_, take, lost);
-        else item->follower = std::make_unique<FileFollower>(target.path, choice.start, take, lost);
-        const std::string& path = item->follower->path();
+            item->name = "the month files of " + target.path;
+            break;
+        case FollowedFiles::split_files:
+            item->follower = std::make_unique<SplitFilesFollower>(target.path, choice.start, clock_, take, lost);
+            item->name = "WSJT-X's files in " + target.path;
+            break;
+        case FollowedFiles::one_file:
+            item->follower = std::make_unique<FileFollower>(target.path, choice.start, take, lost);
+            item->name = target.path;
+            break;
+        }
         const std::string problem = item->follower->look();
-        if (!problem.empty()) return "cannot read " + path + ": " + problem;
-        if (!item->follower->is_open()) say_("waiting for " + path + " to appear");
-        names_ +=
-            ", " + (target.files == FollowedFiles::month_files ? "the month files of " + target.path : target.path);
+        if (!problem.empty()) return "cannot read " + item->follower->path() + ": " + problem;
+        if (!item->follower->is_open()) say_("waiting for " + item->follower->path() + " to appear");
+        names_ += ", " + item->name;
         followed_.push_back(std::move(entry));
     }
     input_open_ = choice.standard_input;
@@ -67,8 +77,9 @@ FeedSources::Turn FeedSources::turn() {
     Turn turn;
     for (size_t i = 0; i < sockets_.size(); ++i)
         if (ready.sockets[i])
-            receive_datagrams(sockets_[i],
-                              [this](const uint8_t* bytes, size_t size) { feed_.take_datagram(bytes, size); });
+            receive_datagrams(sockets_[i], [this, &decoders = *udp_decoders_[i]](const uint8_t* bytes, size_t size) {
+                feed_.take_datagram(bytes, size, decoders);
+            });
     if (ready.input) {
         char buffer[65536];
         const int64_t got = read_input(buffer, sizeof buffer);
@@ -89,8 +100,8 @@ FeedSources::Turn FeedSources::turn() {
             say_("cannot read " + item->follower->path() + ": " + problem);
         item->complaint = problem;
     }
-    log_.write_waiting();
-    for (const std::string& message : log_.take_messages()) say_(message);
+    feed_.write_waiting();
+    for (const std::string& message : feed_.take_messages()) say_(message);
     turn.counts = ready.counts;
     turn.stop = ready.stop;
     return turn;

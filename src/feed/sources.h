@@ -15,6 +15,7 @@
 #include "feed/file_follower.h"
 #include "feed/heard_log.h"
 #include "feed/line_splitter.h"
+#include "feed/udp_decoders.h"
 #include "feed/udp_endpoint.h"
 #include "feed/utc_day.h"
 
@@ -31,8 +32,8 @@ struct SourceChoice {
 class FeedSources {
 public:
     // `say` tells the user something that does not stop the feed (a file waited for, a file that
-    // cannot be read, a warning of the log).
-    FeedSources(Feed& feed, HeardLog& log, UtcClock clock, std::function<void(const std::string&)> say);
+    // cannot be read, a warning of a log, the band of a source's decodes).
+    FeedSources(Feed& feed, UtcClock clock, std::function<void(const std::string&)> say);
     ~FeedSources();  // closes the sockets
     FeedSources(const FeedSources&) = delete;
     FeedSources& operator=(const FeedSources&) = delete;
@@ -60,15 +61,16 @@ private:
     // A followed file and what its lines told so far.
     struct Followed {
         std::unique_ptr<LineFollower> follower;
+        std::string name;  // for the user: the file, or the decoder's files in a folder
         LineContext context;
         std::string complaint;  // the last problem said about it, so that it is said once
     };
 
     Feed& feed_;
-    HeardLog& log_;
     UtcClock clock_;
     std::function<void(const std::string&)> say_;
     std::vector<UdpSocket> sockets_;
+    std::vector<std::unique_ptr<UdpDecoders>> udp_decoders_;  // those of each socket
     std::vector<std::unique_ptr<Followed>> followed_;
     LineContext input_context_;
     LineSplitter input_lines_;

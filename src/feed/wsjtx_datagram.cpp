@@ -66,8 +66,8 @@ DatagramResult datagram_passed_over(PassedOver reason) {
 
 // The fields that a Decode and a WSPR Decode begin with alike: id, New, time, SNR, delta time.
 // False when the time is not a time of day.
-bool read_decode_head(FieldReader& fields, Decode& decode) {
-    fields.utf8();  // id
+bool read_decode_head(FieldReader& fields, Decode& decode, std::string& id) {
+    id = fields.utf8();
     decode.is_new = fields.boolean();
     const bool time_ok = read_time(fields, decode);
     decode.snr = fields.qint32();
@@ -78,7 +78,7 @@ bool read_decode_head(FieldReader& fields, Decode& decode) {
 DatagramResult read_decode(FieldReader& fields) {
     DatagramResult result;
     Decode& decode = result.decode;
-    const bool time_ok = read_decode_head(fields, decode);
+    const bool time_ok = read_decode_head(fields, decode, result.id);
     decode.frequency = std::to_string(fields.quint32());
     decode.mode = mode_name(fields.utf8());
     decode.message = fields.utf8();
@@ -95,7 +95,7 @@ DatagramResult read_decode(FieldReader& fields) {
 DatagramResult read_wspr_decode(FieldReader& fields) {
     DatagramResult result;
     Decode& decode = result.decode;
-    const bool time_ok = read_decode_head(fields, decode);
+    const bool time_ok = read_decode_head(fields, decode, result.id);
     decode.frequency = std::to_string(fields.quint64());
     fields.qint32();  // drift
     const std::string callsign = fields.utf8();
@@ -114,6 +114,16 @@ DatagramResult read_wspr_decode(FieldReader& fields) {
     return result;
 }
 
+// A Status: the sender's Id and its dial frequency, the fields after them are not needed.
+DatagramResult read_status(FieldReader& fields) {
+    DatagramResult result = datagram_passed_over(PassedOver::status);
+    result.id = fields.utf8();
+    result.dial_hz = fields.quint64();
+    if (fields.short_read) return datagram_passed_over(PassedOver::truncated);
+    result.is_status = true;
+    return result;
+}
+
 }  // namespace
 
 DatagramResult read_wsjtx_datagram(const uint8_t* bytes, size_t size) {
@@ -123,6 +133,8 @@ DatagramResult read_wsjtx_datagram(const uint8_t* bytes, size_t size) {
     const uint32_t type = fields.quint32();
     if (fields.short_read) return datagram_passed_over(PassedOver::truncated);
     if (schema != 2 && schema != 3) return datagram_passed_over(PassedOver::schema);
+    // A Status is counted among the messages that bring no decode, and read for its dial.
+    if (type == 1) return read_status(fields);
     switch (type) {
     case 2: return read_decode(fields);
     case 10: return read_wspr_decode(fields);

@@ -13,6 +13,8 @@
 #include "alerts/alert_sound.h"
 #include "base/platform_file.h"
 #include "feed/alert_rule.h"
+#include "feed/band_logs.h"
+#include "feed/bands.h"
 #include "feed/decoder_folders.h"
 #include "feed/feed.h"
 #include "feed/feed_io.h"
@@ -27,7 +29,8 @@ namespace {
 const char* const usage_text =
     "Usage: hearmap-feed [--udp [ADDRESS:]PORT]... [--udp-interface NAME|ADDRESS]...\n"
     "                    [--follow wsjtx|jtdx|FOLDER|FILE]... [-] [--log FILE] [--log-link]\n"
-    "                    [--since today | --from-start] [--live-only] [--no-rotate] [--stats]\n"
+    "                    [--band BAND[,BAND...]] [--log-per-band] [--since today | --from-start]\n"
+    "                    [--live-only] [--no-rotate] [--stats]\n"
     "                    [--alert [--alert-quiet MINUTES] [--alert-sound off|FILE.wav]]\n"
     "       hearmap-feed [--log FILE] --print-log\n";
 
@@ -46,15 +49,20 @@ const char* const help_text =
     "                        addresses) instead, for a decoder on another computer; may be given\n"
     "                        more than once. Any host on that network can then write records\n"
     "  --follow FILE         the decoder's ALL.TXT, followed as it grows (also when it is moved\n"
-    "                        aside, replaced, or appears later); read from its end\n"
+    "                        aside, replaced, or appears later); read from its end. A file of a\n"
+    "                        year or a month (2027-ALL.TXT, 2027-01-ALL.TXT, JTDX's 202701_ALL.TXT)\n"
+    "                        is followed on into the next year's or month's file\n"
     "  --follow wsjtx        WSJT-X's ALL.TXT in its data folder (~/.local/share/WSJT-X;\n"
-    "                        on Windows %LOCALAPPDATA%\\WSJT-X)\n"
+    "                        on Windows %LOCALAPPDATA%\\WSJT-X), or the year's or month's file\n"
+    "                        it writes instead when told to split it (YYYY-ALL.TXT, YYYY-MM-ALL.TXT),\n"
+    "                        going over to the next one at the turn of the year or month\n"
     "  --follow jtdx         JTDX's month file YYYYMM_ALL.TXT in its data folder\n"
     "                        (~/.local/share/JTDX; on Windows %LOCALAPPDATA%\\JTDX), going over\n"
     "                        to the next month's file when JTDX starts it\n"
     "  --follow FOLDER       the decoder's file in FOLDER, such as the folder of a named\n"
     "                        configuration (\"WSJT-X - IC7300\"): month files when the folder's\n"
-    "                        name begins with JTDX or it holds this or last month's, else ALL.TXT\n"
+    "                        name begins with JTDX or it holds this or last month's, else WSJT-X's\n"
+    "                        ALL.TXT or its year's or month's file\n"
     "  -                     lines as jt9 prints them, on standard input:  jt9 -8 ... | hearmap-feed -\n"
     "\n"
     "Options:\n"
@@ -67,13 +75,22 @@ const char* const help_text =
     "                leads to when the feed starts. Without it a link at the log's name is refused,\n"
     "                at the start and later, so that a link planted in a shared folder cannot lead\n"
     "                the records into another file\n"
+    "  --band BAND[,BAND...]\n"
+    "                write only the decodes heard on these bands (2200m, 630m, 160m, 80m, 60m,\n"
+    "                40m, 30m, 20m, 17m, 15m, 12m, 10m, 6m, 4m, 2m, 1.25m, 70cm, 23cm); a decode\n"
+    "                whose band is not known (jt9's lines, a dial outside the bands) is passed over\n"
+    "  --log-per-band\n"
+    "                also write each decode into the log of its band beside the heard log:\n"
+    "                heard-20m.log beside heard.log, with its own header and day's move\n"
+    "                (heard-20m-YYYY-MM-DD.log); the heard log keeps every decode\n"
     "  --since today read the followed files from the start of today (UTC) first\n"
     "  --from-start  read the followed files from their start first\n"
     "  --live-only   leave out decodes of recordings (off air), written otherwise\n"
     "  --no-rotate   keep one log; by default the first decode after 00:00 UTC moves the log aside\n"
     "                to NAME-YYYY-MM-DD.EXT (the day it holds) and starts a new one\n"
-    "  --stats       on exit (and on SIGUSR1) print the decodes received, the records written and\n"
-    "                what was passed over and why, to standard error\n"
+    "  --stats       on exit (and on SIGUSR1) print the decodes received, the records written,\n"
+    "                what was passed over and why, and the band of each source's last decode, to\n"
+    "                standard error\n"
     "  --print-log   print the full path of the heard log it would append to, and exit (the log\n"
     "                is neither made nor opened)\n"
     "\n"
@@ -94,6 +111,10 @@ const char* const help_text =
     "messages with no sending call (free text, telemetry) are not written. A write that the system\n"
     "cuts short (a full disk) is taken back; while the log cannot be written (a full disk, its\n"
     "folder gone) the records wait in memory, up to 100000, and are written when it can be again.\n"
+    "\n"
+    "A decode's band is that of the decoder's dial frequency when its period began: WSJT-X's UDP\n"
+    "Status messages (of the same Id) tell it, and each line of its ALL.TXT; JTDX's file, its last\n"
+    "line of the dial before the decode's period. The feed says when a source's band changes.\n"
     "\n"
     "When every source is ready it says on standard error which log it appends to (its full path).\n"
     "SIGINT or SIGTERM ends it after the record under way (status 0); so does the end of standard\n"
@@ -130,6 +151,8 @@ struct Options {
     bool alert = false, alert_option = false;  // alert_option: --alert-quiet or --alert-sound given
     int64_t alert_quiet_seconds = default_alert_quiet_seconds;
     std::string alert_sound;  // "", "off" or a WAV file
+    std::vector<const Band*> bands;
+    bool log_per_band = false;
 };
 
 // Milliseconds of a clock that only goes forward (the alerts' quiet times).
@@ -177,6 +200,35 @@ private:
     AlertCalls calls_;
     bool have_calls_ = false;
 };
+
+// The bands of --band, "20m,40m": "" or what is wrong with them.
+std::string read_bands(const std::string& text, std::vector<const Band*>& bands) {
+    size_t start = 0;
+    for (;;) {
+        const size_t comma = text.find(',', start);
+        const std::string name = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        const Band* band = band_named(name);
+        if (!band) return "'" + name + "' is no band; the bands are " + band_names_text();
+        if (std::find(bands.begin(), bands.end(), band) == bands.end()) bands.push_back(band);
+        if (comma == std::string::npos) return "";
+        start = comma + 1;
+    }
+}
+
+// Makes a log ready to be written when the feed starts: "" or why the feed cannot start. `instead`
+// says what to do instead where it is no log the feed may write into; `link_hint` where a link
+// stands at its name.
+std::string ready_log(HeardLog& log, const std::vector<std::string>& followed, const std::string& instead,
+                      const std::string& link_hint) {
+    const std::string& path = log.path();
+    const std::string refusal = log_refusal(path, followed);
+    if (!refusal.empty()) return "will not write into " + path + ": " + refusal + instead;
+    const std::string problem = log.open();
+    if (log.refused()) return "will not write into " + path + ": " + problem + instead;
+    if (!problem.empty() && platform_is_link(path)) return "will not write into " + path + ": " + problem + link_hint;
+    if (!problem.empty()) return "cannot write the heard log " + path + ": " + problem;
+    return "";
+}
 
 }  // namespace
 
@@ -230,6 +282,12 @@ int main(int argc, char** argv) {
             options.log_link = true;
         } else if (argument == "--no-rotate") {
             options.rotate = false;
+        } else if (argument == "--band") {
+            if (!value(text)) return usage_error("--band needs BAND[,BAND...], such as 20m or 20m,40m");
+            const std::string problem = read_bands(text, options.bands);
+            if (!problem.empty()) return usage_error("--band " + text + ": " + problem);
+        } else if (argument == "--log-per-band") {
+            options.log_per_band = true;
         } else if (argument == "--stats") {
             options.stats = true;
         } else if (argument == "--print-log") {
@@ -301,21 +359,31 @@ int main(int argc, char** argv) {
     std::vector<std::string> followed;
     for (const std::string& argument : options.follow)
         followed.push_back(follow_target(argument, programs_data_home(), system_utc_seconds()).path);
-    {
-        const std::string refusal = log_refusal(log_path, followed);
-        if (!refusal.empty()) return failure("will not write into " + log_path + ": " + refusal + instead);
-    }
     HeardLog log(log_path, HEARMAP_VERSION, options.rotate, system_utc_seconds);
     {
-        const std::string problem = log.open();
-        if (log.refused()) return failure("will not write into " + log_path + ": " + problem + instead);
-        if (!problem.empty() && platform_is_link(log_path))
-            return failure("will not write into " + log_path + ": " + problem +
-                           "; name the file it leads to, or give --log-link when the link is yours");
-        if (!problem.empty()) return failure("cannot write the heard log " + log_path + ": " + problem);
+        const std::string problem =
+            ready_log(log, followed, instead, "; name the file it leads to, or give --log-link when the link is yours");
+        if (!problem.empty()) return failure(problem);
     }
-    for (const std::string& message : log.take_messages()) say(message);
-    Feed feed(log, options.live_only);
+    // The band logs that are there already are looked at as the heard log is; the others are made
+    // when their first decode comes.
+    BandLogs band_logs(log_path, HEARMAP_VERSION, options.rotate, system_utc_seconds);
+    BandChoice band_choice;
+    band_choice.only = options.bands;
+    if (options.log_per_band) {
+        band_choice.per_band = &band_logs;
+        const std::string band_instead = "; the band logs of --log-per-band are named after the heard log " + log_path +
+                                         ": move that file away, or give the heard log another name";
+        for (const Band* band : options.bands.empty() ? all_bands() : options.bands) {
+            const std::string path = band_log_path(log_path, *band);
+            if (!platform_path_exists(path) && !platform_is_link(path)) continue;
+            const std::string problem =
+                ready_log(band_logs.of(*band), followed, band_instead, "; a band's log is written through no link");
+            if (!problem.empty()) return failure(problem);
+        }
+    }
+    Feed feed(log, options.live_only, band_choice);
+    for (const std::string& message : feed.take_messages()) say(message);
 
     SourceChoice choice;
     choice.udp = options.udp;
@@ -324,15 +392,21 @@ int main(int argc, char** argv) {
     choice.standard_input = options.standard_input;
     if (options.since_today || options.from_start) choice.start = FollowStart::from_start;
     if (options.since_today) choice.since = day_of_moment(system_utc_seconds());
-    FeedSources sources(feed, log, system_utc_seconds, say);
+    FeedSources sources(feed, system_utc_seconds, say);
     {
         const std::string problem = sources.open(choice, programs_data_home());
         if (!problem.empty()) return failure(problem);
     }
     // Said when every source is ready (the sockets bound), so that whoever started it knows.
+    std::string bands_text;
+    for (const Band* band : options.bands) bands_text += std::string(bands_text.empty() ? "" : ", ") + band->name;
     say("appending to " + platform_full_path(log_path) +
         (named_through.empty() ? "" : " (the link " + named_through + " leads there)") + " the decodes of " +
-        sources.names());
+        sources.names() + (bands_text.empty() ? "" : " heard on " + bands_text) +
+        (options.log_per_band ? "; each band's also to its own log beside it, such as " +
+                                    platform_full_path(band_log_path(
+                                        log_path, options.bands.empty() ? *band_named("20m") : *options.bands.front()))
+                              : ""));
 
     hold_feed_signals();
     // After the signals are held, so that the alerts' threads hold them too and a stop reaches
@@ -340,8 +414,8 @@ int main(int argc, char** argv) {
     std::optional<FeedAlerts> alerts;
     if (options.alert) alerts.emplace(feed, options.alert_quiet_seconds, std::move(alert_sound));
     sources.run([&feed] { print_counts(feed); });
-    log.finish();
-    for (const std::string& message : log.take_messages()) say(message);
+    feed.finish();
+    for (const std::string& message : feed.take_messages()) say(message);
     if (options.stats) print_counts(feed);
     return 0;
 }

@@ -12,15 +12,21 @@ need_tools() {  # tool...
   done
 }
 
+# A recording of MESSAGE at 1500 Hz and -12 dB, made by ft8sim, in $work/wav/NAME; its name
+# (YYMMDD_HHMMSS.wav) gives the decode its time.
+make_recording() {  # message, name
+  mkdir -p "$work/wav"
+  (cd "$work/wav" && ft8sim "$1" 1500 0 0 0 1 -12 >/dev/null && mv 000000_000001.wav "$2") ||
+    { echo "FAIL: ft8sim could not make the recording $2"; exit 1; }
+}
+
 # $home, the decoder's scratch home (its settings go into $home/.config), and
-# $work/wav/261216_120000.wav: "CQ K1ABC FN42" at 1500 Hz and -12 dB. The recording's name gives
-# the decode its time, 12:00:00.
+# $work/wav/261216_120000.wav: "CQ K1ABC FN42", its decode at 12:00:00.
 make_decoder_home() {
   home="$work/home"
-  mkdir -p "$home/.config" "$work/tmp" "$work/runtime" "$work/wav"
+  mkdir -p "$home/.config" "$work/tmp" "$work/runtime"
   chmod 700 "$work/runtime"
-  (cd "$work/wav" && ft8sim "CQ K1ABC FN42" 1500 0 0 0 1 -12 >/dev/null && mv 000000_000001.wav 261216_120000.wav) ||
-    { echo "FAIL: ft8sim could not make the recording"; exit 1; }
+  make_recording "CQ K1ABC FN42" "$recording"
 }
 recording="261216_120000.wav"
 
@@ -55,7 +61,7 @@ stop_decoder() {
 
 # File > Open (Ctrl+O): the recording's path typed into the dialog, then Return. The main window
 # takes keys once it has been clicked, at a place where a click does nothing else.
-open_recording() {  # main window, x, y
+open_recording() {  # main window, x, y[, recording in $work/wav; $recording when not given]
   local dialog="" attempt
   for attempt in 1 2 3 4 5; do
     xdotool windowactivate --sync "$1" 2>/dev/null
@@ -66,6 +72,6 @@ open_recording() {  # main window, x, y
   done
   [ -n "$dialog" ] || { echo "FAIL: Ctrl+O opened no file dialog"; exit 1; }
   xdotool windowactivate --sync "$dialog" 2>/dev/null
-  xdotool type --delay 5 "$work/wav/$recording"
+  xdotool type --delay 5 "$work/wav/${4:-$recording}"
   xdotool key Return
 }

@@ -7,7 +7,10 @@
 #   - the first decode of the new day moves that log aside to heard-2027-12-31.txt and starts a
 #     new heard.txt; a late decode of the day before is then passed over;
 #   - a feed started after midnight with --follow --since today passes over the lines of ALL.TXT
-#     dated the day before and writes those of the new day.
+#     dated the day before and writes those of the new day;
+#   - two feeds of WSJT-X's split files, one a year (--follow wsjtx) and one a month (--follow
+#     FOLDER), go on from 2027-ALL.TXT to 2028-ALL.TXT and from 2027-12-ALL.TXT to
+#     2028-01-ALL.TXT: every line written to the old file and the new one read once, in order.
 set -u
 if [ -z "${HEARMAP_FEED_MIDNIGHT_CLOCK:-}" ]; then
   HEARMAP_FEED_MIDNIGHT_CLOCK=moved TZ=Pacific/Kiritimati \
@@ -15,7 +18,8 @@ if [ -z "${HEARMAP_FEED_MIDNIGHT_CLOCK:-}" ]; then
 fi
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh" "$1" "$2"
 feed_pid=""
-trap '[ -n "$feed_pid" ] && kill "$feed_pid" 2>/dev/null; cleanup' EXIT
+split_pids=()
+trap '[ -n "$feed_pid" ] && kill "$feed_pid" 2>/dev/null; for pid in "${split_pids[@]}"; do kill "$pid"; done 2>/dev/null; cleanup' EXIT
 
 # A Decode message of WSJT-X (schema 2, New): time of day in seconds, the call of a CQ.
 send_decode() {  # port, seconds of the day, call
@@ -50,12 +54,34 @@ for attempt in 1 2 3; do
   feed_pid=""  # the port was taken meanwhile
 done
 [ -n "$feed_pid" ] || { echo "FAIL: the UDP feed did not start: $(cat "$work/udp.err")"; exit 1; }
+
+# WSJT-X's split files: the year's in its data folder, the month's in a named configuration's.
+# Their feeds read from the files' ends, so the line there before is not read.
+yearly="$work/home/.local/share/WSJT-X" monthly="$work/home/.local/share/WSJT-X - IC7300"
+mkdir -p "$yearly" "$monthly"
+split_line() { printf '%s    14.074 Rx FT8    -13  0.0 1500 CQ %s FN42\n' "$1" "$2"; }
+split_line 271231_235900 K3OLD >"$yearly/2027-ALL.TXT"
+split_line 271231_235900 K4OLD >"$monthly/2027-12-ALL.TXT"
+HOME="$work/home" XDG_DATA_HOME= "$build/hearmap-feed" --follow wsjtx --no-rotate --log "$work/yearly.txt" 2>"$work/yearly.err" &
+split_pids+=($!)
+"$build/hearmap-feed" --follow "$monthly" --no-rotate --log "$work/monthly.txt" 2>"$work/monthly.err" &
+split_pids+=($!)
+wait_for 20 eval 'grep -q "^hearmap-feed: appending to" "$work/yearly.err" && grep -q "^hearmap-feed: appending to" "$work/monthly.err"' ||
+  fail "the feeds of the split files did not start: $(cat "$work/yearly.err" "$work/monthly.err")"
+split_line 271231_235955 K3AAA >>"$yearly/2027-ALL.TXT"
+split_line 271231_235955 K4AAA >>"$monthly/2027-12-ALL.TXT"
 # The year's last slots; sent before midnight unless the machine was slow to start the feed, and
 # the log's day is the same either way.
 send_decode "$port" 86385 K1AAA
 send_decode "$port" 86390 K1BBB
 wait_for 20 eval '[ "$(record_count heard.txt)" = 2 ]' || fail "the first two decodes gave: $(records heard.txt)"
 wait_for 60 eval '[ "$(date -u +%Y-%m-%d)" = 2028-01-01 ]' || fail "the moved clock did not pass midnight: $(date -u)"
+# WSJT-X's clock a little behind: the old year's (and month's) last line after midnight, then the
+# new file.
+split_line 271231_235959 K3BBB >>"$yearly/2027-ALL.TXT"
+split_line 280101_000000 K3CCC >"$yearly/2028-ALL.TXT"
+split_line 271231_235959 K4BBB >>"$monthly/2027-12-ALL.TXT"
+split_line 280101_000000 K4CCC >"$monthly/2028-01-ALL.TXT"
 send_decode "$port" 86395 K1CCC  # the last slot, handed over after midnight
 wait_for 20 eval '[ "$(record_count heard.txt)" = 3 ]' || fail "the last slot handed over after midnight gave: $(records heard.txt)"
 send_decode "$port" 0 K1DDD      # the new day's first
@@ -73,6 +99,20 @@ header_of heard.txt
 grep -q "^passed over, decodes of a day before the log's: 1$" "$work/udp.err" ||
   fail "the late decode: the feed says $(tr '\n' '|' <"$work/udp.err")"
 [ "$(ls heard*.txt | wc -l)" = 2 ] || fail "logs written: $(ls heard*.txt)"
+
+# The split files' lines, each once and in order, and the new files followed on.
+split_record() { printf '%s,CQ %s FN42,%s,1500,-13,FT8\r\n' "$1" "$1" "$2"; }
+for kind in yearly monthly; do
+  [ $kind = yearly ] && call=K3 || call=K4
+  expected="$(split_record ${call}AAA 23:59:55)$(split_record ${call}BBB 23:59:59)$(split_record ${call}CCC 00:00:00)"
+  wait_for 20 eval '[ "$(records $work/$kind.txt | grep -c .)" -ge 3 ]' || fail "the $kind split files gave: $(records "$work/$kind.txt")"
+  [ "$(records "$work/$kind.txt" | tr -d '\n')" = "$(tr -d '\n' <<<"$expected")" ] ||
+    fail "the $kind split files gave: $(records "$work/$kind.txt" | cat -A)"
+done
+split_line 280101_000015 K3DDD >>"$yearly/2028-ALL.TXT"
+wait_for 20 grep -q "^K3DDD," "$work/yearly.txt" || fail "the new year's file is not followed: $(records "$work/yearly.txt")"
+for pid in "${split_pids[@]}"; do kill -TERM "$pid"; done
+split_pids=()
 
 # ALL.TXT read from the start of the new day (UTC): yesterday's last slot is passed over.
 mkdir "$work/since"

@@ -2,7 +2,8 @@
 # The files hearmap-feed will not write into, as a user names them (--log, or the first line of
 # Hearmap.SET as the first-start box asks): a file that does not begin with a heard log's header
 # line, WSJT-X's ALL.TXT (there and not there yet), a JTDX month file, a file the feed also
-# follows, a folder, and a link at the log's name (the .bashrc planted in a shared folder). Each
+# follows, a folder, and a link at the log's name (the .bashrc planted in a shared folder); with a
+# log per band, a band's log of the same kinds. Each
 # ends the feed with status 2 and a message that says why and what to write instead, and leaves
 # the file as it was, byte for byte (or not there).
 set -u
@@ -59,6 +60,20 @@ refused "a link named with --log-link to a file that is no heard log" "$home/.ba
   "home/.bashrc: it does not begin with the header line" "$to_log" \
   --log shared/heard.log --log-link
 [ ! -e "$wsjtx/ALL.TXT" ] || fail "an ALL.TXT was made"
+# With a log per band, a band's log that is there must be a heard log too; its name is the heard
+# log's with the band: another file there is the user's, and so is a link.
+cp "$work/run/notes.txt" "$work/run/heard-40m.txt"
+band_instead="the band logs of --log-per-band are named after the heard log heard.txt"
+refused "a band's log that is no heard log" "$work/run/heard-40m.txt" "heard-40m.txt: it does not begin with the header line" \
+  "$band_instead" --log heard.txt --log-per-band
+ln -s ../home/.bashrc "$work/run/heard-6m.txt"
+refused "a link at a band's log's name" "$home/.bashrc" "heard-6m.txt: it is a symbolic link" "a band's log is written through no link" \
+  --log heard.txt --log-per-band --band 6m,40M
+rm "$work/run/heard-40m.txt" "$work/run/heard-6m.txt"
+mkdir "$work/run/heard-6m.txt"
+refused "a band's log that is a folder" "$work/run/heard-6m.txt" "heard-6m.txt: it is a folder" "$band_instead" \
+  --log heard.txt --log-per-band --band 6m
+rmdir "$work/run/heard-6m.txt"
 
 # What the messages name instead is taken: heard.log on line 1, and the feed starts.
 settings heard.log

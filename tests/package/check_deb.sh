@@ -59,6 +59,7 @@ done <<'PATHS'
 /usr/share/icons/hicolor/256x256/apps/hearmap.png
 /usr/share/doc/hearmap/copyright
 /usr/share/doc/hearmap/examples/hearmap-render.service
+/usr/share/doc/hearmap/examples/hearmap-render@.service
 /usr/share/doc/hearmap/examples/hearmap-feed.service
 PATHS
 
@@ -67,10 +68,11 @@ desktop-file-validate "$root/usr/share/applications/hearmap.desktop" | grep -v "
 appstreamcli validate --no-net --strict "$root/usr/share/metainfo/io.github.hearmap.hearmap.metainfo.xml" >"$work/appstream" 2>&1 ||
   fail "appstreamcli: $(cat "$work/appstream")"
 
-# The example units as systemd reads them, pointed at the unpacked programs and man pages.
+# The example units as systemd reads them, pointed at the unpacked programs and man pages; the
+# template as one of its instances.
 if command -v systemd-analyze >/dev/null; then
-  for unit in hearmap-render.service hearmap-feed.service; do
-    sed "s|/usr/bin/hearmap-|$root/usr/bin/hearmap-|" "$root/usr/share/doc/hearmap/examples/$unit" >"$work/$unit"
+  for unit in hearmap-render.service hearmap-feed.service hearmap-render@1.25m.service; do
+    sed "s|/usr/bin/hearmap-|$root/usr/bin/hearmap-|" "$root/usr/share/doc/hearmap/examples/${unit/@*./@.}" >"$work/$unit"
     (cd "$work" && MANPATH=$root/usr/share/man systemd-analyze verify "./$unit") ||
       fail "systemd-analyze verify finds fault with the example unit $unit"
   done

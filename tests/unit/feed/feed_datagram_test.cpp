@@ -172,6 +172,39 @@ TEST(FeedDatagram, EveryOtherMessageIsPassedOverByItsName) {
     }
 }
 
+TEST(FeedDatagram, AStatusTellsTheSendersDial) {
+    // As WSJT-X 2.6 sends it: Id, dial frequency 14,097,063 Hz, mode, DX call, report, Tx mode,
+    // Tx enabled, transmitting, decoding, Rx DF, Tx DF, DE call, DE grid, DX grid, watchdog,
+    // sub-mode, fast mode, special operation mode, frequency tolerance, T/R period, configuration
+    // name, Tx message.
+    const std::string status =
+        "adbccbda 00000002 00000001 00000006 57534a542d58 0000000000d71aa7"
+        "00000003 465438 00000000 00000003 2d3133 00000003 465438 00 00 01"
+        "000005dc 000005dc 00000005 4b31414243 00000004 464e3432 00000000 00 ffffffff 00 00"
+        "ffffffff 0000000f ffffffff";
+    DatagramResult result = read(hex_bytes(status));
+    EXPECT_TRUE(result.is_status);
+    EXPECT_FALSE(result.is_decode);
+    EXPECT_EQ(result.reason, PassedOver::status);
+    EXPECT_EQ(result.id, "WSJT-X");
+    EXPECT_EQ(result.dial_hz, 14097063u);
+    // The tests' own Status reads the same.
+    result = read(status_datagram("WSJT-X - IC7300", 7074000));
+    EXPECT_TRUE(result.is_status);
+    EXPECT_EQ(result.id, "WSJT-X - IC7300");
+    EXPECT_EQ(result.dial_hz, 7074000u);
+    // Only the Id and the dial are needed: a Status that ends after them is whole, one cut inside
+    // them is cut short.
+    const std::vector<uint8_t> whole = hex_bytes(status);
+    for (size_t size = 12; size <= 30; ++size) {
+        result = read(std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<long>(size)));
+        EXPECT_EQ(result.is_status, size == 30) << size;
+        EXPECT_EQ(result.reason, size == 30 ? PassedOver::status : PassedOver::truncated) << size;
+    }
+    // A Decode carries its sender's Id too.
+    EXPECT_EQ(read(hex_bytes(wsjtx_decode)).id, "WSJT-X");
+}
+
 TEST(FeedDatagram, OtherProtocolsSchemasAndBrokenDecodes) {
     EXPECT_EQ(read(hex_bytes("")).reason, PassedOver::not_wsjtx);
     EXPECT_EQ(read(hex_bytes("adbccb")).reason, PassedOver::not_wsjtx);

@@ -13,6 +13,7 @@
 #include "feed/decoder_folders.h"
 #include "feed/file_follower.h"
 #include "feed/utc_day.h"
+#include "unit/feed_fixtures.h"
 #include "unit/temp_dir.h"
 
 namespace {
@@ -128,10 +129,6 @@ TEST(FeedFollow, AnUnfinishedLineOfAReplacedFileAndTooLongLinesAreCounted) {
     append_to_file(f.path, std::string(5000, 'x') + "\nafter\n");
     EXPECT_EQ(f.look(), Lines{"after"});
     EXPECT_EQ(f.lost, 2);
-}
-
-int64_t moment(int64_t year, unsigned month, unsigned day, int32_t hours, int32_t minutes, int32_t seconds) {
-    return day_of_date(year, month, day) * 86400 + hours * 3600 + minutes * 60 + seconds;
 }
 
 TEST(FeedFollowMonths, TheMonthOfAMomentNamesItsFile) {
@@ -279,19 +276,26 @@ TEST(FeedFollowTarget, NamesFoldersAndFiles) {
         std::string argument, data_home, path;
         FollowedFiles files;
     } cases[] = {
-        {"wsjtx", data, data + "/WSJT-X/ALL.TXT", FollowedFiles::one_file},
-        {"WSJTX", data, data + "/WSJT-X/ALL.TXT", FollowedFiles::one_file},
+        {"wsjtx", data, data + "/WSJT-X", FollowedFiles::split_files},
+        {"WSJTX", data, data + "/WSJT-X", FollowedFiles::split_files},
         {"jtdx", data, data + "/JTDX", FollowedFiles::month_files},
         {"JTDX", data + "/", data + "/JTDX", FollowedFiles::month_files},
         {"jtdx", "C:\\Users\\ham\\AppData\\Local", "C:\\Users\\ham\\AppData\\Local\\JTDX", FollowedFiles::month_files},
-        {"wsjtx", "C:\\Users\\ham\\AppData\\Local", "C:\\Users\\ham\\AppData\\Local\\WSJT-X\\ALL.TXT",
-         FollowedFiles::one_file},
-        {data + "/WSJT-X - IC7300", "", data + "/WSJT-X - IC7300/ALL.TXT", FollowedFiles::one_file},
+        {"wsjtx", "C:\\Users\\ham\\AppData\\Local", "C:\\Users\\ham\\AppData\\Local\\WSJT-X",
+         FollowedFiles::split_files},
+        {data + "/WSJT-X - IC7300", "", data + "/WSJT-X - IC7300", FollowedFiles::split_files},
         {data + "/JTDX - FT991/", "", data + "/JTDX - FT991/", FollowedFiles::month_files},
         {data + "/Skimmer", "", data + "/Skimmer", FollowedFiles::month_files},
         {data + "/Skimmer last month", "", data + "/Skimmer last month", FollowedFiles::month_files},
-        {data + "/Old", "", data + "/Old/ALL.TXT", FollowedFiles::one_file},
+        {data + "/Old", "", data + "/Old", FollowedFiles::split_files},
         {home.path + "/a file", "", home.path + "/a file", FollowedFiles::one_file},
+        // a decoder's file named: its folder's files from it on; ALL.TXT as the one file it is
+        {data + "/WSJT-X/ALL.TXT", "", data + "/WSJT-X/ALL.TXT", FollowedFiles::one_file},
+        {data + "/WSJT-X/2026-ALL.TXT", "", data + "/WSJT-X/", FollowedFiles::split_files},
+        {data + "/WSJT-X/2026-12-all.txt", "", data + "/WSJT-X/", FollowedFiles::split_files},
+        {"C:\\WSJT-X\\2026-12-ALL.TXT", "", "C:\\WSJT-X\\", FollowedFiles::split_files},
+        {"2026-12-ALL.TXT", "", "", FollowedFiles::split_files},
+        {data + "/JTDX/202612_ALL.TXT", "", data + "/JTDX/", FollowedFiles::month_files},
         {home.path + "/not there", "", home.path + "/not there", FollowedFiles::one_file},
         {"jtdx.txt", data, "jtdx.txt", FollowedFiles::one_file},
     };

@@ -27,7 +27,7 @@ struct FeedInDir {
     std::vector<std::string> said;
     HeardLog log{log_path, "0.9.0", true, [this] { return now; }};
     Feed feed{log, false};
-    FeedSources sources{feed, log, [this] { return now; }, [this](const std::string& text) { said.push_back(text); }};
+    FeedSources sources{feed, [this] { return now; }, [this](const std::string& text) { said.push_back(text); }};
 
     // Turns until the feed has written `records`, or a generous deadline passed.
     void turn_until(uint64_t records) {
@@ -58,7 +58,11 @@ TEST(FeedSources, AFollowedFilesLinesBecomeRecordsAsTheyCome) {
     EXPECT_EQ(file_contents(t.log_path), heard_log_header_line +
                                              "K1ABC,CQ K1ABC FN42,12:00:00,1500,-13,FT8\r\n"
                                              "K1ABC/P,W9XYZ K1ABC/P RR73,12:01:15,850,5,FT4\r\n");
-    EXPECT_EQ(t.said, std::vector<std::string>{});
+    // Each band as it comes, said of the file's decodes.
+    EXPECT_EQ(t.said, (std::vector<std::string>{
+                          "the decodes of " + t.all_txt + " are on 20m (dial 14.074 MHz) now",
+                          "the decodes of " + t.all_txt + " are on 40m (dial 7.047 MHz) now",
+                      }));
 }
 
 TEST(FeedSources, AFileNotThereYetIsWaitedFor) {
