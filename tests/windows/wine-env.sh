@@ -1,5 +1,5 @@
 # Wine's settings for running Hearmap's Windows builds, shared by the test scripts (sourced):
-#   wine_env 64|32     exports WINEPREFIX, WINEDEBUG, WINEDLLOVERRIDES, WINESERVER and sets
+#   wine_env 64|32     exports WINEPREFIX, WINEDEBUG, WINEDLLOVERRIDES, WINESERVER, LC_ALL and sets
 #                      wine_loader to the loader of that width
 #   wine_ready         starts the prefix's wine server, to stay, and wine's services
 #   restart_wine       starts them again
@@ -13,6 +13,9 @@ wine_env() {
   top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
   export WINEPREFIX=$top/build-wine/prefix
   export WINEDEBUG=-all
+  # Wine names the Unix files of Windows' UTF-16 names in the locale's character set: in the C
+  # locale a name beyond ASCII cannot be made at all. The tests make such names on purpose.
+  export LC_ALL=C.UTF-8
   export WINEDLLOVERRIDES="mscoree,mshtml=,winedbg.exe=d"
   # The 64-bit wine server serves the 32-bit loader (under qemu where needed) as well.
   export WINESERVER=/usr/lib/wine/wineserver64
